@@ -1,0 +1,60 @@
+// The one seam between the server control core and the operating system. The panel uses the
+// Win32 implementation; the native tests use a scripted fake that records every call in order.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/process_table.h"
+
+namespace tarn {
+
+// Message box flags and answers, with the values of the Win32 API.
+enum : unsigned {
+  kMbOk = 0x0,
+  kMbYesNo = 0x4,
+  kMbIconError = 0x10,
+  kMbIconQuestion = 0x20,
+  kMbIconInformation = 0x40,
+};
+enum : int { kIdOk = 1, kIdYes = 6, kIdNo = 7 };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Launches an executable hidden, no PATH search; params is the child's whole command line.
+  // No workFolder: the child starts in the current folder. Returns the process id or -1.
+  virtual int32_t RunProcess(const std::string& exePath,
+                             const std::optional<std::string>& workFolder,
+                             const std::string& params) = 0;
+
+  // Runs a command line hidden in a console of its own and waits for it in 100 ms slices,
+  // dispatching window messages after each; once Terminated(), ends the command (exit code 0).
+  // True when it was started and ended with exit code 0.
+  virtual bool RunCommandAndWait(const std::string& commandLine) = 0;
+
+  virtual TLpModuleInfoArray GetProcessList() = 0;  // FullPath true
+  virtual int32_t KillProcess(int32_t processId) = 0;
+
+  // Sets the named event when it exists and may be modified; false when it cannot be opened.
+  virtual bool SignalEvent(const std::string& name) = 0;
+  // Whether a process of that id still runs.
+  virtual bool ProcessRunning(int32_t processId) = 0;
+
+  // Blocks for ms milliseconds without dispatching any window message.
+  virtual void Pause(unsigned ms) = 0;
+  // Waits ms milliseconds, then dispatches every waiting window message (one wait slice).
+  virtual void WaitSlice(unsigned ms) = 0;
+
+  // A message box owned by the main window; returns the button pressed.
+  virtual int MessageBox(const std::string& text, const std::string& title, unsigned flags) = 0;
+
+  // Dispatches every waiting window message, as the main loop would.
+  virtual void ProcessMessages() = 0;
+  // Whether the application has been told to terminate (its main window closed for good).
+  virtual bool Terminated() const = 0;
+};
+
+}  // namespace tarn
