@@ -1,6 +1,7 @@
 # Sourced by the scripts: where things are, and the environment Windows programs run in.
 TARN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-TARN_BUILD="$TARN_ROOT/build"
+# TARN_BUILD_DIR lets a second working copy of the build live beside the first.
+TARN_BUILD="${TARN_BUILD_DIR:-$TARN_ROOT/build}"
 export WINEPREFIX="$TARN_BUILD/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,0 +1,65 @@
+// What the Windows tests share: where the built programs are, temporary bundles with stand-in
+// servers in them, the stand-ins' log, and waiting for a condition.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarn::test {
+
+std::string BinDir();    // this build's folder (TARN_BIN), ending in a backslash
+std::string BinDir32();  // the 32-bit build's folder (TARN_BIN32)
+std::string BinDir64();  // the 64-bit build's folder (TARN_BIN64)
+std::string StandinPath();    // this build's stand-in program
+std::string StandinPath32();  // standin.exe of the 32-bit build
+std::string StandinPath64();  // standin64.exe of the 64-bit build
+bool CanRun32Bit();           // whether this machine runs 32-bit Windows programs
+
+// One line of the stand-ins' log.
+struct StandinRecord {
+  std::string event;        // "start", "clean-exit", ...
+  uint32_t pid = 0;
+  std::string exe;          // full path of the stand-in's executable
+  std::string commandLine;  // its GetCommandLineA(), exactly
+  std::string workDir;      // its current folder at start, ending in a backslash
+};
+
+// A fresh folder under %TEMP% for one test. The destructor ends every process whose executable
+// lies inside the folder, then deletes the folder.
+class TempBundle {
+ public:
+  explicit TempBundle(const std::string& name = "bundle");
+  ~TempBundle();
+  TempBundle(const TempBundle&) = delete;
+  TempBundle& operator=(const TempBundle&) = delete;
+
+  const std::string& Dir() const { return dir_; }  // ends in a backslash
+  std::string Path(const std::string& relative) const { return dir_ + relative; }
+
+  // Copies a stand-in to Dir() + relative, creating the folders; returns the full path.
+  std::string PlaceStandin(const std::string& relative, const std::string& standin = StandinPath());
+  // Options of the stand-in at relative ("exit=3", "wait=2000", "child=1", "ignore-event=1"),
+  // one per line, in the file the stand-in reads beside itself.
+  void SetStandinOptions(const std::string& relative, const std::vector<std::string>& options);
+
+  void WriteFile(const std::string& relative, const std::string& bytes);
+  std::string ReadFile(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+
+  // The stand-ins started in this process's environment log here (TARN_STANDIN_LOG is set by
+  // the constructor, so children started afterwards inherit it).
+  std::string LogPath() const;
+  std::vector<StandinRecord> ReadLog() const;
+
+  // Ends every process whose executable lies inside the bundle (what the destructor does first).
+  void KillAll();
+
+ private:
+  std::string dir_;
+};
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs = 50);
+bool ProcessAlive(uint32_t pid);
+
+}  // namespace tarn::test
