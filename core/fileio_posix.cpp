@@ -1,0 +1,142 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/fileio.h"
+
+namespace tarn {
+
+namespace {
+
+// The callers build Windows paths (AppDir + "php\\php.ini"); natively a backslash is taken as a
+// folder separator so that the same logic and tests run here and under Wine.
+std::string Native(const std::string& path) {
+  std::string out = path;
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+FileResult Failure(int error) {
+  FileResult r;
+  r.ok = false;
+  r.errorCode = static_cast<uint32_t>(error);
+  r.message = SystemErrorText(r.errorCode);
+  return r;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { Close(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  int Close() {  // the result of close() counts: a delayed write error shows up there
+    const int rc = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st;
+  return ::stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string SystemErrorText(uint32_t errorCode) {
+  return TrimErrorText(std::strerror(static_cast<int>(errorCode)));
+}
+
+FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  Fd fd(::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return Failure(errno);
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) return Failure(errno);
+  if (S_ISDIR(st.st_mode)) return Failure(EISDIR);
+  if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) return Failure(EFBIG);
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      bytes.clear();
+      return Failure(error);
+    }
+    if (n == 0) break;
+    bytes.append(buffer.data(), static_cast<size_t>(n));
+    if (bytes.size() > kMaxFileBytes) {  // grew while being read
+      bytes.clear();
+      return Failure(EFBIG);
+    }
+  }
+  return {};
+}
+
+FileResult ReplaceFileContents(const std::string& path, const std::string& bytes) {
+  const std::string target = Native(path);
+  mode_t mode = 0666;
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Failure(EISDIR);
+    // Root passes any permission check; a file without write bits is what Windows calls
+    // read-only, and there the replacement fails.
+    if ((st.st_mode & 0222) == 0) return Failure(EACCES);
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+
+  const auto slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = folder + "." + name + ".XXXXXX";
+  Fd fd(::mkostemp(&temp[0], O_CLOEXEC));
+  if (!fd.Valid()) return Failure(errno);
+
+  int error = 0;
+  if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), mode) != 0 || ::fsync(fd.Get()) != 0)
+    error = errno;
+  if (fd.Close() != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return Failure(error);
+  }
+  return {};
+}
+
+}  // namespace tarn

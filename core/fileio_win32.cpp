@@ -1,0 +1,125 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "core/fileio.h"
+
+namespace tarn {
+
+namespace {
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE Get() const { return h_; }
+  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  bool Close() {
+    const bool ok = !Valid() || CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+FileResult Failure(DWORD error) {
+  FileResult r;
+  r.ok = false;
+  r.errorCode = error;
+  r.message = SystemErrorText(error);
+  return r;
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string SystemErrorText(uint32_t errorCode) {
+  char buffer[1024];
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, errorCode, 0, buffer, sizeof buffer, nullptr);
+  if (n == 0) return "System error " + std::to_string(errorCode);
+  return TrimErrorText(std::string(buffer, n));
+}
+
+FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return Failure(GetLastError());
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.Get(), &size)) return Failure(GetLastError());
+  if (static_cast<uint64_t>(size.QuadPart) > kMaxFileBytes) return Failure(ERROR_FILE_TOO_LARGE);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), &bytes[done], static_cast<DWORD>(bytes.size() - done), &got,
+                  nullptr)) {
+      const DWORD error = GetLastError();
+      bytes.clear();
+      return Failure(error);
+    }
+    if (got == 0) break;  // shrank while being read
+    done += got;
+  }
+  bytes.resize(done);
+  return {};
+}
+
+FileResult ReplaceFileContents(const std::string& path, const std::string& bytes) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return Failure(ERROR_ACCESS_DENIED);
+
+  const auto sep = path.find_last_of("\\/:");
+  const std::string folder = sep == std::string::npos ? std::string(".") : path.substr(0, sep + 1);
+  char temp[MAX_PATH];
+  if (GetTempFileNameA(folder.c_str(), "trn", 0, temp) == 0) return Failure(GetLastError());
+
+  DWORD error = 0;
+  {
+    Handle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid() || !WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get()))
+      error = GetLastError();
+    if (!file.Close() && error == 0) error = GetLastError();
+  }
+  if (error == 0 &&
+      !MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    error = GetLastError();
+  if (error != 0) {
+    DeleteFileA(temp);
+    return Failure(error ? error : ERROR_WRITE_FAULT);
+  }
+  return {};
+}
+
+}  // namespace tarn

@@ -1,0 +1,172 @@
+#include "support/temp_dir.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tarn::test {
+
+namespace {
+
+std::string Native(std::string path) {
+#ifndef _WIN32
+  for (char& c : path)
+    if (c == '\\') c = '/';
+#endif
+  return path;
+}
+
+#ifdef _WIN32
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = dir + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(path + "\\");
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+#else
+void RemoveTree(const std::string& dir) {
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string path = dir + name;
+      struct stat st;
+      if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        RemoveTree(path + "/");
+      else
+        unlink(path.c_str());
+    }
+    closedir(d);
+  }
+  rmdir(dir.c_str());
+}
+#endif
+
+}  // namespace
+
+TempDir::TempDir() {
+#ifdef _WIN32
+  char base[MAX_PATH];
+  if (GetTempPathA(MAX_PATH, base) == 0) throw std::runtime_error("no temporary folder");
+  for (unsigned n = GetCurrentProcessId() * 1000u + GetTickCount() % 1000u;; ++n) {
+    dir_ = std::string(base) + "tarn-test-" + std::to_string(n) + "\\";
+    if (CreateDirectoryA(dir_.c_str(), nullptr)) break;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + dir_);
+  }
+#else
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarn-test-XXXXXX";
+  if (!mkdtemp(&pattern[0])) throw std::runtime_error("cannot create " + pattern);
+  dir_ = pattern + "/";
+#endif
+}
+
+TempDir::~TempDir() { RemoveTree(dir_); }
+
+std::string TempDir::Path(const std::string& relative) const { return dir_ + relative; }
+
+void TempDir::Write(const std::string& relative, const std::string& bytes) const {
+  const std::string path = Native(Path(relative));
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + path);
+}
+
+std::string TempDir::Read(const std::string& relative) const {
+  const std::string path = Native(Path(relative));
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) throw std::runtime_error("cannot read " + path);
+  std::string bytes;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  fclose(f);
+  return bytes;
+}
+
+bool TempDir::Exists(const std::string& relative) const {
+  FILE* f = fopen(Native(Path(relative)).c_str(), "rb");
+  if (f) fclose(f);
+  return f != nullptr;
+}
+
+void TempDir::MakeDir(const std::string& relative) const {
+  const std::string path = Native(Path(relative));
+#ifdef _WIN32
+  if (!CreateDirectoryA(path.c_str(), nullptr)) throw std::runtime_error("cannot create " + path);
+#else
+  if (mkdir(path.c_str(), 0777) != 0) throw std::runtime_error("cannot create " + path);
+#endif
+}
+
+void TempDir::MakeReadOnly(const std::string& relative) const {
+  const std::string path = Native(Path(relative));
+#ifdef _WIN32
+  if (!SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY))
+    throw std::runtime_error("cannot make read-only " + path);
+#else
+  if (chmod(path.c_str(), 0444) != 0) throw std::runtime_error("cannot make read-only " + path);
+#endif
+}
+
+void TempDir::Extend(const std::string& relative, long long size) const {
+  const std::string path = Native(Path(relative));
+#ifdef _WIN32
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot extend " + path);
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  const bool ok = SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && SetEndOfFile(f);
+  CloseHandle(f);
+  if (!ok) throw std::runtime_error("cannot extend " + path);
+#else
+  if (truncate(path.c_str(), static_cast<off_t>(size)) != 0)
+    throw std::runtime_error("cannot extend " + path);
+#endif
+}
+
+int TempDir::CountEntries() const {
+  int count = 0;
+#ifdef _WIN32
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir_ + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") ++count;
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+#else
+  if (DIR* d = opendir(dir_.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") ++count;
+    }
+    closedir(d);
+  }
+#endif
+  return count;
+}
+
+}  // namespace tarn::test

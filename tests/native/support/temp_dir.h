@@ -1,0 +1,31 @@
+// A fresh folder for one test, deleted with everything in it when the object goes.
+#pragma once
+#include <string>
+
+namespace tarn::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The folder as the code under test names it, ending in a separator ("\" on Windows).
+  const std::string& Dir() const { return dir_; }
+  // relative uses backslashes, as the code under test does; natively they become slashes.
+  std::string Path(const std::string& relative) const;
+
+  void Write(const std::string& relative, const std::string& bytes) const;
+  std::string Read(const std::string& relative) const;  // throws when the file cannot be read
+  bool Exists(const std::string& relative) const;
+  void MakeDir(const std::string& relative) const;
+  void MakeReadOnly(const std::string& relative) const;  // what Windows calls read-only
+  int CountEntries() const;                               // files and folders directly inside
+  void Extend(const std::string& relative, long long size) const;  // sparse, without writing
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace tarn::test
