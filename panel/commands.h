@@ -1,0 +1,46 @@
+// Command ids of the tray menu items (WM_COMMAND to the main window, or chosen from the menu)
+// and the tray icon's callback message. Shared with the tests that drive the panel.
+#pragma once
+
+namespace panel {
+
+// lParam carries the mouse message (WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP); sent to the
+// tray icon's hidden window, class "TarnTrayIconWindow".
+constexpr unsigned kTrayCallbackMessage = 0x8000 + 1;  // WM_APP + 1
+
+enum Command : unsigned {
+  kCmdMainWindow = 1001,   // "Панель управления"
+  kCmdSmallPanel,          // ""Плавающая" панель"
+  kCmdStartAll,            // "Запустить все"
+  kCmdStopAll,             // "Остановить все"
+  kCmdRestartAll,          // "Перезапустить все"
+  kCmdRestoreHosts,        // "Восстановить хосты"
+  kCmdLocalhost,           // Управление > "Открыть "http://localhost""
+  kCmdFolderVhosts,        // Управление > "Открыть "/vhosts""
+  kCmdMySqlClient,         // Управление > "Клиент MySQL"
+  kCmdPhpMyAdmin,          // Управление > "phpMyAdmin"
+  kCmdSypexDumper,         // Управление > "Sypex Dumper"
+  kCmdSitesList,           // Управление > "Список сайтов"
+  kCmdNewHost,             // Управление > "Создать виртуальный хост..."
+  kCmdApacheStart,         // Apache > "Запустить"
+  kCmdApacheStop,          // Apache > "Остановить"
+  kCmdApacheRestart,       // Apache > "Перезапустить"
+  kCmdMySqlStart,          // MySQL > ...
+  kCmdMySqlStop,
+  kCmdMySqlRestart,
+  kCmdFtpServStart,        // SlimFTP > ...
+  kCmdFtpServStop,
+  kCmdFtpServRestart,
+  kCmdConfig,              // "Настройки..."
+  kCmdAbout,               // "О программе..."
+  kCmdExit,                // "Выход"
+};
+
+// The "Перезапустить" items of the three server buttons' own popup menus.
+enum ButtonCommand : unsigned {
+  kCmdApacheButtonRestart = 1101,
+  kCmdMySqlButtonRestart,
+  kCmdFtpServButtonRestart,
+};
+
+}  // namespace panel

@@ -1,0 +1,104 @@
+#include "ui/popup_menu.h"
+
+#include <stdexcept>
+
+#include "ui/application.h"
+
+namespace ui {
+
+PopupMenu::PopupMenu() : menu_(CreatePopupMenu()) {
+  if (!menu_) throw std::runtime_error("Cannot create a popup menu");
+}
+
+PopupMenu::~PopupMenu() {
+  // Submenus are destroyed with their parent; detach them first so each is destroyed once.
+  while (GetMenuItemCount(menu_) > 0) RemoveMenu(menu_, 0, MF_BYPOSITION);
+  DestroyMenu(menu_);
+}
+
+namespace {
+
+void Append(HMENU menu, MENUITEMINFOA& info, const std::string& caption, HBITMAP picture) {
+  std::string text = caption;
+  info.cbSize = sizeof(info);
+  info.fMask |= MIIM_STRING | MIIM_FTYPE;
+  info.fType = MFT_STRING;
+  info.dwTypeData = text.data();
+  if (picture) {
+    info.fMask |= MIIM_BITMAP;
+    info.hbmpItem = picture;
+  }
+  if (!InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &info))
+    throw std::runtime_error("Cannot add the menu item " + caption);
+}
+
+}  // namespace
+
+void PopupMenu::Add(UINT id, const std::string& caption, std::function<void()> onClick,
+                    HBITMAP picture) {
+  MENUITEMINFOA info = {};
+  info.fMask = MIIM_ID;
+  info.wID = id;
+  Append(menu_, info, caption, picture);
+  items_.push_back({id, std::move(onClick)});
+}
+
+void PopupMenu::AddSeparator() {
+  if (!AppendMenuA(menu_, MF_SEPARATOR, 0, nullptr))
+    throw std::runtime_error("Cannot add a menu separator");
+}
+
+PopupMenu& PopupMenu::AddSubmenu(const std::string& caption, HBITMAP picture) {
+  submenus_.push_back(std::make_unique<PopupMenu>());
+  MENUITEMINFOA info = {};
+  info.fMask = MIIM_SUBMENU;
+  info.hSubMenu = submenus_.back()->Handle();
+  Append(menu_, info, caption, picture);
+  return *submenus_.back();
+}
+
+void PopupMenu::Enable(UINT id, bool enabled) {
+  EnableMenuItem(menu_, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void PopupMenu::Check(UINT id, bool checked) {
+  CheckMenuItem(menu_, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool PopupMenu::IsEnabled(UINT id) const {
+  UINT state = GetMenuState(menu_, id, MF_BYCOMMAND);
+  return state != UINT(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+}
+
+bool PopupMenu::IsChecked(UINT id) const {
+  UINT state = GetMenuState(menu_, id, MF_BYCOMMAND);
+  return state != UINT(-1) && (state & MF_CHECKED);
+}
+
+const PopupMenu::Item* PopupMenu::Find(UINT id) const {
+  for (const Item& item : items_)
+    if (item.id == id) return &item;
+  for (const auto& sub : submenus_)
+    if (const Item* item = sub->Find(id)) return item;
+  return nullptr;
+}
+
+bool PopupMenu::Dispatch(UINT id) {
+  const Item* item = Find(id);
+  if (!item || !IsEnabled(id)) return false;
+  // A copy: the handler may rebuild the menu.
+  std::function<void()> handler = item->onClick;
+  if (handler) RunHandler(handler);
+  return true;
+}
+
+void PopupMenu::Popup(int x, int y, HWND owner) {
+  // Without the owner in the foreground the menu would not close when clicked away from.
+  SetForegroundWindow(owner);
+  UINT id = UINT(TrackPopupMenu(menu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0,
+                                owner, nullptr));
+  PostMessageA(owner, WM_NULL, 0, 0);
+  if (id != 0) Dispatch(id);
+}
+
+}  // namespace ui

@@ -1,0 +1,44 @@
+#include "ui/timer.h"
+
+#include "ui/application.h"
+
+namespace ui {
+
+namespace {
+constexpr UINT_PTR kTimerId = 1;
+}
+
+Timer::Timer(unsigned intervalMs, bool enabled)
+    : interval_(intervalMs),
+      enabled_(enabled),
+      window_("TarnTimerWindow", true,
+              [this](UINT m, WPARAM w, LPARAM l, LRESULT& r) { return HandleMessage(m, w, l, r); }) {
+  Apply();
+}
+
+Timer::~Timer() { KillTimer(window_.Handle(), kTimerId); }
+
+void Timer::SetInterval(unsigned ms) {
+  interval_ = ms;
+  Apply();
+}
+
+void Timer::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  Apply();
+}
+
+void Timer::Apply() {
+  KillTimer(window_.Handle(), kTimerId);
+  if (enabled_ && interval_ > 0) SetTimer(window_.Handle(), kTimerId, interval_, nullptr);
+}
+
+bool Timer::HandleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+  if (message != WM_TIMER || wParam != kTimerId) return false;
+  // A tick queued before the timer was switched off is dropped.
+  if (enabled_ && OnTimer) RunHandler(OnTimer);
+  result = 0;
+  return true;
+}
+
+}  // namespace ui

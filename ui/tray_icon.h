@@ -1,0 +1,68 @@
+// The notification-area icon: tooltip, balloon, a popup menu on the right button, a single
+// left click (told from a double click), and hiding the main window instead of minimising it.
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/message_window.h"
+#include "ui/timer.h"
+
+namespace ui {
+
+class PopupMenu;
+
+class TrayIcon {
+ public:
+  // The icon's messages arrive at a hidden top-level window of class kWindowClass as
+  // callbackMessage with the mouse message in lParam.
+  static constexpr const char* kWindowClass = "TarnTrayIconWindow";
+  static constexpr size_t kMaxHint = 127;
+
+  TrayIcon(UINT callbackMessage, HICON icon);
+  ~TrayIcon();
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
+
+  bool IconVisible() const { return visible_; }
+  void SetIconVisible(bool visible);
+
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint);  // cut to kMaxHint characters
+
+  // flags: NIIF_INFO and the like.
+  void ShowBalloon(const std::string& title, const std::string& text, DWORD flags,
+                   unsigned timeoutSeconds);
+
+  // Opened by the right button; not owned. Null: the right button does nothing.
+  PopupMenu* Menu = nullptr;
+  // Fires once the double-click time has passed after a left click without a second click.
+  std::function<void()> OnClick;
+
+  // When the window is minimised (from the taskbar, its system menu), it is hidden instead.
+  void MinimizeToTray(HWND mainWindow);
+
+  HWND Handle() const { return window_.Handle(); }
+
+ private:
+  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  void OnMouse(UINT mouseMessage);
+  bool Notify(DWORD action, NOTIFYICONDATAA& data);
+  NOTIFYICONDATAA BaseData(UINT flags) const;
+  static LRESULT CALLBACK MainWindowHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR refData);
+
+  UINT callbackMessage_;
+  UINT taskbarCreated_;
+  HICON icon_;
+  bool visible_ = false;
+  bool swallowNextUp_ = false;
+  std::string hint_;
+  HWND mainWindow_ = nullptr;
+  MessageWindow window_;
+  Timer clickTimer_;
+};
+
+}  // namespace ui
