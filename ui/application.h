@@ -1,0 +1,105 @@
+// The program's application object: title, main form, message loop, the general error box and
+// the plain message dialog. One instance per program, made by the entry before any form.
+#pragma once
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Form;
+
+class Application {
+ public:
+  // mainFormOnTaskbar: the main form carries its own taskbar button (ravelto). Otherwise a
+  // hidden owner window of the application, captioned with the title, owns every form and
+  // stands for the program on the taskbar while the main form is shown (the panel).
+  explicit Application(bool mainFormOnTaskbar);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The running program's application; nullptr before it is made and after it is gone.
+  static Application* Current();
+
+  HINSTANCE Instance() const { return instance_; }
+  bool MainFormOnTaskbar() const { return mainFormOnTaskbar_; }
+
+  // Caption of the general error box and the message dialog, and the taskbar entry's text.
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title);
+
+  // Creates the form's window (its FormCreate runs now). The first form created is the main
+  // form: closing it for good ends Run().
+  void CreateForm(Form& form);
+  Form* MainForm() const { return mainForm_; }
+
+  // Whether Run() shows the main form before it starts the loop (default true).
+  void SetShowMainForm(bool show) { showMainForm_ = show; }
+  bool ShowMainForm() const { return showMainForm_; }
+
+  // The application's taskbar entry (only without mainFormOnTaskbar). It appears while the main
+  // form is shown and this is true; false keeps it away for good, whatever the main form does.
+  void SetTaskbarEntryVisible(bool visible);
+  bool TaskbarEntryVisible() const { return taskbarEntryVisible_; }
+  // The window that owns the forms, or nullptr with mainFormOnTaskbar.
+  HWND OwnerWindow() const { return owner_; }
+
+  // Runs when the application is minimised from its taskbar entry or the system (not from a
+  // form's own minimise box when the main form has the taskbar button).
+  std::function<void()> OnMinimize;
+  void Minimize();
+  void Restore();
+
+  // Shows the main form (unless told not to) and dispatches messages until Terminate() or the
+  // main form's close ends the loop. Returns at once when Terminated() already.
+  void Run();
+  // Dispatches every waiting message exactly as Run() would; a WM_QUIT sets Terminated().
+  void ProcessMessages();
+  // Waits for one message and dispatches it (the loop of modal forms); false on WM_QUIT.
+  bool HandleMessage();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // The general error box: the failure's text with its full stop, the title as caption, an
+  // error icon and OK, owned by the active window.
+  void ShowException(const std::exception& error);
+  // The plain message dialog: title as caption, no icon, one OK, centred on the screen, modal
+  // to the program's windows.
+  void MessageDlg(const std::string& text);
+
+  // Keeps the form's keyboard interface (Tab, Enter, Esc) working: the loop hands messages for
+  // the active form to IsDialogMessage. Forms register themselves.
+  void AddForm(Form& form);
+  void RemoveForm(Form& form);
+  // Our form whose window is hwnd (or an ancestor of it), or nullptr.
+  Form* FormOf(HWND hwnd) const;
+
+ private:
+  void Dispatch(MSG& msg);
+  void UpdateTaskbarEntry();
+  static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  HINSTANCE instance_;
+  bool mainFormOnTaskbar_;
+  std::string title_;
+  HWND owner_ = nullptr;
+  Form* mainForm_ = nullptr;
+  std::vector<Form*> forms_;
+  bool showMainForm_ = true;
+  bool taskbarEntryVisible_ = true;
+  bool terminated_ = false;
+};
+
+// Runs an event handler. A std::exception it throws (tarn::AppError included) ends there: the
+// general error box shows it and the program goes on. Every event of the layer comes this way.
+void RunHandler(const std::function<void()>& handler);
+
+// Shows the general error box for error through the current application (or without a title
+// when there is none).
+void ShowException(const std::exception& error);
+
+}  // namespace ui

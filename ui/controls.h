@@ -1,0 +1,297 @@
+// Controls of the window layer: real Win32 controls (STATIC, BUTTON, EDIT) whose window text is
+// the caption. Each is a member of its form and is created from a ControlArgs in the form's
+// CreateControls, so that a layout reads like a table:
+//   btnApply.Create(*this, ui::ControlArgs{304, 146, 89, 22, "Применить"}.TabStop());
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/gdi.h"
+
+namespace ui {
+
+class Form;
+class Control;
+
+enum class Cursor { Arrow, Hand };
+enum class ImageMode { Center, Stretch };
+
+struct ControlArgs {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::string caption;
+
+  // Container whose client area the coordinates are relative to: a Panel hosts the control; a
+  // GroupBox only offsets it (the control stays a child of the form). nullptr: the form.
+  Control* parent = nullptr;
+  bool tabStop = false;
+  bool enabled = true;
+  bool visible = true;
+  // Font: empty face means the form's font; height in pixels (0: the form's height).
+  std::string fontFace;
+  int fontHeight = 0;
+  bool bold = false;
+  bool underline = false;
+  DWORD extraStyle = 0;             // added to the kind's own window style (BS_OWNERDRAW, ...)
+
+  ControlArgs& In(Control& container) { parent = &container; return *this; }
+  ControlArgs& TabStop(bool on = true) { tabStop = on; return *this; }
+  ControlArgs& Enabled(bool on) { enabled = on; return *this; }
+  ControlArgs& Visible(bool on) { visible = on; return *this; }
+  ControlArgs& Font(const std::string& face, int pixelHeight, bool isBold = false,
+                    bool isUnderline = false) {
+    fontFace = face; fontHeight = pixelHeight; bold = isBold; underline = isUnderline;
+    return *this;
+  }
+  ControlArgs& Style(DWORD style) { extraStyle |= style; return *this; }
+};
+
+class Control {
+ public:
+  Control() = default;
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  int Id() const { return id_; }
+  Form* Owner() const { return form_; }
+
+  std::string Caption() const;
+  virtual void SetCaption(const std::string& caption);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  bool Visible() const;
+  void SetVisible(bool visible);
+  void SetFocus();
+  // Relative to the container given at creation, like ControlArgs.
+  void SetBounds(int left, int top, int width, int height);
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const;
+  int Height() const;
+  void Invalidate();
+
+  // Window that hosts children placed In() this control (a Panel's own window); the form's
+  // window for everything else.
+  virtual HWND ChildHost() const;
+  // Offset of children placed In() this control, in their host's client coordinates.
+  virtual POINT ChildOrigin() const;
+  // The colour under children placed in this control.
+  virtual COLORREF ChildBackground() const;
+
+  // Used by the form's window procedure (and by containers passing messages on).
+  virtual void Command(WORD notification) { (void)notification; }
+  virtual HBRUSH CtlColor(HDC dc) { (void)dc; return nullptr; }
+  virtual bool DrawItem(const DRAWITEMSTRUCT& item) { (void)item; return false; }
+  virtual void ContextMenu(POINT screen) { (void)screen; }
+
+ protected:
+  // Creates the window as a child of the form (or of args.parent's host), registers it with the
+  // form and subclasses it so that ControlMessage sees its messages. Pictures, labels, bevels and
+  // group boxes (graphic) lie under the other controls; among themselves later ones lie higher.
+  void CreateWindowOf(Form& form, const char* windowClass, DWORD style, DWORD exStyle,
+                      const ControlArgs& args, bool graphic);
+  // Messages of the control's own window before its class handles them; true stops them.
+  virtual bool ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    (void)msg; (void)wParam; (void)lParam; (void)result;
+    return false;
+  }
+  LRESULT CallDefault(UINT msg, WPARAM wParam, LPARAM lParam);
+  HFONT FontFor(const ControlArgs& args);
+  COLORREF BackgroundBehind() const;   // the colour of the container this control sits on
+  Control* Container() const { return container_; }
+
+ private:
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR self);
+  void Detach();
+
+  HWND hwnd_ = nullptr;
+  Form* form_ = nullptr;
+  Control* container_ = nullptr;
+  int id_ = 0;
+  int left_ = 0;
+  int top_ = 0;
+};
+
+// STATIC text. Link-style labels get OnClick/OnMouseMove/OnMouseLeave.
+class Label : public Control {
+ public:
+  struct Options {
+    Color color = Color::System(COLOR_BTNTEXT);
+    bool transparent = false;     // draws what lies beneath instead of a background
+    bool wordWrap = false;
+    bool autoSize = false;        // width and height follow the caption (one line)
+    Cursor cursor = Cursor::Arrow;
+  };
+  void Create(Form& form, const ControlArgs& args, const Options& options);
+  void Create(Form& form, const ControlArgs& args) { Create(form, args, Options{}); }
+
+  void SetCaption(const std::string& caption) override;
+  Color FontColor() const { return options_.color; }
+  void SetFontColor(Color color);
+
+  std::function<void()> OnClick;
+  std::function<void()> OnMouseMove;   // each move of the pointer over the label
+  std::function<void()> OnMouseLeave;  // the pointer has left the label
+
+  void Command(WORD notification) override;
+  HBRUSH CtlColor(HDC dc) override;
+
+ protected:
+  bool ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+ private:
+  void FitToText();
+  void PaintTransparent(HDC dc);
+
+  Options options_;
+  HFONT font_ = nullptr;
+  bool tracking_ = false;
+  Brush brush_;
+  COLORREF brushColor_ = CLR_INVALID;
+};
+
+// Push button. Its OnRightClick gets the screen point (the button's centre from the keyboard).
+class Button : public Control {
+ public:
+  void Create(Form& form, const ControlArgs& args);
+  void Click();                     // as if pressed: runs OnClick
+  void SetDefault(bool isDefault);  // the default-button look (Form::SetDefaultButton uses it)
+
+  std::function<void()> OnClick;
+  std::function<void(POINT)> OnRightClick;
+
+  void Command(WORD notification) override;
+  void ContextMenu(POINT screen) override;
+};
+
+class CheckBox : public Control {
+ public:
+  // wrap: the caption wraps onto more lines within the box's width.
+  void Create(Form& form, const ControlArgs& args, bool wrap = false);
+  bool Checked() const;
+  void SetChecked(bool checked);
+
+  std::function<void()> OnClick;
+  void Command(WORD notification) override;
+};
+
+// A frame with a caption. Controls placed In() it are offset by its position and stay the
+// form's children.
+class GroupBox : public Control {
+ public:
+  void Create(Form& form, const ControlArgs& args);
+  POINT ChildOrigin() const override;
+  HWND ChildHost() const override;
+  COLORREF ChildBackground() const override;
+};
+
+// A group box with radio items stacked in it; ItemIndex -1 when none is selected.
+class RadioGroup : public Control {
+ public:
+  void Create(Form& form, const ControlArgs& args, const std::vector<std::string>& items,
+              int itemIndex = 0);
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int index);     // no OnClick
+  int Count() const { return static_cast<int>(items_.size()); }
+  HWND ItemHandle(int index) const;
+
+  std::function<void()> OnClick;    // the user selected another item
+
+ private:
+  class Item : public Control {
+   public:
+    void Create(Form& form, const ControlArgs& args, RadioGroup& group, int index);
+    void Command(WORD notification) override;
+
+   private:
+    RadioGroup* group_ = nullptr;
+    int index_ = 0;
+  };
+  void ItemClicked(int index);
+  void UpdateTabStops();
+
+  std::vector<std::unique_ptr<Item>> items_;
+  int itemIndex_ = -1;
+};
+
+// Single-line edit box.
+class Edit : public Control {
+ public:
+  void Create(Form& form, const ControlArgs& args, bool readOnly = false);
+  std::string Text() const { return Caption(); }
+  void SetText(const std::string& text) { SetCaption(text); }
+  HBRUSH CtlColor(HDC dc) override;
+
+ private:
+  bool readOnly_ = false;
+};
+
+// A picture: a bitmap or icon drawn centred or stretched, or a plain colour. A background
+// picture lets mouse presses through to the form (FormMouseDown).
+class Image : public Control {
+ public:
+  struct Options {
+    ImageMode mode = ImageMode::Center;
+    bool background = false;        // presses reach the form; otherwise OnClick
+    bool autoSize = false;          // size follows the picture
+  };
+  void Create(Form& form, const ControlArgs& args, const Options& options);
+  void Create(Form& form, const ControlArgs& args) { Create(form, args, Options{}); }
+
+  // The image does not own these; the caller keeps them alive while they are shown.
+  void SetBitmap(HBITMAP bitmap);
+  void SetIcon(HICON icon);
+  void SetFill(Color color);        // plain colour, no picture
+  void Clear();
+
+  // Draws the picture's part that lies under rect (in this control's client coordinates) onto
+  // dc at the same place; transparent labels above it use this.
+  void PaintInto(HDC dc, const RECT& rect, POINT dcOrigin) const;
+
+  std::function<void()> OnClick;
+  bool DrawItem(const DRAWITEMSTRUCT& item) override;
+  void Command(WORD notification) override;
+
+ private:
+  Options options_;
+  HBITMAP bitmap_ = nullptr;
+  HICON icon_ = nullptr;
+  bool filled_ = false;
+  Color fill_;
+};
+
+// A lowered line (its height is the line's thickness, usually 2).
+class Bevel : public Control {
+ public:
+  void Create(Form& form, const ControlArgs& args);
+};
+
+// A white box with a lowered inner edge that hosts pictures and labels placed In() it.
+class Panel : public Control {
+ public:
+  struct Options {
+    Color color = Color(RGB(255, 255, 255));
+    bool loweredInner = true;
+  };
+  void Create(Form& form, const ControlArgs& args, const Options& options);
+  void Create(Form& form, const ControlArgs& args) { Create(form, args, Options{}); }
+
+  HWND ChildHost() const override { return Handle(); }
+  POINT ChildOrigin() const override { return POINT{0, 0}; }
+  COLORREF ChildBackground() const override { return options_.color.Rgb(); }
+
+ private:
+  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  Options options_;
+};
+
+}  // namespace ui

@@ -1,0 +1,151 @@
+// Owners of GDI and USER handles, and colours that may follow the system's scheme.
+#pragma once
+#include <windows.h>
+
+#include <utility>
+
+namespace ui {
+
+// A GDI object (HFONT, HBITMAP, HBRUSH, HRGN, HPEN) freed with DeleteObject.
+template <typename H>
+class GdiObject {
+ public:
+  GdiObject() = default;
+  explicit GdiObject(H handle) : handle_(handle) {}
+  ~GdiObject() { Reset(); }
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+  GdiObject(GdiObject&& other) noexcept : handle_(other.Release()) {}
+  GdiObject& operator=(GdiObject&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+
+  H Get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  void Reset(H handle = nullptr) {
+    if (handle_) DeleteObject(handle_);
+    handle_ = handle;
+  }
+  // For handing the object to the system (SetWindowRgn takes the region).
+  H Release() { return std::exchange(handle_, nullptr); }
+
+ private:
+  H handle_ = nullptr;
+};
+
+using Font = GdiObject<HFONT>;
+using Bitmap = GdiObject<HBITMAP>;
+using Brush = GdiObject<HBRUSH>;
+using Region = GdiObject<HRGN>;
+using Pen = GdiObject<HPEN>;
+
+// An icon from CreateIcon*/LoadImage (not a shared one): freed with DestroyIcon.
+class Icon {
+ public:
+  Icon() = default;
+  explicit Icon(HICON handle) : handle_(handle) {}
+  ~Icon() { Reset(); }
+  Icon(const Icon&) = delete;
+  Icon& operator=(const Icon&) = delete;
+  Icon(Icon&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Icon& operator=(Icon&& other) noexcept {
+    if (this != &other) Reset(std::exchange(other.handle_, nullptr));
+    return *this;
+  }
+  HICON Get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  void Reset(HICON handle = nullptr) {
+    if (handle_) DestroyIcon(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  HICON handle_ = nullptr;
+};
+
+// GetDC/ReleaseDC.
+class WindowDC {
+ public:
+  explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDC() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  WindowDC(const WindowDC&) = delete;
+  WindowDC& operator=(const WindowDC&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// BeginPaint/EndPaint.
+class PaintDC {
+ public:
+  explicit PaintDC(HWND window) : window_(window) { dc_ = BeginPaint(window, &paint_); }
+  ~PaintDC() { EndPaint(window_, &paint_); }
+  PaintDC(const PaintDC&) = delete;
+  PaintDC& operator=(const PaintDC&) = delete;
+  HDC Get() const { return dc_; }
+  const RECT& Area() const { return paint_.rcPaint; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
+// CreateCompatibleDC/DeleteDC.
+class MemoryDC {
+ public:
+  explicit MemoryDC(HDC like) : dc_(CreateCompatibleDC(like)) {}
+  ~MemoryDC() {
+    if (dc_) DeleteDC(dc_);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// Selects an object into a DC for the scope and puts the previous one back.
+class Selection {
+ public:
+  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~Selection() {
+    if (previous_ && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
+  }
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// A fixed colour or one of the system's colours (COLOR_BTNFACE, COLOR_HIGHLIGHT, ...), looked
+// up when used so that a change of the colour scheme is followed.
+class Color {
+ public:
+  constexpr Color() = default;
+  constexpr explicit Color(COLORREF rgb) : value_(rgb), system_(false) {}
+  static constexpr Color System(int index) { return Color(index, true); }
+
+  COLORREF Rgb() const { return system_ ? GetSysColor(static_cast<int>(value_)) : value_; }
+  bool IsSystem() const { return system_; }
+  int SystemIndex() const { return system_ ? static_cast<int>(value_) : -1; }
+  bool operator==(const Color& other) const {
+    return value_ == other.value_ && system_ == other.system_;
+  }
+  bool operator!=(const Color& other) const { return !(*this == other); }
+
+ private:
+  constexpr Color(int index, bool) : value_(static_cast<COLORREF>(index)), system_(true) {}
+  COLORREF value_ = COLOR_BTNFACE;
+  bool system_ = true;
+};
+
+}  // namespace ui
