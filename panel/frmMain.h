@@ -1,0 +1,141 @@
+// The panel's main window: the three servers with their state and start/stop buttons, the
+// shortcuts to the bundle's web tools, the tray icon with its menu, and the start-up and
+// shutdown of the server control core.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "core/control.h"
+#include "core/platform_win32.h"
+#include "core/profile.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/form_magnet.h"
+#include "ui/gdi.h"
+#include "ui/popup_menu.h"
+#include "ui/timer.h"
+#include "ui/tray_icon.h"
+
+class TfMain : public ui::Form, public tarn::StatusDisplay {
+ public:
+  // The window's class name; its caption is "Tarnwick - Панель управления".
+  static constexpr const char* kClassName = "TTarnpanelMain";
+
+  TfMain();
+  ~TfMain() override;
+
+  // The folder of the running executable, ending in a backslash.
+  const std::string& AppDir() const { return appDir_; }
+
+  // The server control core: running flags, InitHostsEnabled and the server operations.
+  tarn::ServerControl& Servers() { return control_; }
+  bool ApacheRunning() { return control_.ApacheRunning(); }
+  void StartApache() { control_.StartApache(); }
+  void StopApache() { control_.StopApache(); }
+  bool InitHostsEnabled() const { return control_.InitHostsEnabled; }
+  void SetInitHostsEnabled(bool enabled) { control_.InitHostsEnabled = enabled; }
+
+  bool ExitRequested = false;
+  std::string HomeFolderCommand;
+  std::string MySQLClientCommand;
+
+  // The entry calls these: once every window exists (from then on the tray menu is offered),
+  // and after the message loop (the last poll, then FormDestroy while every window exists).
+  void StartupFinished();
+  void Shutdown();
+
+  // Server commands.
+  void bbApacheClick();
+  void bbMySqlClick();
+  void bbFtpServClick();
+  void mnuApacheStartClick();
+  void mnuApacheStopClick();
+  void mnuApacheRestartClick() { control_.mnuApacheRestartClick(); }
+  void mnuMySqlStartClick();
+  void mnuMySqlStopClick();
+  void mnuMySqlRestartClick() { control_.mnuMySqlRestartClick(); }
+  void mnuFtpServStartClick();
+  void mnuFtpServStopClick();
+  void mnuFtpServRestartClick() { control_.mnuFtpServRestartClick(); }
+  void mnuStartAllClick() { control_.mnuStartAllClick(); }
+  void mnuStopAllClick() { control_.mnuStopAllClick(); }
+  void mnuRestartAllClick() { control_.mnuRestartAllClick(); }
+  void MainTimerTimer() { control_.MainTimerTimer(); }
+
+  // Shortcuts.
+  void bbLocalhostClick();
+  void mnuLocalhostClick();
+  void bbPhpMyAdminClick();
+  void SypexDumper1Click();
+  void mnuSep4Click();
+  void bbMySQLClientClick();
+  void mnuFolderTarnpanelClick();
+
+  // Windows and dialogs.
+  void mnuMainWindowClick();
+  void mnuSmallPanelClick();
+  void N2Click();
+  void mnuConfigClick();
+  void mnuAboutClick();
+  void mnuRestoreHostsClick();
+  void mnuExitClick();
+  void MainTrayIconClick();
+  void lblQuorvelClick();
+  void lblQuorvelMouseMove();
+  void lblQuorvelMouseLeave();
+
+  // tarn::StatusDisplay
+  void ShowServerLook(tarn::ServerId id, const tarn::ServerLook& look) override;
+  void ShowServerMenu(tarn::ServerId id, bool running) override;
+  void ShowCombined(const tarn::CombinedState& state, bool withToolbar) override;
+
+ protected:
+  void CreateControls() override;
+  void FormCreate() override;
+  void FormCloseQuery(bool& canClose) override;
+  void FormDestroy() override;
+  void FormMouseDown(ui::MouseButton button, int x, int y) override;
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+ private:
+  void BuildTrayMenu();
+  void ShowAndActivate();
+  // Refuses with the error box unless the servers it needs run.
+  bool Require(bool running, const char* refusal);
+  void OpenAddress(const std::string& address);
+  void ReadPosition();
+
+  std::string appDir_;
+  tarn::Win32Platform platform_;
+  tarn::ServerControl control_;
+  std::unique_ptr<tarn::ProfileFile> settings_;
+  bool accepting_ = false;   // tray and menu commands: from the end of start-up to shutdown
+  bool shutDown_ = false;
+  bool centreOnShow_ = false;
+
+  // Pictures.
+  ui::Icon trayPicture_;
+  ui::Icon apachePicture_, mySqlPicture_, ftpServPicture_;
+  ui::Bitmap menuPictures_[11];
+
+  // Controls, in the order of the layout.
+  ui::Image imgBackground;
+  ui::Panel pnlApache, pnlMySql, pnlFtpServer;
+  ui::Image imgApache, imgMySQL, imgFtpServer;
+  ui::Label lblApache, lblMySql, lblFtpServer;
+  ui::Label lblApacheStatus, lblMySqlStatus, lblFtpServStatus;
+  ui::Button bbApache, bbMySql, bbFtpServ;
+  ui::Button bbLocalhost, bbPhpMyAdmin, bbMySQLClient, bbExit;
+  ui::Bevel bevBottom;
+  ui::Label lblVersion, lblQuorvel;
+
+  ui::PopupMenu popTray;
+  ui::PopupMenu popRestartMenu, popRestartMySQL, popRestartFtpServ;
+  ui::TrayIcon MainTrayIcon;
+  ui::FormMagnet JvFormMagnet;
+  ui::Timer MainTimer;
+};
+
+extern TfMain* fMain;
