@@ -96,7 +96,9 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
 
 FileResult ReplaceFileContents(const std::string& path, const std::string& bytes) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+  // Windows refuses to replace a read-only file by itself; Wine 8 replaces it, so ask first.
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
     return Failure(ERROR_ACCESS_DENIED);
 
   const auto sep = path.find_last_of("\\/:");
