@@ -1,29 +1,11 @@
 #include "ui/flat_button.h"
 
-#include <commctrl.h>
-
 #include <vector>
+
+#include "ui/application.h"
 
 namespace ui {
 namespace {
-
-// Memory DC with a bitmap selected into it, restored before the DC goes.
-class SelectedBitmap {
- public:
-  SelectedBitmap(HDC compatible, HBITMAP bitmap)
-      : dc_(CreateCompatibleDC(compatible)), old_(SelectObject(dc_, bitmap)) {}
-  ~SelectedBitmap() {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-  }
-  SelectedBitmap(const SelectedBitmap&) = delete;
-  SelectedBitmap& operator=(const SelectedBitmap&) = delete;
-  HDC Dc() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
 
 SIZE BitmapSize(HBITMAP bitmap) {
   BITMAP info{};
@@ -43,9 +25,11 @@ HBITMAP MakeDisabledGlyph(HBITMAP glyph, SIZE size) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   std::vector<RGBQUAD> source(static_cast<size_t>(size.cx) * size.cy);
-  HDC screen = GetDC(nullptr);
-  const int rows = GetDIBits(screen, glyph, 0, size.cy, source.data(), &info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
+  int rows = 0;
+  {
+    WindowDC screen(nullptr);
+    rows = GetDIBits(screen.Get(), glyph, 0, size.cy, source.data(), &info, DIB_RGB_COLORS);
+  }
   if (rows != size.cy) return nullptr;
 
   const int width = size.cx + 1, height = size.cy + 1;
@@ -61,8 +45,8 @@ HBITMAP MakeDisabledGlyph(HBITMAP glyph, SIZE size) {
   for (int i = 0; i < width * height; ++i) out[i] = key;
   auto inShape = [&](int x, int y) {
     const RGBQUAD& p = source[static_cast<size_t>(y) * size.cx + x];
-    const bool isKey = p.rgbRed == key.rgbRed && p.rgbGreen == key.rgbGreen &&
-                       p.rgbBlue == key.rgbBlue;
+    const bool isKey =
+        p.rgbRed == key.rgbRed && p.rgbGreen == key.rgbGreen && p.rgbBlue == key.rgbBlue;
     return !isKey && p.rgbRed + p.rgbGreen + p.rgbBlue < 3 * 192;
   };
   for (int y = 0; y < size.cy; ++y)
@@ -77,133 +61,110 @@ HBITMAP MakeDisabledGlyph(HBITMAP glyph, SIZE size) {
 
 }  // namespace
 
-FlatButton::FlatButton(HWND parent, const FlatButtonArgs& args)
-    : id_(args.id), glyph_(args.glyph), glyphSize_(BitmapSize(args.glyph)) {
-  disabledGlyph_ = MakeDisabledGlyph(glyph_, glyphSize_);
-  hwnd_ = CreateWindowExA(0, "BUTTON", args.name.c_str(),
-                          WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, args.left, args.top,
-                          args.width, args.height, parent,
-                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(args.id)),
-                          GetModuleHandleA(nullptr), nullptr);
-  if (hwnd_) SetWindowSubclass(hwnd_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+void FlatButton::Create(Form& form, const ControlArgs& args, HBITMAP glyph) {
+  glyph_ = glyph;
+  glyphSize_ = BitmapSize(glyph);
+  disabledGlyph_.Reset(MakeDisabledGlyph(glyph_, glyphSize_));
+  CreateWindowOf(form, "BUTTON", BS_OWNERDRAW, 0, args, false);
 }
 
-FlatButton::~FlatButton() {
-  if (hwnd_) {
-    RemoveWindowSubclass(hwnd_, SubclassProc, 0);
-    DestroyWindow(hwnd_);
-  }
-  if (disabledGlyph_) DeleteObject(disabledGlyph_);
+void FlatButton::Command(WORD notification) {
+  if (notification == BN_CLICKED && OnClick) RunHandler(OnClick);
 }
 
-void FlatButton::SetEnabled(bool enabled) {
-  if (hwnd_ && (IsWindowEnabled(hwnd_) != FALSE) != enabled) EnableWindow(hwnd_, enabled);
-}
-
-bool FlatButton::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
-
-LRESULT CALLBACK FlatButton::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR refData) {
-  auto* self = reinterpret_cast<FlatButton*>(refData);
-  if (!self || self->hwnd_ != hwnd) return DefSubclassProc(hwnd, message, wParam, lParam);
-  return self->HandleMessage(message, wParam, lParam);
-}
-
-LRESULT FlatButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
+bool FlatButton::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
     case WM_ERASEBKGND:
-      return 1;
+      result = 1;
+      return true;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      Paint(dc);
-      EndPaint(hwnd_, &ps);
-      return 0;
+      PaintDC paint(Handle());
+      Paint(paint.Get());
+      result = 0;
+      return true;
     }
     case WM_PRINTCLIENT:
       Paint(reinterpret_cast<HDC>(wParam));
-      return 0;
+      result = 0;
+      return true;
     case WM_MOUSEMOVE:
       if (!hot_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
         TrackMouseEvent(&track);
         SetHot(true);
       }
-      break;
+      return false;
     case WM_MOUSELEAVE:
       SetHot(false);
-      break;
-    case WM_ENABLE:
-      if (!wParam) hot_ = false;
-      break;
-    default:
-      break;
-  }
-  const LRESULT result = DefSubclassProc(hwnd_, message, wParam, lParam);
-  // The button's own state changes draw through the owner, which leaves them to us.
-  switch (message) {
-    case WM_LBUTTONDOWN:
+      return false;
     case WM_LBUTTONDBLCLK:
+      // An owner-drawn BUTTON would only notify BN_DOUBLECLICKED; a second quick click is a
+      // press like the first.
+      result = CallDefault(WM_LBUTTONDOWN, wParam, lParam);
+      Invalidate();
+      return true;
+    case WM_ENABLE:
+    case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CAPTURECHANGED:
-    case WM_ENABLE:
     case BM_SETSTATE:
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      break;
+      // The button's own state changes are drawn through the owner, which leaves them to us.
+      if (msg == WM_ENABLE && !wParam) hot_ = false;
+      result = CallDefault(msg, wParam, lParam);
+      Invalidate();
+      return true;
     default:
-      break;
+      return false;
   }
-  return result;
 }
 
 void FlatButton::SetHot(bool hot) {
   if (hot_ == hot) return;
   hot_ = hot;
-  InvalidateRect(hwnd_, nullptr, FALSE);
+  Invalidate();
 }
 
 void FlatButton::Paint(HDC target) {
   RECT rc;
-  GetClientRect(hwnd_, &rc);
+  GetClientRect(Handle(), &rc);
   const int width = rc.right, height = rc.bottom;
   if (width <= 0 || height <= 0) return;
 
   // Drawn off-screen first, so the background and the glyph never flicker apart.
-  HBITMAP buffer = CreateCompatibleBitmap(target, width, height);
+  Bitmap buffer(CreateCompatibleBitmap(target, width, height));
   if (!buffer) return;
-  {
-    SelectedBitmap canvas(target, buffer);
-    HDC dc = canvas.Dc();
+  MemoryDC canvas(target);
+  Selection intoCanvas(canvas.Get(), buffer.Get());
+  HDC dc = canvas.Get();
 
-    HWND parent = GetParent(hwnd_);
-    POINT origin{0, 0};
-    MapWindowPoints(hwnd_, parent, &origin, 1);
-    POINT old;
-    SetViewportOrgEx(dc, -origin.x, -origin.y, &old);
-    SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+  HWND parent = GetParent(Handle());
+  POINT origin{0, 0};
+  MapWindowPoints(Handle(), parent, &origin, 1);
+  POINT old;
+  SetViewportOrgEx(dc, -origin.x, -origin.y, &old);
+  SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  SetViewportOrgEx(dc, old.x, old.y, nullptr);
 
-    const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
-    const bool pushed = enabled && (SendMessageA(hwnd_, BM_GETSTATE, 0, 0) & BST_PUSHED);
-    if (enabled && (hot_ || pushed)) {
-      RECT edge = rc;
-      DrawEdge(dc, &edge, pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-    }
-
-    HBITMAP picture = enabled ? glyph_ : disabledGlyph_;
-    if (picture) {
-      const SIZE size = enabled ? glyphSize_ : SIZE{glyphSize_.cx + 1, glyphSize_.cy + 1};
-      const int shift = pushed ? 1 : 0;
-      const int x = (width - glyphSize_.cx) / 2 + shift;
-      const int y = (height - glyphSize_.cy) / 2 + shift;
-      SelectedBitmap source(target, picture);
-      TransparentBlt(dc, x, y, size.cx, size.cy, source.Dc(), 0, 0, size.cx, size.cy, kGlyphKey);
-    }
-    BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+  const bool enabled = IsWindowEnabled(Handle()) != FALSE;
+  const bool pushed = enabled && (SendMessageA(Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED);
+  if (enabled && (hot_ || pushed)) {
+    RECT edge = rc;
+    DrawEdge(dc, &edge, pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
   }
-  DeleteObject(buffer);
+
+  HBITMAP picture = enabled ? glyph_ : disabledGlyph_.Get();
+  if (picture) {
+    const SIZE size = enabled ? glyphSize_ : SIZE{glyphSize_.cx + 1, glyphSize_.cy + 1};
+    const int shift = pushed ? 1 : 0;
+    const int x = (width - glyphSize_.cx) / 2 + shift;
+    const int y = (height - glyphSize_.cy) / 2 + shift;
+    MemoryDC source(target);
+    Selection intoSource(source.Get(), picture);
+    TransparentBlt(dc, x, y, size.cx, size.cy, source.Get(), 0, 0, size.cx, size.cy, kGlyphKey);
+  }
+  BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
 }
 
 }  // namespace ui

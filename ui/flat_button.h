@@ -1,55 +1,44 @@
 // A flat glyph button: no border until the pointer is over it, the parent's background around
-// its 16 x 16 glyph, an embossed grey glyph while disabled, and no text drawn. It is a real
-// BUTTON (BS_OWNERDRAW) painted by a subclass, so clicks reach the parent as BN_CLICKED and its
-// window text names it for screen readers and tests.
+// its glyph, an embossed grey glyph while disabled, and no text drawn. It is a real BUTTON
+// (BS_OWNERDRAW) painted here, so clicks reach the form as BN_CLICKED and its window text (the
+// caption of its ControlArgs) names it for screen readers and tests.
 //
-// The parent paints the background for it: the button sends the parent WM_PRINTCLIENT with the
+// The form paints the background for it: the button sends the form WM_PRINTCLIENT with the
 // origin moved to its own place, as themed controls do.
 #pragma once
 #include <windows.h>
 
-#include <string>
+#include <functional>
+
+#include "ui/controls.h"
+#include "ui/gdi.h"
 
 namespace ui {
 
-struct FlatButtonArgs {
-  int left = 0;
-  int top = 0;
-  int width = 25;
-  int height = 25;
-  UINT id = 0;
-  std::string name;       // window text, never drawn
-  HBITMAP glyph = nullptr;  // 24-bit, magenta left out; not owned, must outlive the button
-};
+// Left out where a glyph is drawn.
+constexpr COLORREF kGlyphKey = RGB(255, 0, 255);
 
-class FlatButton {
+class FlatButton : public Control {
  public:
-  FlatButton(HWND parent, const FlatButtonArgs& args);
-  ~FlatButton();
-  FlatButton(const FlatButton&) = delete;
-  FlatButton& operator=(const FlatButton&) = delete;
+  // glyph: 24-bit with kGlyphKey as its transparent colour; not owned, it must outlive the
+  // button.
+  void Create(Form& form, const ControlArgs& args, HBITMAP glyph);
 
-  HWND Handle() const { return hwnd_; }
-  UINT Id() const { return id_; }
-  void SetEnabled(bool enabled);
-  bool Enabled() const;
+  std::function<void()> OnClick;
+
+  void Command(WORD notification) override;
+
+ protected:
+  bool ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR subclassId, DWORD_PTR refData);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
   void SetHot(bool hot);
 
-  HWND hwnd_ = nullptr;
-  UINT id_;
-  HBITMAP glyph_;
-  HBITMAP disabledGlyph_ = nullptr;  // owned
+  HBITMAP glyph_ = nullptr;
+  Bitmap disabledGlyph_;
   SIZE glyphSize_{0, 0};
   bool hot_ = false;
 };
-
-// A colour key of the glyphs: left out when a glyph is drawn.
-constexpr COLORREF kGlyphKey = RGB(255, 0, 255);
 
 }  // namespace ui
