@@ -15,6 +15,10 @@
 
 namespace tarn {
 
+namespace settings {
+struct TextKey;
+}
+
 // One server's look in the status display.
 struct ServerLook {
   const char* word;      // "работает" / "отключен"
@@ -74,6 +78,11 @@ class ServerControl {
 
   bool InitHostsEnabled = true;
 
+  // How long a stop waits for servers asked to shut down cleanly before it terminates them,
+  // and the slice in which it dispatches window messages meanwhile.
+  static constexpr unsigned kStopTimeoutMs = 10000;
+  static constexpr unsigned kStopSliceMs = 100;
+
   // Single servers.
   void StartApache();
   void StopApache();
@@ -105,7 +114,14 @@ class ServerControl {
   std::string ShowStartupState();
 
  private:
-  // internals are the implementer's
+  void StartServer(ServerId id);
+  void StopServer(ServerId id);
+  void RestartServer(ServerId id);
+  void ShowState(ServerId id);
+  void RunHook(const settings::TextKey& key);
+  // Replaces Processes and hands back a reference of the caller's own.
+  std::shared_ptr<const TLpModuleInfoArray> TakeProcessTable();
+
   Platform& platform_;
   std::string appDir_;
   const ProfileFile* settings_ = nullptr;

@@ -8,6 +8,11 @@
 
 #include "core/process_table.h"
 
+// <windows.h> would rename the member MessageBox below to MessageBoxA in some files only.
+#ifdef MessageBox
+#undef MessageBox
+#endif
+
 namespace tarn {
 
 // Message box flags and answers, with the values of the Win32 API.

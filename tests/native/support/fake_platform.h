@@ -1,0 +1,98 @@
+// A scripted stand-in for the operating system: a small machine of running processes that the
+// control operations launch, list, signal and terminate, and a log of every call in order.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/control.h"
+#include "core/platform.h"
+
+namespace tarn::test {
+
+class FakePlatform : public Platform {
+ public:
+  struct Process {
+    Process(uint32_t pid, std::string path, std::string event = {}, int endsAfterSlices = 0,
+            uint32_t parent = 0)
+        : pid(pid), path(std::move(path)), event(std::move(event)),
+          endsAfterSlices(endsAfterSlices), parent(parent) {}
+    uint32_t pid;
+    std::string path;
+    std::string event;    // its shutdown event; empty: it has none
+    int endsAfterSlices;  // once its event is set: 0 at once, n after n wait slices, -1 never
+    uint32_t parent;      // ends together with that process
+  };
+  struct Launch {
+    int32_t pid = -1;     // -1: the launch fails
+    bool stays = true;    // false: the process is gone before anyone looks
+  };
+
+  // What runs now, in the order the table lists it.
+  std::vector<Process> processes;
+  // Results of the coming launches; once used up, each launch succeeds with a new id from 100.
+  std::deque<Launch> launches;
+  bool commandResult = true;       // what RunCommandAndWait reports
+  bool terminated = false;
+  std::map<uint32_t, int32_t> killFailures;  // pid -> error code KillProcess gives
+
+  // Runs fn inside the occurrence-th call logged as `call` among those that dispatch window
+  // messages (hook waits, message boxes, wait slices), as a nested timer tick or click would.
+  void Nested(const std::string& call, std::function<void()> fn, int occurrence = 1);
+
+  // Every call in order: "table", "launch <exe> args[..] dir[..]", "run-and-wait <command>",
+  // "box <text> [<title>, <flags>]", "pause <ms>", "slice <ms>", "signal <event>", "kill <pid>".
+  std::vector<std::string> calls;
+  void Log(const std::string& call) { calls.push_back(call); }
+
+  bool Alive(uint32_t pid) const;
+
+  int32_t RunProcess(const std::string& exePath, const std::optional<std::string>& workFolder,
+                     const std::string& params) override;
+  bool RunCommandAndWait(const std::string& commandLine) override;
+  TLpModuleInfoArray GetProcessList() override;
+  int32_t KillProcess(int32_t processId) override;
+  bool SignalEvent(const std::string& name) override;
+  bool ProcessRunning(int32_t processId) override;
+  void Pause(unsigned ms) override;
+  void WaitSlice(unsigned ms) override;
+  int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
+  void ProcessMessages() override {}
+  bool Terminated() const override { return terminated; }
+
+ private:
+  void Dispatch(const std::string& call);
+  void End(uint32_t pid);
+
+  struct Pending {
+    std::string call;
+    int occurrence;
+    std::function<void()> fn;
+  };
+  std::vector<Pending> nested_;
+  std::map<std::string, int> dispatched_;
+  std::map<uint32_t, int> slicesLeft_;  // signalled processes that end after a few slices
+  int32_t nextPid_ = 100;
+};
+
+// The main window's status controls, logged into the same call list:
+// "look <server> <word>", "menu <server> on|off", "combined start=1 stop=0 restart=0[ toolbar]".
+class FakeDisplay : public StatusDisplay {
+ public:
+  explicit FakeDisplay(FakePlatform& log) : log_(log) {}
+  void ShowServerLook(ServerId id, const ServerLook& look) override;
+  void ShowServerMenu(ServerId id, bool running) override;
+  void ShowCombined(const CombinedState& state, bool withToolbar) override;
+
+ private:
+  FakePlatform& log_;
+};
+
+// One line per call, for failure messages that read as a list.
+std::string Lines(const std::vector<std::string>& calls);
+
+}  // namespace tarn::test
