@@ -1,2 +1,252 @@
+// A stand-in for the bundle's servers and scripts in tests. Copied into a test bundle as
+// httpd.exe, mysqld.exe, SlimFTPd.exe or php.exe, it takes the role its file name gives it:
+// mysqld.exe creates the event "MySQLShutdown<pid>", httpd.exe the event "ap<pid>_shutdown",
+// and either ends cleanly (exit code 0) when its event is set. The others create no event.
+//
+// Each start appends one line to the file named by TARN_STANDIN_LOG (no variable, no log):
+//   event TAB pid TAB exe path TAB current folder TAB command line CR LF
+// with '%', TAB, CR and LF in a field written as %25, %09, %0D, %0A. Events: "start",
+// "clean-exit" (its shutdown event was set), "timed-exit" (its wait ran out), "child-failed".
+//
+// Options, one "key=value" per line, come from <exe name without extension>.standin beside the
+// executable, and from "--standin-key=value" words on the command line (which win):
+//   exit=N          log the start, then exit at once with code N
+//   wait=MS         run MS milliseconds, then exit 0 (default: run until ended)
+//   child=1         start one child copy of itself, as Apache's parent does; the parent ends
+//                   the child cleanly before it ends cleanly itself
+//   ignore-event=1  create the shutdown event but never react to it
 #include <windows.h>
-int main() { Sleep(INFINITE); }
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+  ~Handle() {
+    if (h_) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  void reset(HANDLE h) {
+    if (h_) CloseHandle(h_);
+    h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
+  }
+  HANDLE get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+
+ private:
+  HANDLE h_;
+};
+
+struct Self {
+  DWORD pid = GetCurrentProcessId();
+  std::string exe;
+  std::string commandLine;
+  std::string workDir;
+  std::string logPath;
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string Escape(const std::string& field) {
+  std::string out;
+  for (char c : field) {
+    switch (c) {
+      case '%': out += "%25"; break;
+      case '\t': out += "%09"; break;
+      case '\r': out += "%0D"; break;
+      case '\n': out += "%0A"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// One WriteFile on an append-only handle per line, so that stand-ins writing at the same time
+// never interleave within a line.
+void Log(const Self& self, const char* event) {
+  if (self.logPath.empty()) return;
+  std::string line = Escape(event) + "\t" + std::to_string(self.pid) + "\t" + Escape(self.exe) +
+                     "\t" + Escape(self.workDir) + "\t" + Escape(self.commandLine) + "\r\n";
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    Handle f(CreateFileA(self.logPath.c_str(), FILE_APPEND_DATA,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (f) {
+      DWORD written = 0;
+      WriteFile(f.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+      return;
+    }
+    if (GetLastError() != ERROR_SHARING_VIOLATION) return;
+    Sleep(10);  // a reader without write sharing holds it for a moment
+  }
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+void AddOption(std::map<std::string, std::string>& options, const std::string& item) {
+  std::string text = Trim(item);
+  if (text.empty()) return;
+  size_t eq = text.find('=');
+  if (eq == std::string::npos)
+    options[Lower(text)] = "1";
+  else
+    options[Lower(Trim(text.substr(0, eq)))] = Trim(text.substr(eq + 1));
+}
+
+void ReadOptionsFile(const std::string& path, std::map<std::string, std::string>& options) {
+  Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return;
+  std::string text;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    AddOption(options, text.substr(start, end == std::string::npos ? std::string::npos
+                                                                   : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
+
+constexpr char kPrefix[] = "--standin-";
+
+void ReadCommandLineOptions(const std::string& commandLine,
+                            std::map<std::string, std::string>& options) {
+  const size_t prefixLen = sizeof kPrefix - 1;
+  for (size_t at = commandLine.find(kPrefix); at != std::string::npos;
+       at = commandLine.find(kPrefix, at + prefixLen)) {
+    size_t begin = at + prefixLen;
+    size_t end = commandLine.find_first_of(" \t\"", begin);
+    AddOption(options, commandLine.substr(begin, end == std::string::npos ? std::string::npos
+                                                                          : end - begin));
+  }
+}
+
+std::string Option(const std::map<std::string, std::string>& options, const char* key) {
+  auto it = options.find(key);
+  return it == options.end() ? std::string() : it->second;
+}
+
+std::string ChildEventName(DWORD childPid) { return "TarnStandinChild" + std::to_string(childPid); }
+
+// The event a child of ours waits on; created before the child runs, so it cannot miss it.
+struct Child {
+  Handle process;
+  Handle stop;
+};
+
+bool StartChild(const Self& self, Child& child) {
+  std::string cmd = "\"" + self.exe + "\" --standin-is-child=1";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(self.exe.c_str(), &cmd[0], nullptr, nullptr, FALSE,
+                      CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    return false;
+  child.process.reset(pi.hProcess);
+  Handle thread(pi.hThread);
+  child.stop.reset(CreateEventA(nullptr, TRUE, FALSE, ChildEventName(pi.dwProcessId).c_str()));
+  if (!child.stop) {
+    TerminateProcess(pi.hProcess, 1);
+    child.process.reset(nullptr);
+    return false;
+  }
+  ResumeThread(pi.hThread);
+  return true;
+}
+
+void EndChild(Child& child) {
+  if (!child.process) return;
+  SetEvent(child.stop.get());
+  WaitForSingleObject(child.process.get(), 10000);
+}
+
+int RunChild(const Self& self) {
+  Handle stop(OpenEventA(SYNCHRONIZE, FALSE, ChildEventName(self.pid).c_str()));
+  if (!stop) stop.reset(CreateEventA(nullptr, TRUE, FALSE, ChildEventName(self.pid).c_str()));
+  if (!stop) return 2;
+  WaitForSingleObject(stop.get(), INFINITE);
+  Log(self, "clean-exit");
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  Self self;
+  char buf[MAX_PATH * 2];
+  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  self.exe.assign(buf, n);
+  self.commandLine = GetCommandLineA();
+  n = GetCurrentDirectoryA(sizeof buf, buf);
+  self.workDir.assign(buf, n);
+  if (!self.workDir.empty() && self.workDir.back() != '\\') self.workDir += '\\';
+  char logPath[32768];
+  n = GetEnvironmentVariableA("TARN_STANDIN_LOG", logPath, sizeof logPath);
+  if (n > 0 && n < sizeof logPath) self.logPath.assign(logPath, n);
+
+  const size_t slash = self.exe.rfind('\\');
+  const std::string fileName = self.exe.substr(slash == std::string::npos ? 0 : slash + 1);
+  const size_t dot = self.exe.rfind('.');
+  const std::string stem =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash)
+          ? self.exe.substr(0, dot)
+          : self.exe;
+
+  std::map<std::string, std::string> options;
+  ReadOptionsFile(stem + ".standin", options);
+  if (self.commandLine.find(kPrefix) != std::string::npos)
+    ReadCommandLineOptions(self.commandLine, options);
+
+  Log(self, "start");
+  if (Option(options, "is-child") == "1") return RunChild(self);
+  if (!Option(options, "exit").empty())
+    return static_cast<int>(std::strtol(Option(options, "exit").c_str(), nullptr, 10));
+
+  DWORD waitMs = INFINITE;
+  if (!Option(options, "wait").empty())
+    waitMs = static_cast<DWORD>(std::strtoul(Option(options, "wait").c_str(), nullptr, 10));
+
+  std::string eventName;
+  const std::string role = Lower(fileName);
+  if (role == "mysqld.exe") eventName = "MySQLShutdown" + std::to_string(self.pid);
+  if (role == "httpd.exe") eventName = "ap" + std::to_string(self.pid) + "_shutdown";
+  Handle shutdown;
+  if (!eventName.empty()) {
+    shutdown.reset(CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
+    if (!shutdown) return 2;
+  }
+
+  Child child;
+  if (Option(options, "child") == "1" && !StartChild(self, child)) Log(self, "child-failed");
+
+  const bool listen = shutdown && Option(options, "ignore-event") != "1";
+  if (!listen) {
+    Sleep(waitMs);
+    EndChild(child);
+    Log(self, "timed-exit");
+    return 0;
+  }
+  HANDLE waitOn[] = {shutdown.get()};
+  DWORD r = WaitForMultipleObjects(1, waitOn, FALSE, waitMs);
+  EndChild(child);
+  Log(self, r == WAIT_OBJECT_0 ? "clean-exit" : "timed-exit");
+  return 0;
+}

@@ -57,9 +57,41 @@ class TempBundle {
 
  private:
   std::string dir_;
+  // TARN_STANDIN_LOG as it was before this bundle, put back by the destructor.
+  bool hadLog_ = false;
+  std::string previousLog_;
 };
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs = 50);
 bool ProcessAlive(uint32_t pid);
+
+// The records of one event, in log order.
+std::vector<StandinRecord> RecordsOf(const std::vector<StandinRecord>& log,
+                                     const std::string& event);
+
+// A process a test starts itself. The destructor terminates it if it still runs and closes its
+// handles, so a failing assertion leaves nothing behind.
+class TestProcess {
+ public:
+  // commandLine is the child's whole command line; empty gives the quoted exe path.
+  explicit TestProcess(const std::string& exe, const std::string& commandLine = "");
+  ~TestProcess();
+  TestProcess(const TestProcess&) = delete;
+  TestProcess& operator=(const TestProcess&) = delete;
+
+  bool Started() const { return process_ != nullptr; }
+  uint32_t StartError() const { return startError_; }  // GetLastError of a failed start
+  uint32_t Pid() const { return pid_; }
+  // Waits for the process to end; true when it did within the time.
+  bool WaitExit(int timeoutMs);
+  // 259 while it runs; ~0u when not started.
+  uint32_t ExitCode() const;
+  void Terminate();
+
+ private:
+  void* process_ = nullptr;
+  uint32_t pid_ = 0;
+  uint32_t startError_ = 0;
+};
 
 }  // namespace tarn::test

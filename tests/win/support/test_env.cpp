@@ -1,0 +1,371 @@
+#include "support/test_env.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "core/text.h"
+
+namespace tarn::test {
+
+namespace {
+
+constexpr char kLogVariable[] = "TARN_STANDIN_LOG";
+
+std::string WithBackslash(std::string dir) {
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+std::string Env(const char* name) {
+  char buf[32768];
+  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return {};
+  return std::string(buf, n);
+}
+
+// The folder of this test program: where the programs of this build are when TARN_BIN is unset
+// (a test started by hand).
+std::string OwnFolder() {
+  char buf[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  return ExtractFileDir(std::string(buf, n));
+}
+
+std::string Fail(const std::string& what) {
+  return what + " (error " + std::to_string(GetLastError()) + ")";
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+  ~Handle() {
+    if (h_) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+
+ private:
+  HANDLE h_;
+};
+
+void CreateFolders(const std::string& path) {
+  // Skip the drive root: "C:\" or "\\host\share\" exist or cannot be made.
+  size_t start = 3;
+  if (path.rfind("\\\\", 0) == 0) {
+    start = path.find('\\', 2);
+    start = start == std::string::npos ? path.size() : path.find('\\', start + 1);
+    if (start == std::string::npos) return;
+  }
+  for (size_t i = path.find('\\', start); i != std::string::npos; i = path.find('\\', i + 1)) {
+    std::string part = path.substr(0, i);
+    if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      throw std::runtime_error(Fail("cannot create folder " + part));
+  }
+}
+
+bool DeleteTree(const std::string& dir) {  // dir ends in a backslash
+  bool ok = true;
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA((dir + "*").c_str(), &fd);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string full = dir + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        ok = DeleteTree(full + "\\") && ok;
+      } else {
+        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ok = DeleteFileA(full.c_str()) && ok;
+      }
+    } while (FindNextFileA(find, &fd));
+    FindClose(find);
+  }
+  return RemoveDirectoryA(dir.c_str()) && ok;
+}
+
+std::string Unescape(const std::string& field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '%' && i + 2 < field.size()) {
+      out += static_cast<char>(std::stoi(field.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// The environment block of this process without the stand-ins' log variable.
+std::string EnvironmentWithoutLog() {
+  std::string block;
+  char* env = GetEnvironmentStringsA();
+  const std::string prefix = LowerAscii(std::string(kLogVariable) + "=");
+  for (const char* p = env; *p; p += strlen(p) + 1) {
+    std::string entry = p;
+    if (LowerAscii(entry.substr(0, prefix.size())) == prefix) continue;
+    block += entry;
+    block += '\0';
+  }
+  FreeEnvironmentStringsA(env);
+  block += '\0';
+  return block;
+}
+
+}  // namespace
+
+std::string BinDir() {
+  std::string dir = Env("TARN_BIN");
+  return WithBackslash(dir.empty() ? OwnFolder() : dir);
+}
+
+std::string BinDir32() {
+  std::string dir = Env("TARN_BIN32");
+  if (dir.empty()) dir = ExtractFileDir(OwnFolder().substr(0, OwnFolder().size() - 1)) + "win32";
+  return WithBackslash(dir);
+}
+
+std::string BinDir64() {
+  std::string dir = Env("TARN_BIN64");
+  if (dir.empty()) dir = ExtractFileDir(OwnFolder().substr(0, OwnFolder().size() - 1)) + "win64";
+  return WithBackslash(dir);
+}
+
+std::string StandinPath() {
+  return BinDir() + (sizeof(void*) == 8 ? "standin64.exe" : "standin.exe");
+}
+std::string StandinPath32() { return BinDir32() + "standin.exe"; }
+std::string StandinPath64() { return BinDir64() + "standin64.exe"; }
+
+bool CanRun32Bit() {
+  const std::string exe = StandinPath32();
+  if (GetFileAttributesA(exe.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  // A probe that exits at once with a code of its own; kept out of any bundle's log.
+  std::string cmd = "\"" + exe + "\" --standin-exit=32";
+  std::string env = EnvironmentWithoutLog();
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                      env.data(), nullptr, &si, &pi))
+    return false;
+  Handle process(pi.hProcess), thread(pi.hThread);
+  if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) {
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, 5000);
+    return false;
+  }
+  DWORD code = 0;
+  return GetExitCodeProcess(pi.hProcess, &code) && code == 32;
+}
+
+TempBundle::TempBundle(const std::string& name) {
+  char temp[MAX_PATH + 1];
+  DWORD n = GetTempPathA(sizeof temp, temp);
+  if (n == 0 || n > MAX_PATH) throw std::runtime_error(Fail("GetTempPathA failed"));
+  const std::string base =
+      WithBackslash(temp) + "tarn-" + name + "-" + std::to_string(GetCurrentProcessId()) + "-";
+  for (unsigned i = 0;; ++i) {
+    std::string candidate = base + std::to_string(i);
+    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+      // The temp folder may be given in 8.3 form; processes report long paths.
+      char longPath[MAX_PATH + 1];
+      DWORD len = GetLongPathNameA(candidate.c_str(), longPath, sizeof longPath);
+      dir_ = WithBackslash(len > 0 && len <= MAX_PATH ? std::string(longPath, len) : candidate);
+      break;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS || i > 10000)
+      throw std::runtime_error(Fail("cannot create a folder under " + std::string(temp)));
+  }
+  char previous[32768];
+  DWORD p = GetEnvironmentVariableA(kLogVariable, previous, sizeof previous);
+  hadLog_ = p > 0 && p < sizeof previous;
+  if (hadLog_) previousLog_.assign(previous, p);
+  SetEnvironmentVariableA(kLogVariable, LogPath().c_str());
+}
+
+TempBundle::~TempBundle() {
+  KillAll();
+  SetEnvironmentVariableA(kLogVariable, hadLog_ ? previousLog_.c_str() : nullptr);
+  // A just-ended process may hold its image file a little longer.
+  WaitUntil([&] { return DeleteTree(dir_) || GetFileAttributesA(dir_.c_str()) ==
+                                                   INVALID_FILE_ATTRIBUTES; },
+            10000, 100);
+}
+
+std::string TempBundle::PlaceStandin(const std::string& relative, const std::string& standin) {
+  std::string target = Path(relative);
+  CreateFolders(target);
+  if (!CopyFileA(standin.c_str(), target.c_str(), FALSE))
+    throw std::runtime_error(Fail("cannot copy " + standin + " to " + target));
+  return target;
+}
+
+void TempBundle::SetStandinOptions(const std::string& relative,
+                                   const std::vector<std::string>& options) {
+  std::string file = relative;
+  size_t dot = file.rfind('.');
+  size_t slash = file.rfind('\\');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) file.resize(dot);
+  std::string text;
+  for (const auto& o : options) text += o + "\r\n";
+  WriteFile(file + ".standin", text);
+}
+
+void TempBundle::WriteFile(const std::string& relative, const std::string& bytes) {
+  std::string target = Path(relative);
+  CreateFolders(target);
+  Handle f(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (!f || !::WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                         nullptr) ||
+      written != bytes.size())
+    throw std::runtime_error(Fail("cannot write " + target));
+}
+
+std::string TempBundle::ReadFile(const std::string& relative) const {
+  std::string source = relative.size() > 1 && relative[1] == ':' ? relative : Path(relative);
+  Handle f(CreateFileA(source.c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) throw std::runtime_error(Fail("cannot open " + source));
+  std::string bytes;
+  char buf[65536];
+  DWORD got = 0;
+  while (::ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+  return bytes;
+}
+
+bool TempBundle::Exists(const std::string& relative) const {
+  return GetFileAttributesA(Path(relative).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string TempBundle::LogPath() const { return dir_ + "standin.log"; }
+
+std::vector<StandinRecord> TempBundle::ReadLog() const {
+  std::vector<StandinRecord> records;
+  if (GetFileAttributesA(LogPath().c_str()) == INVALID_FILE_ATTRIBUTES) return records;
+  const std::string text = ReadFile(LogPath());
+  size_t start = 0;
+  // A line is complete only with its CR LF; a stand-in may be writing the last one.
+  for (size_t end = text.find("\r\n"); end != std::string::npos;
+       start = end + 2, end = text.find("\r\n", start)) {
+    auto f = SplitTabs(text.substr(start, end - start));
+    if (f.size() != 5) continue;
+    StandinRecord r;
+    r.event = Unescape(f[0]);
+    r.pid = static_cast<uint32_t>(std::stoul(f[1]));
+    r.exe = Unescape(f[2]);
+    r.workDir = Unescape(f[3]);
+    r.commandLine = Unescape(f[4]);
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+void TempBundle::KillAll() {
+  const std::string inside = LowerAscii(dir_);
+  // An httpd stand-in may be starting its child while we look: repeat until a pass finds none.
+  for (int pass = 0; pass < 20; ++pass) {
+    Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snap) return;
+    PROCESSENTRY32 pe{};
+    pe.dwSize = sizeof pe;
+    int found = 0;
+    for (BOOL ok = Process32First(snap.get(), &pe); ok; ok = Process32Next(snap.get(), &pe)) {
+      if (pe.th32ProcessID == 0 || pe.th32ProcessID == GetCurrentProcessId()) continue;
+      Handle p(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
+                           FALSE, pe.th32ProcessID));
+      if (!p) continue;
+      char path[MAX_PATH * 2];
+      DWORD size = sizeof path;
+      if (!QueryFullProcessImageNameA(p.get(), 0, path, &size)) continue;
+      if (LowerAscii(std::string(path, size)).rfind(inside, 0) != 0) continue;
+      if (WaitForSingleObject(p.get(), 0) == WAIT_OBJECT_0) continue;  // already ended
+      ++found;
+      TerminateProcess(p.get(), 1);
+      WaitForSingleObject(p.get(), 5000);
+    }
+    if (found == 0) return;
+  }
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount64() >= end) return false;
+    Sleep(static_cast<DWORD>(stepMs));
+  }
+}
+
+bool ProcessAlive(uint32_t pid) {
+  Handle p(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  return p && WaitForSingleObject(p.get(), 0) == WAIT_TIMEOUT;
+}
+
+std::vector<StandinRecord> RecordsOf(const std::vector<StandinRecord>& log,
+                                     const std::string& event) {
+  std::vector<StandinRecord> out;
+  for (const auto& r : log)
+    if (r.event == event) out.push_back(r);
+  return out;
+}
+
+TestProcess::TestProcess(const std::string& exe, const std::string& commandLine) {
+  std::string cmd = commandLine.empty() ? "\"" + exe + "\"" : commandLine;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &si, &pi)) {
+    startError_ = GetLastError();
+    return;
+  }
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+}
+
+TestProcess::~TestProcess() {
+  if (!process_) return;
+  Terminate();
+  CloseHandle(process_);
+}
+
+bool TestProcess::WaitExit(int timeoutMs) {
+  return process_ && WaitForSingleObject(process_, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+}
+
+uint32_t TestProcess::ExitCode() const {
+  DWORD code = 0;
+  if (!process_ || !GetExitCodeProcess(process_, &code)) return ~0u;
+  return code;
+}
+
+void TestProcess::Terminate() {
+  if (process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, 5000);
+  }
+}
+
+}  // namespace tarn::test
