@@ -1,6 +1,8 @@
 // The machine's running processes: a fresh table on each call, and termination by id.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,15 @@ struct TLpModuleInfo {
   std::string FileName;  // full path, or "System Idle Process", "System", "UNKNOWN"
 };
 using TLpModuleInfoArray = std::vector<TLpModuleInfo>;
+
+// Reads the executable path of a process by its id; nothing when that way fails.
+using ProcessPathReader = std::function<std::optional<std::string>(uint32_t)>;
+
+// FileName of one process of an NT-family table. Ids 0 and 8 get their fixed names and no
+// reader is asked; any other id asks imagePath, then modulePath only when the first gave
+// nothing; "UNKNOWN" when both fail. An empty reader counts as failing.
+std::string NtProcessName(uint32_t id, bool FullPath, const ProcessPathReader& imagePath,
+                          const ProcessPathReader& modulePath);
 
 #ifdef _WIN32
 // Which enumeration GetProcessList uses. Automatic picks by the platform family; the others

@@ -1,0 +1,19 @@
+#include "core/process_table.h"
+
+#include "core/text.h"
+
+namespace tarn {
+
+std::string NtProcessName(uint32_t id, bool FullPath, const ProcessPathReader& imagePath,
+                          const ProcessPathReader& modulePath) {
+  // Never opened: the idle process cannot be, and "System" is known by its id on NT.
+  if (id == 0) return "System Idle Process";
+  if (id == 8) return "System";
+  std::optional<std::string> path;
+  if (imagePath) path = imagePath(id);
+  if (!path && modulePath) path = modulePath(id);
+  if (!path) return "UNKNOWN";
+  return FullPath ? *path : ExtractExeName(*path);
+}
+
+}  // namespace tarn
