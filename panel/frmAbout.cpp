@@ -1,11 +1,125 @@
 #include "panel/frmAbout.h"
 
+#include <windows.h>
+#include <shellapi.h>
+
+#include "core/project.h"
+#include "panel/resource_ids.h"
+#include "ui/application.h"
+
 TfAbout* fAbout = nullptr;
 
-TfAbout::TfAbout() { fAbout = this; }
+namespace {
+
+ui::FormArgs AboutArgs() {
+  ui::FormArgs args;
+  args.className = TfAbout::kClassName;
+  args.caption = "О программе";
+  args.clientWidth = 241;
+  args.clientHeight = 144;
+  args.border = ui::BorderStyle::Dialog;
+  args.position = ui::FormPosition::ScreenCenter;
+  return args;
+}
+
+ui::ControlArgs At(int left, int top, int width = 0, int height = 0, const char* caption = "") {
+  ui::ControlArgs args;
+  args.left = left;
+  args.top = top;
+  args.width = width;
+  args.height = height;
+  args.caption = caption;
+  return args;
+}
+
+ui::Label::Options Transparent() {
+  ui::Label::Options options;
+  options.transparent = true;
+  options.autoSize = true;
+  return options;
+}
+
+ui::Label::Options Fitted() {
+  ui::Label::Options options;
+  options.autoSize = true;
+  return options;
+}
+
+ui::Label::Options Link() {
+  ui::Label::Options options;
+  options.color = ui::Color::System(COLOR_HIGHLIGHT);
+  options.autoSize = true;
+  options.cursor = ui::Cursor::Hand;
+  return options;
+}
+
+}  // namespace
+
+TfAbout::TfAbout() : ui::Form(AboutArgs()) { fAbout = this; }
+
 TfAbout::~TfAbout() {
   if (fAbout == this) fAbout = nullptr;
 }
-void TfAbout::ShowModal() {}
 
-std::unique_ptr<TfAbout> CreateAbout() { return std::make_unique<TfAbout>(); }
+void TfAbout::CreateControls() {
+  ImageBG.Create(*this, At(0, 1, 241, 41));
+  ui::Image::Options fitted;
+  fitted.autoSize = true;
+  ImageIcon.Create(*this, At(201, 4, 32, 32), fitted);
+  lblAppNameVer.Create(*this, At(8, 5, 0, 0, "Tarnwick 2.3").Font("MS Sans Serif", 11, true),
+                       Transparent());
+  lblCreatedBy.Create(*this, At(8, 21, 0, 0, "Команда Tarnwick"), Transparent());
+  bevTop.Create(*this, At(0, 40, 241, 2));
+  grpContacts.Create(*this, At(8, 48, 225, 57, "Контакты"));
+  lblSite.Create(*this, At(8, 16, 0, 0, "Сайт:").In(grpContacts), Fitted());
+  lblHttp.Create(*this, At(40, 16, 0, 0, tarn::kProjectHost).In(grpContacts).Font("MS Sans Serif", 11),
+                 Link());
+  lblTechSupport.Create(*this, At(8, 32, 0, 0, "E-Mail:").In(grpContacts), Fitted());
+  lblMailTo.Create(*this,
+                   At(46, 32, 0, 0, tarn::kProjectMail).In(grpContacts).Font("MS Sans Serif", 11),
+                   Link());
+  btnOK.Create(*this, At(80, 112, 75, 25, "OK").TabStop());
+
+  lblHttp.OnClick = [this] { lblHttpClick(); };
+  lblMailTo.OnClick = [this] { lblMailToClick(); };
+  btnOK.OnClick = [this] { btnOkClick(); };
+  SetDefaultButton(&btnOK);
+  SetCancelButton(&btnOK);
+}
+
+void TfAbout::FormCreate() {
+  // The header band is a white picture of the band's own size.
+  {
+    ui::WindowDC screen(nullptr);
+    headerBand_.Reset(CreateCompatibleBitmap(screen.Get(), 241, 41));
+  }
+  if (headerBand_) {
+    ui::MemoryDC dc(nullptr);
+    ui::Selection select(dc.Get(), headerBand_.Get());
+    RECT band{0, 0, 241, 41};
+    FillRect(dc.Get(), &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ImageBG.SetBitmap(headerBand_.Get());
+
+  icon_.Reset(static_cast<HICON>(LoadImageA(ui::Application::Current()->Instance(),
+                                            MAKEINTRESOURCEA(IDI_TARNPANEL), IMAGE_ICON, 32, 32,
+                                            0)));
+  ImageIcon.SetIcon(icon_.Get());
+}
+
+void TfAbout::btnOkClick() { SetModalResult(ui::mrOk); }
+
+void TfAbout::lblHttpClick() {
+  ShellExecuteA(Handle(), "open", tarn::kProjectSite, "", "", SW_SHOWNORMAL);
+}
+
+void TfAbout::lblMailToClick() {
+  const std::string target = std::string("mailto:") + tarn::kProjectMail + "?subject=Tarnwick";
+  ShellExecuteA(Handle(), "open", target.c_str(), "", "", SW_SHOWNORMAL);
+}
+
+std::unique_ptr<TfAbout> CreateAbout() {
+  auto form = std::make_unique<TfAbout>();
+  ui::Application::Current()->CreateForm(*form);
+  return form;
+}

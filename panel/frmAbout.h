@@ -1,16 +1,35 @@
-// The About box: product, version and contact links.
+// The About box: product name and version, the author credit and two contact links.
 #pragma once
 #include <memory>
 
-class TfAbout {
- public:
-  TfAbout();
-  ~TfAbout();
-  TfAbout(const TfAbout&) = delete;
-  TfAbout& operator=(const TfAbout&) = delete;
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/gdi.h"
 
-  // Runs the dialog's own message loop until it closes.
-  void ShowModal();
+class TfAbout : public ui::Form {
+ public:
+  static constexpr const char* kClassName = "TTarnpanelAbout";
+
+  TfAbout();
+  ~TfAbout() override;
+
+ protected:
+  void CreateControls() override;
+  void FormCreate() override;
+
+ private:
+  void btnOkClick();
+  void lblHttpClick();
+  void lblMailToClick();
+
+  ui::Bitmap headerBand_;
+  ui::Icon icon_;
+  ui::Image ImageBG, ImageIcon;
+  ui::Label lblAppNameVer, lblCreatedBy;
+  ui::Bevel bevTop;
+  ui::GroupBox grpContacts;
+  ui::Label lblSite, lblHttp, lblTechSupport, lblMailTo;
+  ui::Button btnOK;
 };
 
 extern TfAbout* fAbout;

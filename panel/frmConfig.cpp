@@ -1,11 +1,110 @@
 #include "panel/frmConfig.h"
 
+#include "core/profile.h"
+#include "core/settings.h"
+#include "panel/frmMain.h"
+#include "ui/application.h"
+
 TfConfig* fConfig = nullptr;
 
-TfConfig::TfConfig() { fConfig = this; }
+namespace {
+
+namespace settings = tarn::settings;
+
+ui::FormArgs ConfigArgs() {
+  ui::FormArgs args;
+  args.className = TfConfig::kClassName;
+  args.caption = "Настройки";
+  args.clientWidth = 355;
+  args.clientHeight = 237;
+  args.border = ui::BorderStyle::Dialog;
+  args.position = ui::FormPosition::CenterOver;  // over the main window
+  return args;
+}
+
+ui::ControlArgs At(int left, int top, int width, int height, const char* caption) {
+  ui::ControlArgs args;
+  args.left = left;
+  args.top = top;
+  args.width = width;
+  args.height = height;
+  args.caption = caption;
+  args.tabStop = true;
+  return args;
+}
+
+std::string ConfigPath() { return fMain->AppDir() + settings::kFileName; }
+
+}  // namespace
+
+TfConfig::TfConfig() : ui::Form(ConfigArgs()) { fConfig = this; }
+
 TfConfig::~TfConfig() {
   if (fConfig == this) fConfig = nullptr;
 }
-void TfConfig::ShowModal() {}
 
-std::unique_ptr<TfConfig> CreateConfig() { return std::make_unique<TfConfig>(); }
+void TfConfig::CreateControls() {
+  // Creation order is the tab order: the buttons first, then the boxes, the toolbar's last.
+  bbOK.Create(*this, At(191, 207, 75, 25, "ОК"));
+  bbCancel.Create(*this, At(272, 207, 75, 25, "Отмена"));
+  ui::ControlArgs group = At(8, 8, 337, 193, "Основные настройки");
+  group.tabStop = false;
+  grpMain.Create(*this, group);
+  chkHidden.Create(*this, At(11, 16, 233, 17, "Не открывать главное окно при запуске").In(grpMain));
+  chkCloseQuery.Create(*this, At(11, 60, 214, 17, "Запрос перед выходом из программы").In(grpMain));
+  chkAutostart.Create(
+      *this, At(11, 83, 310, 17, "Стартовать все сервера при запуске панели управления").In(grpMain));
+  chkAutostop.Create(
+      *this,
+      At(11, 101, 286, 28, "Останавливать все сервера при выходе из панели управления").In(grpMain),
+      true);
+  chkShowBalloon.Create(
+      *this, At(11, 130, 257, 17, "Отображать состояние серверов при запуске").In(grpMain));
+  chkInitHosts.Create(
+      *this,
+      At(11, 150, 305, 28, "Автоматически конфигурировать виртуальные хосты при старте Apache")
+          .In(grpMain),
+      true);
+  cbHideWashPanel.Create(
+      *this, At(11, 38, 286, 17, "Не открывать \"плавающую\" панель при запуске").In(grpMain));
+
+  bbOK.OnClick = [this] { bbOKClick(); };
+  bbCancel.OnClick = [this] { bbCancelClick(); };
+}
+
+void TfConfig::FormShow() {
+  const tarn::ProfileFile file(ConfigPath());
+  // Both Hidden boxes show as set while their keys are missing, unlike the windows' own reads.
+  chkHidden.SetChecked(settings::Read(file, settings::kDialogMainWindowHidden));
+  cbHideWashPanel.SetChecked(settings::Read(file, settings::kDialogToolbarHidden));
+  chkCloseQuery.SetChecked(settings::Read(file, settings::kCloseQuery));
+  chkAutostart.SetChecked(settings::Read(file, settings::kAutoStart));
+  chkAutostop.SetChecked(settings::Read(file, settings::kAutoStop));
+  chkShowBalloon.SetChecked(settings::Read(file, settings::kShowBalloon));
+  chkInitHosts.SetChecked(settings::Read(file, settings::kInitHosts));
+}
+
+void TfConfig::bbOKClick() {
+  {
+    // A failed write throws: the keys after it stay unwritten, the hooks' flag keeps its value
+    // and the dialog stays open.
+    tarn::ProfileFile file(ConfigPath());
+    settings::Write(file, settings::kMainWindowHidden, chkHidden.Checked());
+    settings::Write(file, settings::kCloseQuery, chkCloseQuery.Checked());
+    settings::Write(file, settings::kAutoStart, chkAutostart.Checked());
+    settings::Write(file, settings::kAutoStop, chkAutostop.Checked());
+    settings::Write(file, settings::kShowBalloon, chkShowBalloon.Checked());
+    settings::Write(file, settings::kInitHosts, chkInitHosts.Checked());
+    settings::Write(file, settings::kToolbarHidden, cbHideWashPanel.Checked());
+    fMain->SetInitHostsEnabled(chkInitHosts.Checked());
+  }
+  SetModalResult(ui::mrOk);
+}
+
+void TfConfig::bbCancelClick() { SetModalResult(ui::mrCancel); }
+
+std::unique_ptr<TfConfig> CreateConfig() {
+  auto form = std::make_unique<TfConfig>();
+  ui::Application::Current()->CreateForm(*form);
+  return form;
+}

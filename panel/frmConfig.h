@@ -1,16 +1,30 @@
-// The settings dialog: seven on/off options.
+// The settings dialog: the panel's seven on/off options, loaded from config.ini at every
+// showing and written back, all seven, on "ОК".
 #pragma once
 #include <memory>
 
-class TfConfig {
- public:
-  TfConfig();
-  ~TfConfig();
-  TfConfig(const TfConfig&) = delete;
-  TfConfig& operator=(const TfConfig&) = delete;
+#include "ui/controls.h"
+#include "ui/form.h"
 
-  // Runs the dialog's own message loop until it closes.
-  void ShowModal();
+class TfConfig : public ui::Form {
+ public:
+  static constexpr const char* kClassName = "TTarnpanelConfig";
+
+  TfConfig();
+  ~TfConfig() override;
+
+ protected:
+  void CreateControls() override;
+  void FormShow() override;
+
+ private:
+  void bbOKClick();
+  void bbCancelClick();
+
+  ui::Button bbOK, bbCancel;
+  ui::GroupBox grpMain;
+  ui::CheckBox chkHidden, chkCloseQuery, chkAutostart, chkAutostop, chkShowBalloon,
+      chkInitHosts, cbHideWashPanel;
 };
 
 extern TfConfig* fConfig;

@@ -1,16 +1,30 @@
-// The virtual host wizard: creates the folders of a new virtual host.
+// The virtual host wizard: creates vhosts\<name> with www and www\cgi-bin in it, optionally
+// opens the new document root and restarts a running Apache, whose init hook then configures
+// the host.
 #pragma once
 #include <memory>
 
-class TfNewHost {
- public:
-  TfNewHost();
-  ~TfNewHost();
-  TfNewHost(const TfNewHost&) = delete;
-  TfNewHost& operator=(const TfNewHost&) = delete;
+#include "ui/controls.h"
+#include "ui/form.h"
 
-  // Runs the dialog's own message loop until it closes.
-  void ShowModal();
+class TfNewHost : public ui::Form {
+ public:
+  static constexpr const char* kClassName = "TTarnpanelNewHost";
+
+  TfNewHost();
+  ~TfNewHost() override;
+
+ protected:
+  void CreateControls() override;
+
+ private:
+  void bbCreateClick();
+  void bbCancelClick();
+
+  ui::Edit editName;
+  ui::Button bbCreate, bbCancel;
+  ui::CheckBox chkOpenAfterCreate, chkRestartApache;
+  ui::Label lblInfo, lblVhostName;
 };
 
 extern TfNewHost* fNewHost;

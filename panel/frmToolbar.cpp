@@ -1,15 +1,239 @@
 #include "panel/frmToolbar.h"
 
+#include <windowsx.h>
+
+#include "core/profile.h"
+#include "core/settings.h"
+#include "panel/frmMain.h"
+#include "panel/toolbar_pictures.h"
+#include "ui/application.h"
+
 TfToolbar* fToolbar = nullptr;
 
-TfToolbar::TfToolbar() { fToolbar = this; }
+namespace {
+
+constexpr UINT kMnuOnTop = 1;
+constexpr int kPictureWidth = 285;  // wider than the window: its middle columns show
+
+ui::FormArgs ToolbarArgs() {
+  ui::FormArgs args;
+  args.className = TfToolbar::kClassName;
+  args.caption = "Панель инструментов";
+  args.clientWidth = 218;
+  args.clientHeight = 41;
+  args.border = ui::BorderStyle::None;
+  args.toolWindow = true;
+  args.topMost = true;
+  args.layered = true;
+  args.background = ui::Color(RGB(255, 128, 0));
+  args.position = ui::FormPosition::Explicit;
+  return args;
+}
+
+ui::ControlArgs At(int left, int top, int width, int height, const char* caption) {
+  ui::ControlArgs args;
+  args.left = left;
+  args.top = top;
+  args.width = width;
+  args.height = height;
+  args.caption = caption;
+  return args;
+}
+
+HBITMAP LoadPicture(int id) {
+  HINSTANCE instance = ui::Application::Current() ? ui::Application::Current()->Instance()
+                                                  : GetModuleHandleA(nullptr);
+  return static_cast<HBITMAP>(
+      LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+}  // namespace
+
+TfToolbar::TfToolbar() : ui::Form(ToolbarArgs()) { fToolbar = this; }
+
 TfToolbar::~TfToolbar() {
   if (fToolbar == this) fToolbar = nullptr;
 }
-void TfToolbar::SetServerButtons(const tarn::CombinedState&) {}
-int TfToolbar::Left() const { return 0; }
-int TfToolbar::Top() const { return 0; }
-bool TfToolbar::OnTop() const { return true; }
-void TfToolbar::Show() {}
 
-std::unique_ptr<TfToolbar> CreateToolbar() { return std::make_unique<TfToolbar>(); }
+void TfToolbar::CreateControls() {
+  imgBackground.Reset(LoadPicture(IDB_TOOLBAR_BACKGROUND));
+  const int glyphIds[6] = {IDB_TOOLBAR_STARTALL,   IDB_TOOLBAR_STOPALL, IDB_TOOLBAR_RESTARTALL,
+                           IDB_TOOLBAR_HOMEFOLDER, IDB_TOOLBAR_WEBADMIN, IDB_TOOLBAR_EXIT};
+  for (int i = 0; i < 6; ++i) glyphs_[i].Reset(LoadPicture(glyphIds[i]));
+
+  // The captions are never drawn; they name the buttons for screen readers.
+  sbStartAll.Create(*this, At(8, 8, 25, 25, "Запустить все"), glyphs_[0].Get());
+  sbStopAll.Create(*this, At(40, 8, 25, 25, "Остановить все"), glyphs_[1].Get());
+  sbRestartAll.Create(*this, At(72, 8, 25, 25, "Перезапустить все"),
+                      glyphs_[2].Get());
+  sbHomeFolder.Create(*this, At(112, 8, 25, 25, "Открыть папку виртуальных хостов"),
+                      glyphs_[3].Get());
+  sbWebAdmin.Create(*this, At(144, 8, 25, 25, "Открыть http://localhost"),
+                    glyphs_[4].Get());
+  sbExit.Create(*this, At(184, 8, 25, 25, "Закрыть панель"), glyphs_[5].Get());
+  sbStartAll.OnClick = [this] { sbStartAllClick(); };
+  sbStopAll.OnClick = [this] { sbStopAllClick(); };
+  sbRestartAll.OnClick = [this] { sbRestartAllClick(); };
+  sbHomeFolder.OnClick = [this] { sbHomeFolderClick(); };
+  sbWebAdmin.OnClick = [this] { sbWebAdminClick(); };
+  sbExit.OnClick = [this] { sbExitClick(); };
+
+  popMenu.Add(kMnuOnTop, "Выше всех", [this] {
+    popMenu.Check(kMnuOnTop, !popMenu.IsChecked(kMnuOnTop));
+    mnuOnTopClick();
+  });
+}
+
+void TfToolbar::FormCreate() {
+  tarn::ProfileFile file(fMain->AppDir() + tarn::settings::kFileName);
+  SetPosition(tarn::settings::Read(file, tarn::settings::kToolbarLeft),
+              tarn::settings::Read(file, tarn::settings::kToolbarTop));
+  const bool onTop = tarn::settings::Read(file, tarn::settings::kToolbarOnTop);
+  popMenu.Check(kMnuOnTop, onTop);
+  // An unchecked item means a normal window from the start.
+  if (!onTop) SetTopMost(false);
+  SetAlpha(250);
+  setRoundEdges();
+  if (!tarn::settings::Read(file, tarn::settings::kToolbarHidden)) Show();
+}
+
+void TfToolbar::SetServerButtons(const tarn::CombinedState& state) {
+  sbStartAll.SetEnabled(state.startAll);
+  sbStopAll.SetEnabled(state.stopAll);
+  sbRestartAll.SetEnabled(state.restartAll);
+}
+
+bool TfToolbar::OnTop() const { return popMenu.IsChecked(kMnuOnTop); }
+
+void TfToolbar::setRoundEdges() {
+  RECT client;
+  GetClientRect(Handle(), &client);
+  ui::Region region(CreateRoundRectRgn(0, 0, client.right, client.bottom, 20, 20));
+  // The system owns the region from here on.
+  if (region && SetWindowRgn(Handle(), region.Get(), TRUE)) region.Release();
+}
+
+void TfToolbar::PaintBackground(HDC dc) {
+  RECT client;
+  GetClientRect(Handle(), &client);
+  ui::Brush fill(CreateSolidBrush(BackgroundColor()));
+  FillRect(dc, &client, fill.Get());
+  if (!imgBackground) return;
+  // Centred, not stretched, as a picture wider than its frame is drawn.
+  ui::MemoryDC source(dc);
+  ui::Selection select(source.Get(), imgBackground.Get());
+  BITMAP info{};
+  GetObjectA(imgBackground.Get(), sizeof info, &info);
+  const int left = (client.right - info.bmWidth) / 2;
+  const int top = (client.bottom - info.bmHeight) / 2;
+  BitBlt(dc, left, top, info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
+}
+
+void TfToolbar::FormPaint(HDC dc) {
+  PaintBackground(dc);
+  KeepOnTop();
+}
+
+void TfToolbar::KeepOnTop() {
+  // Only while "Выше всех" is checked: unchecked, the toolbar stays a normal window.
+  if (!OnTop()) return;
+  SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void TfToolbar::FormMouseDown(ui::MouseButton button, int, int) {
+  if (button == ui::MouseButton::Left) {
+    // The system's move loop ends with the left button's release, so only that button hands
+    // the drag to it.
+    ReleaseCapture();
+    SendMessageA(Handle(), WM_SYSCOMMAND, 0xF012, 0);
+    return;
+  }
+  // Right and middle: the pointer moves the window once it leaves the press's drag rectangle;
+  // released before that, the right button opens the menu.
+  tracking_ = Tracking{};
+  tracking_.active = true;
+  tracking_.rightButton = button == ui::MouseButton::Right;
+  GetCursorPos(&tracking_.pressAt);
+  RECT window;
+  GetWindowRect(Handle(), &window);
+  tracking_.windowAt = POINT{window.left, window.top};
+  SetCapture(Handle());
+}
+
+void TfToolbar::EndTracking(bool openMenu) {
+  const bool wasClick = tracking_.active && !tracking_.dragging && tracking_.rightButton;
+  tracking_ = Tracking{};
+  if (GetCapture() == Handle()) ReleaseCapture();
+  if (openMenu && wasClick) {
+    POINT at;
+    GetCursorPos(&at);
+    OpenMenu(at);
+  }
+}
+
+bool TfToolbar::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
+    case WM_PRINTCLIENT:
+      // The flat buttons draw the background around their glyphs this way.
+      PaintBackground(reinterpret_cast<HDC>(wParam));
+      result = 0;
+      return true;
+    case WM_MOUSEMOVE:
+      if (!tracking_.active) return false;
+      {
+        POINT now;
+        GetCursorPos(&now);
+        const int dx = now.x - tracking_.pressAt.x, dy = now.y - tracking_.pressAt.y;
+        if (!tracking_.dragging && (abs(dx) > GetSystemMetrics(SM_CXDRAG) ||
+                                    abs(dy) > GetSystemMetrics(SM_CYDRAG)))
+          tracking_.dragging = true;
+        if (tracking_.dragging)
+          SetWindowPos(Handle(), nullptr, tracking_.windowAt.x + dx, tracking_.windowAt.y + dy, 0,
+                       0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      result = 0;
+      return true;
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      if (!tracking_.active) return false;
+      EndTracking(msg == WM_RBUTTONUP);
+      result = 0;
+      return true;
+    case WM_CAPTURECHANGED:
+      if (tracking_.active && reinterpret_cast<HWND>(lParam) != Handle()) EndTracking(false);
+      return false;
+    case WM_CONTEXTMENU:
+      // The menu key: the menu opens at the window's corner. A right-click on a button ends
+      // here too (passed up by the button) and opens nothing.
+      if (reinterpret_cast<HWND>(wParam) == Handle() && lParam == -1) {
+        RECT window;
+        GetWindowRect(Handle(), &window);
+        OpenMenu(POINT{window.left, window.top});
+      }
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TfToolbar::OpenMenu(POINT screen) { popMenu.Popup(screen.x, screen.y, Handle()); }
+
+void TfToolbar::sbStartAllClick() { fMain->mnuStartAllClick(); }
+void TfToolbar::sbStopAllClick() { fMain->mnuStopAllClick(); }
+void TfToolbar::sbRestartAllClick() { fMain->mnuRestartAllClick(); }
+void TfToolbar::sbHomeFolderClick() { fMain->mnuFolderTarnpanelClick(); }
+void TfToolbar::sbWebAdminClick() { fMain->mnuLocalhostClick(); }
+void TfToolbar::sbExitClick() { Close(); }
+
+void TfToolbar::mnuOnTopClick() {
+  SetTopMost(OnTop());
+  setRoundEdges();
+  Show();
+}
+
+std::unique_ptr<TfToolbar> CreateToolbar() {
+  auto form = std::make_unique<TfToolbar>();
+  ui::Application::Current()->CreateForm(*form);
+  return form;
+}

@@ -1,24 +1,65 @@
-// The floating toolbar: six one-click commands on a small borderless strip.
+// The floating toolbar: a small borderless strip with rounded corners and six one-click
+// commands, dragged by its background, with a one-item menu that switches it above all others.
 #pragma once
+#include <windows.h>
+
 #include <memory>
 
 #include "core/control.h"
+#include "ui/controls.h"
+#include "ui/flat_button.h"
+#include "ui/form.h"
+#include "ui/gdi.h"
+#include "ui/popup_menu.h"
 
-class TfToolbar {
+class TfToolbar : public ui::Form {
  public:
+  static constexpr const char* kClassName = "TTarnpanelToolbar";
+
   TfToolbar();
-  ~TfToolbar();
-  TfToolbar(const TfToolbar&) = delete;
-  TfToolbar& operator=(const TfToolbar&) = delete;
+  ~TfToolbar() override;
 
   // Enabled state of sbStartAll, sbStopAll and sbRestartAll, from the status poll.
   void SetServerButtons(const tarn::CombinedState& state);
-  // Screen position of the top-left corner, written at shutdown.
-  int Left() const;
-  int Top() const;
-  // The check mark of "Выше всех", written at shutdown after Left and Top.
+  // The check mark of "Выше всех", saved at shutdown after the position (Left(), Top()).
   bool OnTop() const;
-  void Show();
+  // Gives the window its rounded region; again after every change of its style.
+  void setRoundEdges();
+
+ protected:
+  void CreateControls() override;
+  void FormCreate() override;
+  void FormPaint(HDC dc) override;
+  void FormMouseDown(ui::MouseButton button, int x, int y) override;
+  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+ private:
+  void sbStartAllClick();
+  void sbStopAllClick();
+  void sbRestartAllClick();
+  void sbHomeFolderClick();
+  void sbWebAdminClick();
+  void sbExitClick();
+  void mnuOnTopClick();
+
+  void PaintBackground(HDC dc);
+  void KeepOnTop();
+  void OpenMenu(POINT screen);
+  // Presses of the right and middle buttons: a drag once the pointer moves, else a click.
+  void EndTracking(bool openMenu);
+
+  ui::Bitmap imgBackground;  // drawn centred by the form itself, so presses reach the form
+  ui::Bitmap glyphs_[6];
+  ui::FlatButton sbStartAll, sbStopAll, sbRestartAll, sbHomeFolder, sbWebAdmin, sbExit;
+  ui::PopupMenu popMenu;
+
+  struct Tracking {
+    bool active = false;
+    bool dragging = false;
+    bool rightButton = false;
+    POINT pressAt{};      // screen
+    POINT windowAt{};     // screen, the window's top-left at the press
+  } tracking_;
 };
 
 extern TfToolbar* fToolbar;
