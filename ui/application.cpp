@@ -1,1 +1,256 @@
-// placeholder
+#include "ui/application.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "core/text.h"
+#include "ui/form.h"
+
+namespace ui {
+namespace {
+
+// The program's one application object, as each form is its one instance.
+Application* current = nullptr;
+
+constexpr char kOwnerClass[] = "TarnApplication";
+constexpr char kCentredProp[] = "TarnCentred";
+
+// Centres the message dialog on the screen the first time it is activated.
+LRESULT CALLBACK CentreDialogHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    char cls[16] = {};
+    GetClassNameA(box, cls, sizeof cls);
+    if (lstrcmpA(cls, "#32770") == 0 && !GetPropA(box, kCentredProp)) {
+      SetPropA(box, kCentredProp, box);
+      RECT r{};
+      GetWindowRect(box, &r);
+      int w = r.right - r.left, h = r.bottom - r.top;
+      SetWindowPos(box, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                   (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A window of this thread that may own a box: the active one, else none (then task-modal).
+HWND BoxOwner() {
+  HWND active = GetActiveWindow();
+  return active && IsWindowVisible(active) ? active : nullptr;
+}
+
+}  // namespace
+
+Application::Application(bool mainFormOnTaskbar)
+    : instance_(GetModuleHandleA(nullptr)), mainFormOnTaskbar_(mainFormOnTaskbar) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  current = this;
+  if (mainFormOnTaskbar_) return;
+
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExA(instance_, kOwnerClass, &wc)) {
+    wc = WNDCLASSEXA{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = OwnerProc;
+    wc.hInstance = instance_;
+    wc.hIcon = static_cast<HICON>(
+        LoadImageA(instance_, MAKEINTRESOURCEA(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = kOwnerClass;
+    RegisterClassExA(&wc);
+  }
+  // A zero-sized window in the middle of the screen: visible, it is the taskbar entry.
+  owner_ = CreateWindowExA(0, kOwnerClass, title_.c_str(),
+                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                           GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0,
+                           0, nullptr, nullptr, instance_, nullptr);
+  if (owner_) SetWindowLongPtrA(owner_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Application::~Application() {
+  if (owner_) {
+    SetWindowLongPtrA(owner_, GWLP_USERDATA, 0);
+    DestroyWindow(owner_);
+  }
+  if (current == this) current = nullptr;
+}
+
+Application* Application::Current() { return current; }
+
+void Application::SetTitle(const std::string& title) {
+  title_ = title;
+  if (owner_) SetWindowTextA(owner_, title_.c_str());
+}
+
+void Application::CreateForm(Form& form) {
+  if (!mainForm_) mainForm_ = &form;
+  form.Create();
+}
+
+void Application::SetTaskbarEntryVisible(bool visible) {
+  taskbarEntryVisible_ = visible;
+  UpdateTaskbarEntry();
+}
+
+void Application::UpdateTaskbarEntry() {
+  if (!owner_) return;
+  bool want = taskbarEntryVisible_ && mainForm_ && mainForm_->Handle() && mainForm_->Visible();
+  if (want == (IsWindowVisible(owner_) != FALSE)) return;
+  ShowWindow(owner_, want ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void Application::Minimize() {
+  if (owner_) {
+    ShowWindow(owner_, SW_MINIMIZE);
+  } else if (mainForm_ && mainForm_->Handle()) {
+    ShowWindow(mainForm_->Handle(), SW_MINIMIZE);
+  }
+  if (OnMinimize) RunHandler(OnMinimize);
+}
+
+void Application::Restore() {
+  HWND window = owner_ ? owner_ : (mainForm_ ? mainForm_->Handle() : nullptr);
+  if (window && IsIconic(window)) ShowWindow(window, SW_RESTORE);
+}
+
+void Application::Run() {
+  if (terminated_) return;
+  if (showMainForm_ && mainForm_ && mainForm_->Handle()) mainForm_->Show();
+  while (!terminated_ && HandleMessage()) {
+  }
+}
+
+bool Application::HandleMessage() {
+  MSG msg;
+  BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+  if (got == 0) {
+    terminated_ = true;
+    return false;
+  }
+  if (got == -1) return false;
+  Dispatch(msg);
+  return true;
+}
+
+void Application::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      break;
+    }
+    Dispatch(msg);
+  }
+}
+
+void Application::Terminate() {
+  terminated_ = true;
+  // Wakes a loop waiting in GetMessage; a WM_QUIT would end the next message box instead.
+  PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
+void Application::Dispatch(MSG& msg) {
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {
+    if (Form* form = FormOf(msg.hwnd)) {
+      if (form->PreTranslate(msg)) return;
+    }
+  }
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+}
+
+void Application::ShowException(const std::exception& error) {
+  HWND owner = BoxOwner();
+  MessageBoxA(owner, tarn::WithFullStop(error.what()).c_str(), title_.c_str(),
+              MB_ICONERROR | MB_OK | (owner ? 0 : MB_TASKMODAL));
+}
+
+void Application::MessageDlg(const std::string& text) {
+  HWND owner = BoxOwner();
+  HHOOK hook = SetWindowsHookExA(WH_CBT, CentreDialogHook, nullptr, GetCurrentThreadId());
+  MessageBoxA(owner, text.c_str(), title_.c_str(), MB_OK | (owner ? 0 : MB_TASKMODAL));
+  if (hook) UnhookWindowsHookEx(hook);
+}
+
+void Application::AddForm(Form& form) {
+  if (std::find(forms_.begin(), forms_.end(), &form) == forms_.end()) forms_.push_back(&form);
+}
+
+void Application::RemoveForm(Form& form) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), &form), forms_.end());
+  if (mainForm_ == &form) mainForm_ = nullptr;
+}
+
+Form* Application::FormOf(HWND hwnd) const {
+  if (!hwnd) return nullptr;
+  HWND root = GetAncestor(hwnd, GA_ROOT);
+  for (Form* form : forms_) {
+    if (form->Handle() && form->Handle() == root) return form;
+  }
+  return nullptr;
+}
+
+LRESULT CALLBACK Application::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* app = reinterpret_cast<Application*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!app || app->owner_ != hwnd) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+          app->Minimize();
+          return 0;
+        case SC_RESTORE:
+          app->Restore();
+          return 0;
+        case SC_CLOSE:
+          if (app->mainForm_) app->mainForm_->Close();
+          return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (app->mainForm_) app->mainForm_->Close();
+      return 0;
+    case WM_ACTIVATE:
+      // The entry itself takes no input: hand the activation on to a form that can.
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+        Form* target = nullptr;
+        for (Form* form : app->forms_) {
+          if (form->Handle() && form->Visible() && IsWindowEnabled(form->Handle()) &&
+              (form->Modal() || (!target && form == app->mainForm_))) {
+            target = form;
+          }
+        }
+        if (target) {
+          SetActiveWindow(target->Handle());
+          return 0;
+        }
+      }
+      break;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void RunHandler(const std::function<void()>& handler) {
+  if (!handler) return;
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+void ShowException(const std::exception& error) {
+  if (Application* app = Application::Current()) {
+    app->ShowException(error);
+    return;
+  }
+  HWND owner = BoxOwner();
+  MessageBoxA(owner, tarn::WithFullStop(error.what()).c_str(), nullptr,
+              MB_ICONERROR | MB_OK | (owner ? 0 : MB_TASKMODAL));
+}
+
+}  // namespace ui

@@ -77,10 +77,11 @@ class Application {
   void RemoveForm(Form& form);
   // Our form whose window is hwnd (or an ancestor of it), or nullptr.
   Form* FormOf(HWND hwnd) const;
+  // Shows or hides the taskbar entry as the main form's visibility and the setting ask.
+  void UpdateTaskbarEntry();
 
  private:
   void Dispatch(MSG& msg);
-  void UpdateTaskbarEntry();
   static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   HINSTANCE instance_;

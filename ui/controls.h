@@ -86,6 +86,10 @@ class Control {
   // The colour under children placed in this control.
   virtual COLORREF ChildBackground() const;
 
+  // The colour of the container this control sits on.
+  COLORREF BackgroundBehind() const;
+  bool Graphic() const { return graphic_; }
+
   // Used by the form's window procedure (and by containers passing messages on).
   virtual void Command(WORD notification) { (void)notification; }
   virtual HBRUSH CtlColor(HDC dc) { (void)dc; return nullptr; }
@@ -105,7 +109,6 @@ class Control {
   }
   LRESULT CallDefault(UINT msg, WPARAM wParam, LPARAM lParam);
   HFONT FontFor(const ControlArgs& args);
-  COLORREF BackgroundBehind() const;   // the colour of the container this control sits on
   Control* Container() const { return container_; }
 
  private:
@@ -119,6 +122,7 @@ class Control {
   int id_ = 0;
   int left_ = 0;
   int top_ = 0;
+  bool graphic_ = false;
 };
 
 // STATIC text. Link-style labels get OnClick/OnMouseMove/OnMouseLeave.
@@ -195,7 +199,7 @@ class GroupBox : public Control {
 };
 
 // A group box with radio items stacked in it; ItemIndex -1 when none is selected.
-class RadioGroup : public Control {
+class RadioGroup : public GroupBox {
  public:
   void Create(Form& form, const ControlArgs& args, const std::vector<std::string>& items,
               int itemIndex = 0);
@@ -221,6 +225,7 @@ class RadioGroup : public Control {
 
   std::vector<std::unique_ptr<Item>> items_;
   int itemIndex_ = -1;
+  bool tabStop_ = false;
 };
 
 // Single-line edit box.

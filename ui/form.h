@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/gdi.h"
@@ -107,6 +108,9 @@ class Form {
   int AddControl(Control& control);  // returns the control's id
   void RemoveControl(Control& control);
   Control* ControlOf(HWND hwnd) const;
+  const std::vector<Control*>& Controls() const { return controls_; }  // in creation order
+  // A solid brush of that colour, held by the form.
+  HBRUSH BrushFor(COLORREF color);
 
   // Used by the message loop: hands Tab, Enter and Esc of this form to IsDialogMessage.
   bool PreTranslate(MSG& msg);
@@ -156,8 +160,7 @@ class Form {
   std::vector<Control*> controls_;
   int nextControlId_ = 100;
   std::vector<std::unique_ptr<HeldFont>> fonts_;
-  Brush background_;
-  Color backgroundOf_;
+  std::vector<std::pair<COLORREF, Brush>> brushes_;
 };
 
 }  // namespace ui

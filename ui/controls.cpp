@@ -1,0 +1,628 @@
+#include "ui/controls.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "core/error.h"
+#include "ui/application.h"
+#include "ui/form.h"
+
+namespace ui {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+constexpr char kPanelClass[] = "TarnPanel";
+
+std::string WindowText(HWND hwnd) {
+  if (!hwnd) return std::string();
+  int length = GetWindowTextLengthA(hwnd);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(hwnd, &text[0], length + 1)));
+  return text;
+}
+
+RECT WindowRectIn(HWND hwnd, HWND host) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  MapWindowPoints(HWND_DESKTOP, host, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+}  // namespace
+
+// ---- Control
+
+Control::~Control() {
+  if (!hwnd_) return;
+  HWND hwnd = hwnd_;
+  Detach();
+  DestroyWindow(hwnd);
+}
+
+void Control::Detach() {
+  if (!hwnd_) return;
+  RemoveWindowSubclass(hwnd_, SubclassProc, kSubclassId);
+  if (form_) form_->RemoveControl(*this);
+  hwnd_ = nullptr;
+}
+
+void Control::CreateWindowOf(Form& form, const char* windowClass, DWORD style, DWORD exStyle,
+                             const ControlArgs& args, bool graphic) {
+  if (hwnd_) return;
+  form_ = &form;
+  container_ = args.parent;
+  graphic_ = graphic;
+  left_ = args.left;
+  top_ = args.top;
+  HWND host = container_ ? container_->ChildHost() : form.Handle();
+  POINT origin = container_ ? container_->ChildOrigin() : POINT{0, 0};
+  style |= WS_CHILD | WS_CLIPSIBLINGS | args.extraStyle;
+  if (args.visible) style |= WS_VISIBLE;
+  if (args.tabStop) style |= WS_TABSTOP;
+  if (!args.enabled) style |= WS_DISABLED;
+
+  // The last windowed control of the same host: new controls go just below it, so windowed
+  // ones keep their creation (tab) order above every graphic one, and a later graphic one lies
+  // above the earlier graphic ones.
+  HWND insertAfter = HWND_TOP;
+  for (Control* other : form.Controls()) {
+    if (!other->graphic_ && other->Handle() && GetParent(other->Handle()) == host) {
+      insertAfter = other->Handle();
+    }
+  }
+  id_ = form.AddControl(*this);
+  hwnd_ = CreateWindowExA(exStyle, windowClass, args.caption.c_str(), style, origin.x + args.left,
+                          origin.y + args.top, args.width, args.height, host,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
+                          GetModuleHandleA(nullptr), nullptr);
+  if (!hwnd_) {
+    form.RemoveControl(*this);
+    throw tarn::AppError(std::string("Cannot create control of class ") + windowClass);
+  }
+  SetWindowSubclass(hwnd_, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(args)), FALSE);
+  SetWindowPos(hwnd_, insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK Control::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR, DWORD_PTR self) {
+  auto* control = reinterpret_cast<Control*>(self);
+  if (!control || control->hwnd_ != hwnd) return DefSubclassProc(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    control->Detach();
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+  }
+  LRESULT result = 0;
+  bool handled = false;
+  RunHandler([&] { handled = control->ControlMessage(msg, wParam, lParam, result); });
+  if (handled) return result;
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT Control::CallDefault(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefSubclassProc(hwnd_, msg, wParam, lParam);
+}
+
+HFONT Control::FontFor(const ControlArgs& args) {
+  const FormArgs& formArgs = form_->Args();
+  std::string face = args.fontFace.empty() ? formArgs.fontFace : args.fontFace;
+  int height = args.fontHeight > 0 ? args.fontHeight : formArgs.fontHeight;
+  return form_->GetFont(face, height, args.bold, args.underline);
+}
+
+COLORREF Control::BackgroundBehind() const {
+  if (container_) return container_->ChildBackground();
+  return form_ ? form_->BackgroundColor() : GetSysColor(COLOR_BTNFACE);
+}
+
+std::string Control::Caption() const { return WindowText(hwnd_); }
+
+void Control::SetCaption(const std::string& caption) {
+  if (hwnd_) SetWindowTextA(hwnd_, caption.c_str());
+}
+
+bool Control::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
+
+void Control::SetEnabled(bool enabled) {
+  if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+}
+
+bool Control::Visible() const {
+  return hwnd_ && (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void Control::SetVisible(bool visible) {
+  if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Control::SetFocus() {
+  if (hwnd_) ::SetFocus(hwnd_);
+}
+
+void Control::SetBounds(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  if (!hwnd_) return;
+  POINT origin = container_ ? container_->ChildOrigin() : POINT{0, 0};
+  SetWindowPos(hwnd_, nullptr, origin.x + left, origin.y + top, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Control::Width() const {
+  RECT r{};
+  if (hwnd_) GetWindowRect(hwnd_, &r);
+  return r.right - r.left;
+}
+
+int Control::Height() const {
+  RECT r{};
+  if (hwnd_) GetWindowRect(hwnd_, &r);
+  return r.bottom - r.top;
+}
+
+void Control::Invalidate() {
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+HWND Control::ChildHost() const { return form_ ? form_->Handle() : nullptr; }
+
+POINT Control::ChildOrigin() const { return POINT{0, 0}; }
+
+COLORREF Control::ChildBackground() const { return BackgroundBehind(); }
+
+// ---- Label
+
+void Label::Create(Form& form, const ControlArgs& args, const Options& options) {
+  options_ = options;
+  // SS_NOTIFY: the label takes its own clicks and mouse moves (link labels).
+  DWORD style = SS_NOTIFY | SS_NOPREFIX | (options.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+  CreateWindowOf(form, "STATIC", style, 0, args, true);
+  font_ = FontFor(args);
+  if (options_.autoSize) FitToText();
+}
+
+void Label::SetCaption(const std::string& caption) {
+  Control::SetCaption(caption);
+  if (options_.autoSize) FitToText();
+  Invalidate();
+}
+
+void Label::SetFontColor(Color color) {
+  options_.color = color;
+  Invalidate();
+}
+
+void Label::FitToText() {
+  if (!Handle()) return;
+  WindowDC dc(Handle());
+  Selection font(dc.Get(), font_);
+  std::string text = Caption();
+  RECT r{0, 0, 0, 0};
+  DrawTextA(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE | DT_LEFT);
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc.Get(), &tm);
+  int height = std::max<int>(r.bottom - r.top, tm.tmHeight);
+  SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Label::PaintTransparent(HDC dc) {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  Form* form = Owner();
+  HBRUSH background = form->BrushFor(BackgroundBehind());
+  FillRect(dc, &client, background);
+  if (!options_.transparent) return;
+  // What lies beneath: the pictures of the same host created before this label.
+  HWND host = GetParent(Handle());
+  RECT mine = WindowRectIn(Handle(), host);
+  for (Control* other : form->Controls()) {
+    if (other == this) break;
+    auto* image = dynamic_cast<Image*>(other);
+    if (!image || !image->Handle() || !image->Visible() || GetParent(image->Handle()) != host) {
+      continue;
+    }
+    RECT theirs = WindowRectIn(image->Handle(), host);
+    RECT overlap{};
+    if (!IntersectRect(&overlap, &mine, &theirs)) continue;
+    OffsetRect(&overlap, -theirs.left, -theirs.top);
+    image->PaintInto(dc, overlap, POINT{theirs.left - mine.left, theirs.top - mine.top});
+  }
+}
+
+bool Label::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  (void)wParam;
+  (void)lParam;
+  switch (msg) {
+    case WM_ERASEBKGND:
+      result = 1;
+      return true;
+    case WM_PAINT: {
+      PaintDC paint(Handle());
+      PaintTransparent(paint.Get());
+      RECT client{};
+      GetClientRect(Handle(), &client);
+      std::string text = Caption();
+      Selection font(paint.Get(), font_);
+      SetBkMode(paint.Get(), TRANSPARENT);
+      SetTextColor(paint.Get(), Enabled() ? options_.color.Rgb() : GetSysColor(COLOR_GRAYTEXT));
+      UINT format = DT_NOPREFIX | DT_LEFT | DT_EXPANDTABS;
+      format |= options_.wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
+      DrawTextA(paint.Get(), text.c_str(), static_cast<int>(text.size()), &client, format);
+      return true;
+    }
+    case WM_SETCURSOR:
+      SetCursor(LoadCursor(nullptr, options_.cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW));
+      result = TRUE;
+      return true;
+    case WM_MOUSEMOVE:
+      if (!tracking_) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
+        tracking_ = TrackMouseEvent(&track) != FALSE;
+      }
+      if (OnMouseMove) RunHandler(OnMouseMove);
+      return false;
+    case WM_MOUSELEAVE:
+      tracking_ = false;
+      if (OnMouseLeave) RunHandler(OnMouseLeave);
+      return false;
+  }
+  return false;
+}
+
+void Label::Command(WORD notification) {
+  if (notification == STN_CLICKED && OnClick) RunHandler(OnClick);
+}
+
+HBRUSH Label::CtlColor(HDC dc) {
+  COLORREF color = BackgroundBehind();
+  SetTextColor(dc, options_.color.Rgb());
+  SetBkColor(dc, color);
+  return Owner()->BrushFor(color);
+}
+
+// ---- Button
+
+void Button::Create(Form& form, const ControlArgs& args) {
+  CreateWindowOf(form, "BUTTON", BS_PUSHBUTTON | WS_GROUP, 0, args, false);
+}
+
+void Button::Click() {
+  if (OnClick) RunHandler(OnClick);
+}
+
+void Button::SetDefault(bool isDefault) {
+  if (Handle()) {
+    SendMessageA(Handle(), BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
+void Button::Command(WORD notification) {
+  if (notification == BN_CLICKED) Click();
+}
+
+void Button::ContextMenu(POINT screen) {
+  if (OnRightClick) RunHandler([&] { OnRightClick(screen); });
+}
+
+// ---- CheckBox
+
+void CheckBox::Create(Form& form, const ControlArgs& args, bool wrap) {
+  CreateWindowOf(form, "BUTTON", BS_AUTOCHECKBOX | WS_GROUP | (wrap ? BS_MULTILINE : 0), 0, args,
+                 false);
+}
+
+bool CheckBox::Checked() const {
+  return Handle() && SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CheckBox::SetChecked(bool checked) {
+  if (Handle()) SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CheckBox::Command(WORD notification) {
+  if (notification == BN_CLICKED && OnClick) RunHandler(OnClick);
+}
+
+// ---- GroupBox
+
+void GroupBox::Create(Form& form, const ControlArgs& args) {
+  CreateWindowOf(form, "BUTTON", BS_GROUPBOX, 0, args, true);
+}
+
+POINT GroupBox::ChildOrigin() const {
+  POINT origin = Container() ? Container()->ChildOrigin() : POINT{0, 0};
+  return POINT{origin.x + Left(), origin.y + Top()};
+}
+
+HWND GroupBox::ChildHost() const {
+  return Container() ? Container()->ChildHost() : Control::ChildHost();
+}
+
+COLORREF GroupBox::ChildBackground() const { return BackgroundBehind(); }
+
+// ---- RadioGroup
+
+void RadioGroup::Create(Form& form, const ControlArgs& args, const std::vector<std::string>& items,
+                        int itemIndex) {
+  ControlArgs frame = args;
+  frame.tabStop = false;
+  GroupBox::Create(form, frame);
+  tabStop_ = args.tabStop;
+
+  // Items share the height below the caption line; what is left over is split above and below.
+  int textHeight = 13;
+  {
+    WindowDC dc(Handle());
+    Selection font(dc.Get(), FontFor(args));
+    TEXTMETRICA tm{};
+    if (GetTextMetricsA(dc.Get(), &tm)) textHeight = tm.tmHeight;
+  }
+  int count = static_cast<int>(items.size());
+  int usable = args.height - textHeight - 5;
+  int itemHeight = count > 0 ? usable / count : 0;
+  int topMargin = textHeight + 1 + (count > 0 ? (usable % count) / 2 : 0);
+  for (int i = 0; i < count; ++i) {
+    ControlArgs itemArgs;
+    itemArgs.left = 8;
+    itemArgs.top = topMargin + i * itemHeight;
+    itemArgs.width = args.width - 16;
+    itemArgs.height = itemHeight;
+    itemArgs.caption = items[static_cast<size_t>(i)];
+    itemArgs.parent = this;
+    itemArgs.enabled = args.enabled;
+    itemArgs.visible = args.visible;
+    itemArgs.fontFace = args.fontFace;
+    itemArgs.fontHeight = args.fontHeight;
+    itemArgs.bold = args.bold;
+    items_.push_back(std::make_unique<Item>());
+    items_.back()->Create(form, itemArgs, *this, i);
+  }
+  SetItemIndex(itemIndex);
+}
+
+void RadioGroup::SetItemIndex(int index) {
+  if (index < 0 || index >= Count()) index = -1;
+  itemIndex_ = index;
+  for (int i = 0; i < Count(); ++i) {
+    SendMessageA(items_[static_cast<size_t>(i)]->Handle(), BM_SETCHECK,
+                 i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  UpdateTabStops();
+}
+
+HWND RadioGroup::ItemHandle(int index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return items_[static_cast<size_t>(index)]->Handle();
+}
+
+void RadioGroup::ItemClicked(int index) {
+  HWND item = ItemHandle(index);
+  if (!item || SendMessageA(item, BM_GETCHECK, 0, 0) != BST_CHECKED) return;
+  if (index == itemIndex_) return;
+  itemIndex_ = index;
+  UpdateTabStops();
+  if (OnClick) RunHandler(OnClick);
+}
+
+void RadioGroup::UpdateTabStops() {
+  // Tab enters the group at its selected item (the first when none is selected).
+  int stop = itemIndex_ >= 0 ? itemIndex_ : 0;
+  for (int i = 0; i < Count(); ++i) {
+    HWND item = ItemHandle(i);
+    LONG_PTR style = GetWindowLongPtrA(item, GWL_STYLE);
+    bool want = tabStop_ && i == stop;
+    style = want ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    SetWindowLongPtrA(item, GWL_STYLE, style);
+  }
+}
+
+void RadioGroup::Item::Create(Form& form, const ControlArgs& args, RadioGroup& group, int index) {
+  group_ = &group;
+  index_ = index;
+  // The first item starts the group that the arrow keys move in.
+  CreateWindowOf(form, "BUTTON", BS_AUTORADIOBUTTON | (index == 0 ? WS_GROUP : 0), 0, args, false);
+}
+
+void RadioGroup::Item::Command(WORD notification) {
+  if (notification == BN_CLICKED && group_) group_->ItemClicked(index_);
+}
+
+// ---- Edit
+
+void Edit::Create(Form& form, const ControlArgs& args, bool readOnly) {
+  readOnly_ = readOnly;
+  CreateWindowOf(form, "EDIT", ES_AUTOHSCROLL | ES_LEFT | WS_GROUP | (readOnly ? ES_READONLY : 0),
+                 WS_EX_CLIENTEDGE, args, false);
+}
+
+HBRUSH Edit::CtlColor(HDC dc) {
+  if (!readOnly_ || !Enabled()) return nullptr;
+  // A read-only box keeps the white of an edit box.
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  return GetSysColorBrush(COLOR_WINDOW);
+}
+
+// ---- Image
+
+void Image::Create(Form& form, const ControlArgs& args, const Options& options) {
+  options_ = options;
+  // Without SS_NOTIFY a static lets mouse presses through to the window beneath it.
+  DWORD style = SS_OWNERDRAW | (options.background ? 0 : SS_NOTIFY);
+  CreateWindowOf(form, "STATIC", style, 0, args, true);
+}
+
+void Image::SetBitmap(HBITMAP bitmap) {
+  bitmap_ = bitmap;
+  icon_ = nullptr;
+  filled_ = false;
+  if (options_.autoSize && bitmap && Handle()) {
+    BITMAP info{};
+    if (GetObjectA(bitmap, sizeof info, &info)) {
+      SetWindowPos(Handle(), nullptr, 0, 0, info.bmWidth, info.bmHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  Invalidate();
+}
+
+void Image::SetIcon(HICON icon) {
+  icon_ = icon;
+  bitmap_ = nullptr;
+  filled_ = false;
+  if (options_.autoSize && icon && Handle()) {
+    ICONINFO info{};
+    if (GetIconInfo(icon, &info)) {
+      BITMAP bm{};
+      GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+      int height = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      if (info.hbmMask) DeleteObject(info.hbmMask);
+      SetWindowPos(Handle(), nullptr, 0, 0, bm.bmWidth, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  Invalidate();
+}
+
+void Image::SetFill(Color color) {
+  fill_ = color;
+  filled_ = true;
+  bitmap_ = nullptr;
+  icon_ = nullptr;
+  Invalidate();
+}
+
+void Image::Clear() {
+  bitmap_ = nullptr;
+  icon_ = nullptr;
+  filled_ = false;
+  Invalidate();
+}
+
+void Image::PaintInto(HDC dc, const RECT& rect, POINT dcOrigin) const {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  int saved = SaveDC(dc);
+  // Only the part asked for, at its place in dc.
+  IntersectClipRect(dc, dcOrigin.x + rect.left, dcOrigin.y + rect.top, dcOrigin.x + rect.right,
+                    dcOrigin.y + rect.bottom);
+  int w = client.right, h = client.bottom;
+  if (filled_) {
+    RECT area{dcOrigin.x, dcOrigin.y, dcOrigin.x + w, dcOrigin.y + h};
+    Brush brush(CreateSolidBrush(fill_.Rgb()));
+    FillRect(dc, &area, brush.Get());
+  } else if (bitmap_) {
+    BITMAP info{};
+    GetObjectA(bitmap_, sizeof info, &info);
+    MemoryDC source(dc);
+    Selection selected(source.Get(), bitmap_);
+    if (options_.mode == ImageMode::Stretch) {
+      SetStretchBltMode(dc, COLORONCOLOR);
+      StretchBlt(dc, dcOrigin.x, dcOrigin.y, w, h, source.Get(), 0, 0, info.bmWidth,
+                 info.bmHeight, SRCCOPY);
+    } else {
+      BitBlt(dc, dcOrigin.x + (w - info.bmWidth) / 2, dcOrigin.y + (h - info.bmHeight) / 2,
+             info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
+    }
+  } else if (icon_) {
+    if (options_.mode == ImageMode::Stretch) {
+      DrawIconEx(dc, dcOrigin.x, dcOrigin.y, icon_, w, h, 0, nullptr, DI_NORMAL);
+    } else {
+      int iw = GetSystemMetrics(SM_CXICON), ih = GetSystemMetrics(SM_CYICON);
+      ICONINFO info{};
+      if (GetIconInfo(icon_, &info)) {
+        BITMAP bm{};
+        GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+        iw = bm.bmWidth;
+        ih = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+      }
+      DrawIconEx(dc, dcOrigin.x + (w - iw) / 2, dcOrigin.y + (h - ih) / 2, icon_, iw, ih, 0,
+                 nullptr, DI_NORMAL);
+    }
+  }
+  RestoreDC(dc, saved);
+}
+
+bool Image::DrawItem(const DRAWITEMSTRUCT& item) {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  FillRect(item.hDC, &client, Owner()->BrushFor(BackgroundBehind()));
+  PaintInto(item.hDC, client, POINT{0, 0});
+  return true;
+}
+
+void Image::Command(WORD notification) {
+  if (notification == STN_CLICKED && OnClick) RunHandler(OnClick);
+}
+
+// ---- Bevel
+
+void Bevel::Create(Form& form, const ControlArgs& args) {
+  CreateWindowOf(form, "STATIC", SS_ETCHEDHORZ, 0, args, true);
+}
+
+// ---- Panel
+
+void Panel::Create(Form& form, const ControlArgs& args, const Options& options) {
+  options_ = options;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExA(instance, kPanelClass, &wc)) {
+    wc = WNDCLASSEXA{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PanelProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = kPanelClass;
+    RegisterClassExA(&wc);
+  }
+  CreateWindowOf(form, kPanelClass, WS_GROUP, 0, args, false);
+  SetWindowLongPtrA(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  Invalidate();
+}
+
+LRESULT CALLBACK Panel::PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<Panel*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!self || self->Handle() != hwnd) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      RECT r{};
+      GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, self->Owner()->BrushFor(self->options_.color.Rgb()));
+      return 1;
+    }
+    case WM_PAINT: {
+      PaintDC dc(hwnd);
+      if (self->options_.loweredInner) {
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        DrawEdge(dc.Get(), &r, BDR_SUNKENOUTER, BF_RECT);
+      }
+      return 0;
+    }
+    // What the hosted controls tell their parent belongs to the form.
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_DRAWITEM:
+    case WM_NOTIFY:
+      if (HWND form = self->Owner() ? self->Owner()->Handle() : nullptr) {
+        return SendMessageA(form, msg, wParam, lParam);
+      }
+      break;
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      break;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace ui

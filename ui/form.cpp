@@ -1,0 +1,499 @@
+#include "ui/form.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "core/error.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+
+namespace ui {
+namespace {
+
+DWORD StyleOf(const FormArgs& args) {
+  switch (args.border) {
+    case BorderStyle::Single:
+      return WS_CAPTION | WS_SYSMENU;
+    case BorderStyle::SingleMinimize:
+      return WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    case BorderStyle::Dialog:
+      return WS_CAPTION | WS_SYSMENU;
+    case BorderStyle::None:
+      return WS_POPUP;
+  }
+  return WS_CAPTION | WS_SYSMENU;
+}
+
+DWORD ExStyleOf(const FormArgs& args, bool appWindow) {
+  DWORD ex = 0;
+  if (args.border == BorderStyle::Dialog) ex |= WS_EX_DLGMODALFRAME;
+  if (args.toolWindow) ex |= WS_EX_TOOLWINDOW;
+  if (args.topMost) ex |= WS_EX_TOPMOST;
+  if (args.layered) ex |= WS_EX_LAYERED;
+  if (appWindow) ex |= WS_EX_APPWINDOW;
+  return ex;
+}
+
+struct ModalState {
+  HWND modal;
+  std::vector<HWND> disabled;
+};
+
+BOOL CALLBACK DisableOthers(HWND hwnd, LPARAM param) {
+  auto* state = reinterpret_cast<ModalState*>(param);
+  if (hwnd != state->modal && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+    EnableWindow(hwnd, FALSE);
+    state->disabled.push_back(hwnd);
+  }
+  return TRUE;
+}
+
+bool WaitAndDispatch() {
+  if (Application* app = Application::Current()) return app->HandleMessage();
+  MSG msg;
+  if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return false;
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+  return true;
+}
+
+bool AppTerminated() {
+  Application* app = Application::Current();
+  return app && app->Terminated();
+}
+
+}  // namespace
+
+Form::Form(FormArgs args) : args_(std::move(args)) {}
+
+Form::~Form() {
+  if (Application* app = Application::Current()) app->RemoveForm(*this);
+  if (hwnd_) {
+    // No more dispatch to this object: its derived part is gone already.
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    HWND hwnd = hwnd_;
+    hwnd_ = nullptr;
+    DestroyWindow(hwnd);
+  }
+}
+
+void Form::RegisterClassOnce() {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  if (GetClassInfoExA(instance, args_.className.c_str(), &wc)) return;
+  wc = WNDCLASSEXA{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = static_cast<HICON>(
+      LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  if (!wc.hIcon) wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = args_.className.c_str();
+  if (!RegisterClassExA(&wc)) throw tarn::AppError("Cannot register window class " + args_.className);
+}
+
+void Form::Create() {
+  if (hwnd_) return;
+  RegisterClassOnce();
+  Application* app = Application::Current();
+  bool isMain = app && app->MainForm() == this;
+  HWND owner = nullptr;
+  if (app) {
+    if (app->OwnerWindow()) {
+      owner = app->OwnerWindow();
+    } else if (!isMain && app->MainForm() && app->MainForm()->Handle()) {
+      owner = app->MainForm()->Handle();
+    }
+  }
+  bool appWindow = isMain && app && app->MainFormOnTaskbar();
+
+  DWORD style = StyleOf(args_);
+  DWORD exStyle = ExStyleOf(args_, appWindow);
+  RECT r{0, 0, args_.clientWidth, args_.clientHeight};
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  int x = args_.position == FormPosition::Explicit ? args_.left : 0;
+  int y = args_.position == FormPosition::Explicit ? args_.top : 0;
+  HWND hwnd = CreateWindowExA(exStyle, args_.className.c_str(), args_.caption.c_str(), style, x, y,
+                              r.right - r.left, r.bottom - r.top, owner, nullptr,
+                              GetModuleHandleA(nullptr), this);
+  if (!hwnd) throw tarn::AppError("Cannot create window " + args_.className);
+  if (args_.layered) SetLayeredWindowAttributes(hwnd_, 0, 255, LWA_ALPHA);
+  if (app) app->AddForm(*this);
+
+  CreateControls();
+  RunHandler([this] { FormCreate(); });
+}
+
+void Form::Destroy() {
+  if (!hwnd_) return;
+  RunHandler([this] { FormDestroy(); });
+  if (hwnd_) DestroyWindow(hwnd_);
+}
+
+void Form::PlaceForFirstShow() {
+  if (args_.position == FormPosition::Explicit) return;
+  int w = Width(), h = Height();
+  int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+  if (args_.position == FormPosition::CenterOver) {
+    HWND over = args_.centerOver;
+    if (!over) {
+      Application* app = Application::Current();
+      if (app && app->MainForm() && app->MainForm() != this) over = app->MainForm()->Handle();
+    }
+    RECT r{};
+    if (over && GetWindowRect(over, &r)) {
+      x = r.left + ((r.right - r.left) - w) / 2;
+      y = r.top + ((r.bottom - r.top) - h) / 2;
+    }
+  }
+  SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  args_.position = FormPosition::Explicit;
+}
+
+void Form::Show() {
+  if (!hwnd_) return;
+  if (!Visible()) {
+    if (!shownBefore_) PlaceForFirstShow();
+    shownBefore_ = true;
+    RunHandler([this] { FormShow(); });
+    if (!hwnd_) return;
+    ShowWindow(hwnd_, SW_SHOW);
+    if (Application* app = Application::Current()) app->UpdateTaskbarEntry();
+  }
+  BringToFront();
+}
+
+void Form::Hide() {
+  if (!hwnd_) return;
+  ShowWindow(hwnd_, SW_HIDE);
+  if (Application* app = Application::Current()) app->UpdateTaskbarEntry();
+}
+
+bool Form::Visible() const {
+  return hwnd_ && (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void Form::BringToFront() {
+  if (!hwnd_) return;
+  if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+  SetForegroundWindow(hwnd_);
+  BringWindowToTop(hwnd_);
+}
+
+void Form::Close() {
+  if (!hwnd_) return;
+  bool canClose = true;
+  bool asked = false;
+  RunHandler([&] {
+    FormCloseQuery(canClose);
+    asked = true;
+  });
+  if (!asked || !canClose || !hwnd_) return;
+  Application* app = Application::Current();
+  if (modal_) {
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  } else if (app && app->MainForm() == this) {
+    app->Terminate();
+  } else {
+    Hide();
+  }
+}
+
+int Form::ShowModal() {
+  if (!hwnd_ || modal_) return mrCancel;
+  ModalState state{hwnd_, {}};
+  EnumThreadWindows(GetCurrentThreadId(), DisableOthers, reinterpret_cast<LPARAM>(&state));
+  HWND activeBefore = GetActiveWindow();
+  modal_ = true;
+  modalResult_ = mrNone;
+  Show();
+  while (hwnd_ && modalResult_ == mrNone && !AppTerminated()) {
+    if (!WaitAndDispatch()) break;
+  }
+  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  // Enable before hiding, so that activation passes back to the program's windows.
+  for (HWND hwnd : state.disabled) {
+    if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+  }
+  Hide();
+  modal_ = false;
+  if (activeBefore && IsWindow(activeBefore) && IsWindowVisible(activeBefore)) {
+    SetActiveWindow(activeBefore);
+  }
+  return modalResult_;
+}
+
+void Form::SetBounds(int left, int top, int width, int height) {
+  args_.position = FormPosition::Explicit;
+  args_.left = left;
+  args_.top = top;
+  if (hwnd_) SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::SetPosition(int left, int top) {
+  args_.position = FormPosition::Explicit;
+  args_.left = left;
+  args_.top = top;
+  if (hwnd_) SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Form::Left() const {
+  RECT r{};
+  if (hwnd_) GetWindowRect(hwnd_, &r);
+  return r.left;
+}
+
+int Form::Top() const {
+  RECT r{};
+  if (hwnd_) GetWindowRect(hwnd_, &r);
+  return r.top;
+}
+
+int Form::Width() const {
+  RECT r{};
+  if (hwnd_) GetWindowRect(hwnd_, &r);
+  return r.right - r.left;
+}
+
+int Form::Height() const {
+  RECT r{};
+  if (hwnd_) GetWindowRect(hwnd_, &r);
+  return r.bottom - r.top;
+}
+
+std::string Form::Caption() const {
+  if (!hwnd_) return args_.caption;
+  int length = GetWindowTextLengthA(hwnd_);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(hwnd_, &text[0], length + 1)));
+  return text;
+}
+
+void Form::SetCaption(const std::string& caption) {
+  args_.caption = caption;
+  if (hwnd_) SetWindowTextA(hwnd_, caption.c_str());
+}
+
+void Form::SetTopMost(bool topMost) {
+  args_.topMost = topMost;
+  if (hwnd_) {
+    SetWindowPos(hwnd_, topMost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void Form::SetAlpha(BYTE alpha) {
+  if (hwnd_ && args_.layered) SetLayeredWindowAttributes(hwnd_, 0, alpha, LWA_ALPHA);
+}
+
+void Form::SetDefaultButton(Button* button) {
+  if (defaultButton_ && defaultButton_ != button) defaultButton_->SetDefault(false);
+  defaultButton_ = button;
+  if (button) button->SetDefault(true);
+}
+
+void Form::SetCancelButton(Button* button) { cancelButton_ = button; }
+
+HBRUSH Form::BackgroundBrush() { return BrushFor(BackgroundColor()); }
+
+HBRUSH Form::BrushFor(COLORREF color) {
+  for (auto& held : brushes_) {
+    if (held.first == color) return held.second.Get();
+  }
+  brushes_.emplace_back(color, Brush(CreateSolidBrush(color)));
+  return brushes_.back().second.Get();
+}
+
+HFONT Form::DefaultFont() { return GetFont(args_.fontFace, args_.fontHeight); }
+
+HFONT Form::GetFont(const std::string& face, int pixelHeight, bool bold, bool underline) {
+  for (auto& held : fonts_) {
+    if (held->face == face && held->height == pixelHeight && held->bold == bold &&
+        held->underline == underline) {
+      return held->font.Get();
+    }
+  }
+  auto held = std::make_unique<HeldFont>(HeldFont{face, pixelHeight, bold, underline, Font()});
+  held->font.Reset(CreateFontA(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
+                               underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                               DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+  HFONT font = held->font.Get();
+  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  fonts_.push_back(std::move(held));
+  return font;
+}
+
+int Form::AddControl(Control& control) {
+  controls_.push_back(&control);
+  return nextControlId_++;
+}
+
+void Form::RemoveControl(Control& control) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
+  if (defaultButton_ == &control) defaultButton_ = nullptr;
+  if (cancelButton_ == &control) cancelButton_ = nullptr;
+}
+
+Control* Form::ControlOf(HWND hwnd) const {
+  if (!hwnd) return nullptr;
+  for (Control* control : controls_) {
+    if (control->Handle() == hwnd) return control;
+  }
+  return nullptr;
+}
+
+bool Form::PreTranslate(MSG& msg) {
+  return hwnd_ && IsDialogMessageA(hwnd_, &msg) != FALSE;
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    auto* self = static_cast<Form*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!self || self->hwnd_ != hwnd) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    if (Application* app = Application::Current()) app->UpdateTaskbarEntry();
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+  return self->Message(msg, wParam, lParam);
+}
+
+LRESULT Form::Message(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  bool handled = false;
+  RunHandler([&] { handled = HandleMessage(msg, wParam, lParam, result); });
+  if (handled) return result;
+  return DefaultMessage(msg, wParam, lParam);
+}
+
+LRESULT Form::DefaultMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_COMMAND:
+      Command(wParam, lParam);
+      return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+      if (HBRUSH brush = ControlColor(reinterpret_cast<HDC>(wParam),
+                                      reinterpret_cast<HWND>(lParam), msg)) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+      break;
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      Control* control = item ? ControlOf(item->hwndItem) : nullptr;
+      if (control && control->DrawItem(*item)) return TRUE;
+      break;
+    }
+    case WM_CONTEXTMENU: {
+      Control* control = ControlOf(reinterpret_cast<HWND>(wParam));
+      if (!control) break;
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (lParam == -1) {  // from the keyboard: the control's centre
+        RECT r{};
+        GetWindowRect(control->Handle(), &r);
+        at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      }
+      control->ContextMenu(at);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      RECT r{};
+      GetClientRect(hwnd_, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, BackgroundBrush());
+      return 1;
+    }
+    case WM_PAINT: {
+      PaintDC dc(hwnd_);
+      RunHandler([&] { FormPaint(dc.Get()); });
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      MouseButton button = msg == WM_LBUTTONDOWN   ? MouseButton::Left
+                           : msg == WM_RBUTTONDOWN ? MouseButton::Right
+                                                   : MouseButton::Middle;
+      int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      RunHandler([&] { FormMouseDown(button, x, y); });
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) focusBeforeDeactivate_ = focus;
+      } else if (!HIWORD(wParam)) {
+        HWND target = focusBeforeDeactivate_;
+        if (!target || !IsWindow(target) || !IsChild(hwnd_, target) ||
+            !IsWindowVisible(target) || !IsWindowEnabled(target)) {
+          target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+        }
+        if (target) {
+          SetFocus(target);
+          return 0;
+        }
+      }
+      break;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        Application* app = Application::Current();
+        if (app && app->MainForm() == this) {
+          app->Minimize();
+          return 0;
+        }
+      }
+      break;
+    case DM_GETDEFID:
+      if (defaultButton_ && defaultButton_->Handle()) {
+        return MAKELRESULT(defaultButton_->Id(), DC_HASDEFID);
+      }
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      brushes_.clear();
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
+  }
+  return DefWindowProcA(hwnd_, msg, wParam, lParam);
+}
+
+void Form::Command(WPARAM wParam, LPARAM lParam) {
+  if (Control* control = ControlOf(reinterpret_cast<HWND>(lParam))) {
+    control->Command(HIWORD(wParam));
+    return;
+  }
+  // Enter and Esc as IsDialogMessage reports them when no control sent them.
+  if (lParam == 0 || HIWORD(wParam) == BN_CLICKED) {
+    if (LOWORD(wParam) == IDOK && defaultButton_ && defaultButton_->Enabled()) {
+      defaultButton_->Click();
+    } else if (LOWORD(wParam) == IDCANCEL && cancelButton_ && cancelButton_->Enabled()) {
+      cancelButton_->Click();
+    }
+  }
+}
+
+HBRUSH Form::ControlColor(HDC dc, HWND hwnd, UINT msg) {
+  Control* control = ControlOf(hwnd);
+  if (control) {
+    if (HBRUSH brush = control->CtlColor(dc)) return brush;
+  }
+  if (msg == WM_CTLCOLOREDIT) return nullptr;
+  COLORREF color = control ? control->BackgroundBehind() : BackgroundColor();
+  SetBkColor(dc, color);
+  return BrushFor(color);
+}
+
+}  // namespace ui
