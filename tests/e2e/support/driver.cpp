@@ -1,1 +1,310 @@
-// placeholder
+#include "driver.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace tarn::test {
+
+namespace {
+
+constexpr int kStepMs = 50;
+constexpr UINT kSendTimeoutMs = 5000;
+constexpr int kMessageTextId = 0xFFFF;  // the static that holds a message box's text
+
+struct FindState {
+  uint32_t pid;
+  bool includeHidden;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND hwnd, LPARAM param) {
+  auto* state = reinterpret_cast<FindState*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == state->pid && (state->includeHidden || IsWindowVisible(hwnd)))
+    state->found.push_back(hwnd);
+  return TRUE;
+}
+
+struct ChildQuery {
+  const char* className;
+  const char* caption;
+  int id;  // -1: any
+  HWND found;
+};
+
+bool Matches(HWND hwnd, const char* className, const char* caption) {
+  if (className && ClassOf(hwnd) != className) return false;
+  if (caption && GetText(hwnd) != caption) return false;
+  return true;
+}
+
+BOOL CALLBACK FindChildProc(HWND hwnd, LPARAM param) {
+  auto* q = reinterpret_cast<ChildQuery*>(param);
+  if (q->id != -1 && GetDlgCtrlID(hwnd) != q->id) return TRUE;
+  if (!Matches(hwnd, q->className, q->caption)) return TRUE;
+  q->found = hwnd;
+  return FALSE;
+}
+
+template <typename F>
+bool Poll(F condition, int timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount64() >= end) return false;
+    Sleep(kStepMs);
+  }
+}
+
+struct DcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+struct ScreenDc {
+  HDC dc = GetDC(nullptr);
+  ~ScreenDc() {
+    if (dc) ReleaseDC(nullptr, dc);
+  }
+  ScreenDc() = default;
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+};
+struct GdiObject {
+  HGDIOBJ object;
+  ~GdiObject() {
+    if (object) DeleteObject(object);
+  }
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+};
+struct FileCloser {
+  void operator()(FILE* f) const { fclose(f); }
+};
+
+}  // namespace
+
+// --- RunningProgram ------------------------------------------------------------------------------
+
+RunningProgram::RunningProgram(const std::string& exe, const std::string& arguments,
+                               const std::string& workDir) {
+  std::string commandLine = "\"" + exe + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+  std::vector<char> buffer(commandLine.begin(), commandLine.end());
+  buffer.push_back('\0');
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      workDir.empty() ? nullptr : workDir.c_str(), &si, &pi))
+    throw std::runtime_error("cannot start " + commandLine + " (error " +
+                             std::to_string(GetLastError()) + ")");
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+}
+
+RunningProgram::~RunningProgram() {
+  Stop();
+  CloseHandle(process_);
+}
+
+bool RunningProgram::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+bool RunningProgram::WaitForExit(int timeoutMs) const {
+  return WaitForSingleObject(process_, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+}
+
+DWORD RunningProgram::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void RunningProgram::Stop(int graceMs) {
+  if (!Running()) return;
+  const auto windows = WindowsOf(pid_, true);
+  for (HWND w : windows) PostMessageA(w, WM_CLOSE, 0, 0);
+  if (!windows.empty() && WaitForExit(graceMs)) return;
+  TerminateProcess(process_, 1);
+  WaitForExit(10000);
+}
+
+// --- windows -------------------------------------------------------------------------------------
+
+std::vector<HWND> WindowsOf(uint32_t pid, bool includeHidden) {
+  FindState state{pid, includeHidden, {}};
+  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&state));
+  return state.found;
+}
+
+HWND FindWindowOf(uint32_t pid, const char* className, const char* caption, int timeoutMs,
+                  bool includeHidden) {
+  HWND found = nullptr;
+  Poll(
+      [&] {
+        for (HWND w : WindowsOf(pid, includeHidden))
+          if (Matches(w, className, caption)) {
+            found = w;
+            return true;
+          }
+        return false;
+      },
+      timeoutMs);
+  return found;
+}
+
+HWND FindChild(HWND parent, const char* className, const char* caption) {
+  ChildQuery q{className, caption, -1, nullptr};
+  EnumChildWindows(parent, FindChildProc, reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
+HWND FindChildById(HWND parent, int controlId) {
+  ChildQuery q{nullptr, nullptr, controlId, nullptr};
+  EnumChildWindows(parent, FindChildProc, reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
+std::string GetText(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                           &length))
+    return {};
+  std::vector<char> buffer(length + 1, '\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied))
+    return {};
+  return std::string(buffer.data(), copied < buffer.size() ? copied : buffer.size() - 1);
+}
+
+std::string ClassOf(HWND window) {
+  char name[256];
+  const int n = GetClassNameA(window, name, sizeof name);
+  return std::string(name, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+bool IsVisible(HWND window) { return IsWindowVisible(window) != FALSE; }
+bool IsEnabled(HWND window) { return IsWindowEnabled(window) != FALSE; }
+
+int GetCheck(HWND button) {
+  DWORD_PTR state = 0;
+  SendMessageTimeoutA(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state);
+  return static_cast<int>(state);
+}
+
+RECT ClientRectOnScreen(HWND window) {
+  RECT r = {};
+  GetClientRect(window, &r);
+  POINT topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
+  ClientToScreen(window, &topLeft);
+  ClientToScreen(window, &bottomRight);
+  return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+bool Click(HWND button, int timeoutMs) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeoutMs),
+                             &ignored) != 0;
+}
+
+void ClickAsync(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+
+void PostClose(HWND window) { PostMessageA(window, WM_CLOSE, 0, 0); }
+
+bool WaitForWindowGone(HWND window, int timeoutMs) {
+  return Poll([&] { return !IsWindow(window); }, timeoutMs);
+}
+
+// --- message boxes -------------------------------------------------------------------------------
+
+MessageBoxInfo WaitForMessageBox(uint32_t pid, int timeoutMs) {
+  MessageBoxInfo box;
+  box.hwnd = FindWindowOf(pid, "#32770", nullptr, timeoutMs);
+  if (box.hwnd) {
+    box.title = GetText(box.hwnd);
+    if (HWND text = GetDlgItem(box.hwnd, kMessageTextId)) box.text = GetText(text);
+  }
+  return box;
+}
+
+bool Answer(const MessageBoxInfo& box, int buttonId, int timeoutMs) {
+  if (!box.hwnd) return false;
+  HWND button = GetDlgItem(box.hwnd, buttonId);
+  if (!button || !IsWindowVisible(button)) return false;
+  // The command itself rather than a simulated mouse click: it does not depend on focus.
+  PostMessageA(box.hwnd, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+  return WaitForWindowGone(box.hwnd, timeoutMs);
+}
+
+bool NoMessageBox(uint32_t pid, int forMs) {
+  return !FindWindowOf(pid, "#32770", nullptr, forMs);
+}
+
+// --- the screen ----------------------------------------------------------------------------------
+
+COLORREF PixelColour(HWND window, int x, int y) {
+  if (!IsWindowVisible(window)) return CLR_INVALID;
+  HWND root = GetAncestor(window, GA_ROOT);
+  SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RedrawWindow(root, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  // Painting happens when the owner's queue runs dry; two round trips let it get there.
+  DWORD_PTR ignored = 0;
+  for (int i = 0; i < 2; ++i) {
+    SendMessageTimeoutA(root, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+    Sleep(100);
+  }
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  ScreenDc screen;
+  return GetPixel(screen.dc, p.x, p.y);
+}
+
+bool SaveScreenshot(const std::string& bmpPath) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  const int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (width <= 0 || height <= 0) return false;
+
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom-up, as .bmp files store rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+  info.bmiHeader.biSizeImage = stride * static_cast<DWORD>(height);
+
+  ScreenDc screen;
+  if (!screen.dc) return false;
+  std::unique_ptr<HDC__, DcDeleter> memory(CreateCompatibleDC(screen.dc));
+  if (!memory) return false;
+  void* bits = nullptr;
+  GdiObject dib{CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0)};
+  if (!dib.object || !bits) return false;
+  HGDIOBJ old = SelectObject(memory.get(), dib.object);
+  const bool copied =
+      BitBlt(memory.get(), 0, 0, width, height, screen.dc, left, top, SRCCOPY | CAPTUREBLT);
+  GdiFlush();
+  SelectObject(memory.get(), old);
+  if (!copied) return false;
+
+  BITMAPFILEHEADER header = {};
+  header.bfType = 0x4D42;  // "BM"
+  header.bfOffBits = sizeof header + sizeof info.bmiHeader;
+  header.bfSize = header.bfOffBits + info.bmiHeader.biSizeImage;
+  std::unique_ptr<FILE, FileCloser> file(fopen(bmpPath.c_str(), "wb"));
+  if (!file) return false;
+  bool ok = fwrite(&header, sizeof header, 1, file.get()) == 1 &&
+            fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, file.get()) == 1 &&
+            fwrite(bits, info.bmiHeader.biSizeImage, 1, file.get()) == 1;
+  ok = fclose(file.release()) == 0 && ok;
+  if (!ok) DeleteFileA(bmpPath.c_str());
+  return ok;
+}
+
+}  // namespace tarn::test
