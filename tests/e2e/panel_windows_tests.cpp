@@ -1,0 +1,541 @@
+// The panel's secondary windows driven from outside: the floating toolbar, the settings dialog,
+// the virtual host wizard and the About box.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "panel/commands.h"
+#include "panel_run.h"
+#include "test_env.h"
+
+namespace tarn::test {
+namespace {
+
+constexpr const char* kToolbarClass = "TTarnpanelToolbar";
+constexpr const char* kConfigClass = "TTarnpanelConfig";
+constexpr const char* kNewHostClass = "TTarnpanelNewHost";
+constexpr const char* kAboutClass = "TTarnpanelAbout";
+
+// The toolbar buttons' window texts.
+constexpr const char* kStartAll = "Запустить все";
+constexpr const char* kStopAll = "Остановить все";
+constexpr const char* kRestartAll = "Перезапустить все";
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool DirectoryAt(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Names inside a folder, "." and ".." left out.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Screenshots for looking at, when TARN_SCREENSHOT_DIR names a folder.
+void Screenshot(const std::string& name) {
+  if (const char* dir = std::getenv("TARN_SCREENSHOT_DIR"))
+    SaveScreenshot(std::string(dir) + "\\" + name + ".bmp");
+}
+
+// A message box shows an icon in a visible SS_ICON static.
+bool HasIcon(HWND box) {
+  struct Search {
+    bool found = false;
+  } search;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM param) -> BOOL {
+        const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+        if (ClassOf(child) == "Static" && (style & SS_TYPEMASK) == SS_ICON && IsVisible(child) &&
+            SendMessageA(child, STM_GETICON, 0, 0) != 0) {
+          reinterpret_cast<Search*>(param)->found = true;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::vector<StandinRecord> StartsOf(const TempBundle& bundle, const char* exeTail) {
+  std::vector<StandinRecord> starts;
+  for (const StandinRecord& r : RecordsOf(bundle.ReadLog(), "start"))
+    if (EndsWith(r.exe, exeTail)) starts.push_back(r);
+  return starts;
+}
+
+class PanelWindowsTest : public ::testing::Test {
+ protected:
+  // -1 when the key is missing.
+  int ConfigValue(const char* section, const char* key) {
+    return static_cast<int>(GetPrivateProfileIntA(section, key, -1,
+                                                   run_.Bundle().Path("config.ini").c_str()));
+  }
+
+  void StartPanel() {
+    run_.Start();
+    ASSERT_NE(run_.Main(), nullptr) << "the main window did not appear";
+  }
+
+  // One of the windows made at start-up, hidden or shown.
+  HWND Window(const char* className) {
+    return FindWindowOf(run_.Pid(), className, nullptr, 20000, true);
+  }
+
+  // Opens a modal window through its tray command and waits until it shows.
+  HWND Open(unsigned command, const char* className) {
+    HWND window = Window(className);
+    if (!window) return nullptr;
+    run_.Command(command);
+    return WaitUntil([&] { return IsVisible(window); }, 20000) ? window : nullptr;
+  }
+
+  // "Выход" with the confirmation answered Yes; the panel then writes its positions and ends.
+  void ExitPanel() {
+    run_.Command(panel::kCmdExit);
+    MessageBoxInfo box = WaitForMessageBox(run_.Pid(), 10000);
+    if (box.hwnd) {
+      EXPECT_EQ(box.text, "Завершить работу панели управления?");
+      EXPECT_TRUE(Answer(box, IDYES));
+    }
+    ASSERT_TRUE(run_.Program().WaitForExit(30000)) << "the panel did not end";
+  }
+
+  // Waits until the first status poll has shown the toolbar's buttons for no server running.
+  bool WaitForStoppedButtons(HWND toolbar) {
+    return WaitUntil(
+        [&] {
+          return !IsEnabled(FindChild(toolbar, "Button", kStopAll)) &&
+                 !IsEnabled(FindChild(toolbar, "Button", kRestartAll));
+        },
+        10000);
+  }
+
+  PanelRun run_{"windows"};
+};
+
+// ---- Floating toolbar ----
+
+TEST_F(PanelWindowsTest, ToolbarStartsAtOriginAboveAllAndIsSavedWhereItWasMoved) {
+  StartPanel();
+  HWND toolbar = Window(kToolbarClass);
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsVisible(toolbar); }, 10000));
+
+  RECT rect;
+  GetWindowRect(toolbar, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right - rect.left, 218);
+  EXPECT_EQ(rect.bottom - rect.top, 41);
+  const LONG_PTR exStyle = GetWindowLongPtrA(toolbar, GWL_EXSTYLE);
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+  EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "the toolbar must have no taskbar button";
+  EXPECT_TRUE(exStyle & WS_EX_LAYERED);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(toolbar, region), COMPLEXREGION) << "no rounded corners";
+  RECT box;
+  GetRgnBox(region, &box);
+  EXPECT_EQ(box.right, 218);
+  EXPECT_EQ(box.bottom, 41);
+  DeleteObject(region);
+  Screenshot("toolbar");
+
+  SetWindowPos(toolbar, nullptr, 321, 234, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ExitPanel();
+  EXPECT_EQ(ConfigValue("Toolbar", "Left"), 321);
+  EXPECT_EQ(ConfigValue("Toolbar", "Top"), 234);
+  EXPECT_EQ(ConfigValue("Toolbar", "OnTop"), 1) << "the checked \"Выше всех\" is saved";
+}
+
+TEST_F(PanelWindowsTest, HiddenToolbarIsShownByTheTrayItemAtItsSavedPlace) {
+  run_.WriteConfig("[Toolbar]\r\nHidden=1\r\nLeft=140\r\nTop=300\r\n");
+  StartPanel();
+  ASSERT_TRUE(run_.WaitShown());
+  HWND toolbar = Window(kToolbarClass);
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_FALSE(IsVisible(toolbar));
+
+  run_.Command(panel::kCmdSmallPanel);
+  ASSERT_TRUE(WaitUntil([&] { return IsVisible(toolbar); }, 10000));
+  RECT rect;
+  GetWindowRect(toolbar, &rect);
+  EXPECT_EQ(rect.left, 140);
+  EXPECT_EQ(rect.top, 300);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(toolbar, region), COMPLEXREGION) << "no rounded corners";
+  DeleteObject(region);
+}
+
+TEST_F(PanelWindowsTest, ToolbarServerButtonsFollowThePoll) {
+  StartPanel();
+  HWND toolbar = Window(kToolbarClass);
+  ASSERT_NE(toolbar, nullptr);
+  HWND startAll = FindChild(toolbar, "Button", kStartAll);
+  HWND stopAll = FindChild(toolbar, "Button", kStopAll);
+  HWND restartAll = FindChild(toolbar, "Button", kRestartAll);
+  ASSERT_TRUE(startAll && stopAll && restartAll);
+
+  ASSERT_TRUE(WaitForStoppedButtons(toolbar)) << "none running: stop and restart stay enabled";
+  EXPECT_TRUE(IsEnabled(startAll));
+
+  run_.Command(panel::kCmdStartAll);
+  EXPECT_TRUE(WaitUntil([&] { return !IsEnabled(startAll); }, 30000))
+      << "all running: start all stays enabled";
+  EXPECT_TRUE(IsEnabled(stopAll));
+  EXPECT_TRUE(IsEnabled(restartAll));
+}
+
+TEST_F(PanelWindowsTest, ToolbarStopAllButtonStopsTheServers) {
+  StartPanel();
+  HWND toolbar = Window(kToolbarClass);
+  ASSERT_NE(toolbar, nullptr);
+  HWND stopAll = FindChild(toolbar, "Button", kStopAll);
+  run_.Command(panel::kCmdStartAll);
+  ASSERT_TRUE(WaitUntil([&] { return IsEnabled(stopAll); }, 30000));
+  const auto started = StartsOf(run_.Bundle(), "mysqld.exe");
+  ASSERT_EQ(started.size(), 1u);
+
+  ASSERT_TRUE(Click(stopAll, 30000));
+  EXPECT_TRUE(WaitUntil([&] { return !ProcessAlive(started[0].pid); }, 20000));
+}
+
+// ---- Settings dialog ----
+
+struct BoxCase {
+  const char* caption;
+  bool checkedWithoutConfig;
+  const char* section;
+  const char* key;
+};
+
+const BoxCase kBoxes[] = {
+    {"Не открывать главное окно при запуске", true, "MainWindow", "Hidden"},
+    {"Не открывать \"плавающую\" панель при запуске", true, "Toolbar", "Hidden"},
+    {"Запрос перед выходом из программы", true, "Misc", "CloseQuery"},
+    {"Стартовать все сервера при запуске панели управления", false, "Misc", "AutoStart"},
+    {"Останавливать все сервера при выходе из панели управления", false, "Misc", "AutoStop"},
+    {"Отображать состояние серверов при запуске", true, "Misc", "ShowBalloon"},
+    {"Автоматически конфигурировать виртуальные хосты при старте Apache", true, "Tools",
+     "InitHosts"},
+};
+
+TEST_F(PanelWindowsTest, SettingsWithoutConfigShowTheirOwnDefaultsAndOkWritesAllSeven) {
+  StartPanel();
+  HWND dialog = Open(panel::kCmdConfig, kConfigClass);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(GetText(dialog), "Настройки");
+  for (const BoxCase& c : kBoxes) {
+    HWND box = FindChild(dialog, "Button", c.caption);
+    ASSERT_NE(box, nullptr) << c.caption;
+    EXPECT_EQ(GetCheck(box), c.checkedWithoutConfig ? BST_CHECKED : BST_UNCHECKED) << c.caption;
+  }
+  Screenshot("settings");
+
+  ASSERT_TRUE(Click(FindChild(dialog, "Button", "ОК")));
+  EXPECT_TRUE(WaitUntil([&] { return !IsVisible(dialog); }, 10000));
+  for (const BoxCase& c : kBoxes)
+    EXPECT_EQ(ConfigValue(c.section, c.key), c.checkedWithoutConfig ? 1 : 0)
+        << c.section << "/" << c.key;
+}
+
+TEST_F(PanelWindowsTest, SettingsCancelWritesNothingAndTheNextShowingLoadsTheFileAgain) {
+  const std::string config = "; kept as it is\r\n[Misc]\r\nAutoStart=yes\r\nCloseQuery=0\r\n";
+  run_.WriteConfig(config);
+  StartPanel();
+  HWND dialog = Open(panel::kCmdConfig, kConfigClass);
+  ASSERT_NE(dialog, nullptr);
+  HWND closeQuery = FindChild(dialog, "Button", kBoxes[2].caption);
+  HWND autoStart = FindChild(dialog, "Button", kBoxes[3].caption);
+  EXPECT_EQ(GetCheck(closeQuery), BST_UNCHECKED);
+  EXPECT_EQ(GetCheck(autoStart), BST_UNCHECKED) << "a word is no number: the default shows";
+  ASSERT_TRUE(Click(closeQuery));
+  ASSERT_TRUE(Click(autoStart));
+  ASSERT_EQ(GetCheck(closeQuery), BST_CHECKED);
+
+  ASSERT_TRUE(Click(FindChild(dialog, "Button", "Отмена")));
+  ASSERT_TRUE(WaitUntil([&] { return !IsVisible(dialog); }, 10000));
+  EXPECT_EQ(run_.ReadConfig(), config);
+
+  ASSERT_NE(Open(panel::kCmdConfig, kConfigClass), nullptr);
+  EXPECT_EQ(GetCheck(closeQuery), BST_UNCHECKED);
+  EXPECT_EQ(GetCheck(autoStart), BST_UNCHECKED);
+  PostClose(dialog);
+  ASSERT_TRUE(WaitUntil([&] { return !IsVisible(dialog); }, 10000));
+  EXPECT_EQ(run_.ReadConfig(), config) << "the close box writes nothing either";
+}
+
+TEST_F(PanelWindowsTest, SettingsWriteFailureIsReportedAndTheDialogStaysOpen) {
+  run_.WriteConfig("[Misc]\r\nCloseQuery=0\r\n");
+  const std::string path = run_.Bundle().Path("config.ini");
+  StartPanel();
+  HWND dialog = Open(panel::kCmdConfig, kConfigClass);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  ClickAsync(FindChild(dialog, "Button", "ОК"));
+  MessageBoxInfo box = WaitForMessageBox(run_.Pid(), 10000);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_NE(box.hwnd, nullptr) << "the failed write was not reported";
+  EXPECT_EQ(box.title, "Tarnwick");
+  EXPECT_EQ(box.text, "Unable to write to " + path + ".");
+  EXPECT_TRUE(Answer(box, IDOK));
+  EXPECT_TRUE(IsVisible(dialog));
+  EXPECT_EQ(run_.ReadConfig(), "[Misc]\r\nCloseQuery=0\r\n");
+}
+
+TEST_F(PanelWindowsTest, UncheckedVirtualHostsStopTheHooksAtTheNextApacheStart) {
+  StartPanel();
+  ASSERT_TRUE(WaitForStoppedButtons(Window(kToolbarClass)));
+  // With the option on, a start and a stop of Apache each run a hook.
+  HWND stopAll = FindChild(Window(kToolbarClass), "Button", kStopAll);
+  run_.Command(panel::kCmdApacheStart);
+  ASSERT_TRUE(WaitUntil([&] { return IsEnabled(stopAll); }, 20000)) << "Apache did not start";
+  run_.Command(panel::kCmdApacheStop);
+  ASSERT_TRUE(WaitUntil([&] { return StartsOf(run_.Bundle(), "php.exe").size() == 2; }, 20000))
+      << "the hooks did not run while the option was on";
+  ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(StartsOf(run_.Bundle(), "httpd.exe")[0].pid); },
+                        20000));
+
+  HWND dialog = Open(panel::kCmdConfig, kConfigClass);
+  ASSERT_NE(dialog, nullptr);
+  HWND initHosts = FindChild(dialog, "Button", kBoxes[6].caption);
+  ASSERT_EQ(GetCheck(initHosts), BST_CHECKED);
+  ASSERT_TRUE(Click(initHosts));
+  ASSERT_TRUE(Click(FindChild(dialog, "Button", "ОК")));
+  ASSERT_TRUE(WaitUntil([&] { return !IsVisible(dialog); }, 10000));
+
+  ASSERT_TRUE(WaitUntil([&] { return !IsEnabled(stopAll); }, 20000));
+  run_.Command(panel::kCmdApacheStart);
+  ASSERT_TRUE(WaitUntil([&] { return IsEnabled(stopAll); }, 20000)) << "Apache did not start";
+  ASSERT_EQ(StartsOf(run_.Bundle(), "httpd.exe").size(), 2u);
+  run_.Command(panel::kCmdApacheStop);
+  ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(StartsOf(run_.Bundle(), "httpd.exe")[1].pid); },
+                        20000));
+  EXPECT_EQ(StartsOf(run_.Bundle(), "php.exe").size(), 2u) << "a hook ran with the option off";
+}
+
+class AutoStopTest : public PanelWindowsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AutoStopTest, TheOptionDecidesAtThisVeryExit) {
+  const bool stopAtExit = GetParam();
+  StartPanel();
+  HWND toolbar = Window(kToolbarClass);
+  ASSERT_TRUE(WaitForStoppedButtons(toolbar));
+  run_.Command(panel::kCmdMySqlStart);
+  ASSERT_TRUE(WaitUntil([&] { return IsEnabled(FindChild(toolbar, "Button", kStopAll)); }, 20000));
+  const auto started = StartsOf(run_.Bundle(), "mysqld.exe");
+  ASSERT_EQ(started.size(), 1u);
+
+  HWND dialog = Open(panel::kCmdConfig, kConfigClass);
+  ASSERT_NE(dialog, nullptr);
+  HWND autoStop = FindChild(dialog, "Button", kBoxes[4].caption);
+  if (stopAtExit) {
+    ASSERT_TRUE(Click(autoStop));
+  }
+  ASSERT_EQ(GetCheck(autoStop), stopAtExit ? BST_CHECKED : BST_UNCHECKED);
+  ASSERT_TRUE(Click(FindChild(dialog, "Button", "ОК")));
+  ASSERT_TRUE(WaitUntil([&] { return !IsVisible(dialog); }, 10000));
+
+  ExitPanel();
+  if (stopAtExit) {
+    EXPECT_TRUE(WaitUntil([&] { return !ProcessAlive(started[0].pid); }, 20000));
+  } else {
+    EXPECT_TRUE(ProcessAlive(started[0].pid)) << "servers outlive the panel without the option";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, AutoStopTest, ::testing::Bool());
+
+// ---- Virtual host wizard ----
+
+struct WizardCase {
+  const char* label;
+  bool vhostsFolder;        // the bundle has vhosts
+  bool hostExists;          // vhosts\<name> is there before
+  const char* name;
+  const char* message;      // the box's text
+  bool errorBox;            // the general error box rather than the plain message dialog
+  bool created;             // the three folders are made
+};
+
+std::string CaseName(const ::testing::TestParamInfo<WizardCase>& info) {
+  return info.param.label;
+}
+
+class WizardTest : public PanelWindowsTest, public ::testing::WithParamInterface<WizardCase> {};
+
+TEST_P(WizardTest, CreatesTheHostOrSaysWhyNot) {
+  const WizardCase& c = GetParam();
+  TempBundle& bundle = run_.Bundle();
+  if (c.vhostsFolder) {
+    ASSERT_TRUE(CreateDirectoryA(bundle.Path("vhosts").c_str(), nullptr));
+  }
+  if (c.hostExists) {
+    ASSERT_TRUE(CreateDirectoryA(bundle.Path(std::string("vhosts\\") + c.name).c_str(), nullptr));
+  }
+  StartPanel();
+  HWND wizard = Open(panel::kCmdNewHost, kNewHostClass);
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_EQ(GetText(wizard), "Мастер создания виртуальных хостов");
+  HWND edit = FindChild(wizard, "Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.name));
+  if (c.created) Screenshot("wizard");
+
+  ClickAsync(FindChild(wizard, "Button", "Создать"));
+  MessageBoxInfo box = WaitForMessageBox(run_.Pid(), 10000);
+  ASSERT_NE(box.hwnd, nullptr);
+  EXPECT_EQ(box.title, "Tarnwick");
+  EXPECT_EQ(box.text, c.message);
+  EXPECT_EQ(HasIcon(box.hwnd), c.errorBox) << "an icon only on the error box";
+  ASSERT_TRUE(Answer(box, IDOK));
+
+  const std::string host = bundle.Path(std::string("vhosts\\") + c.name);
+  if (c.created) {
+    ASSERT_TRUE(WaitUntil([&] { return !IsVisible(wizard); }, 10000)) << "the wizard stays open";
+    EXPECT_EQ(Entries(host), std::vector<std::string>{"www"});
+    EXPECT_EQ(Entries(host + "\\www"), std::vector<std::string>{"cgi-bin"});
+    EXPECT_TRUE(Entries(host + "\\www\\cgi-bin").empty());
+    ASSERT_NE(Open(panel::kCmdNewHost, kNewHostClass), nullptr);
+    EXPECT_EQ(GetText(edit), "") << "the next showing starts empty";
+  } else {
+    EXPECT_TRUE(IsVisible(wizard));
+    EXPECT_EQ(GetText(edit), c.errorBox ? c.name : "") << "a failure keeps the name";
+    if (c.errorBox) {
+      EXPECT_FALSE(DirectoryAt(host));
+    }
+  }
+  EXPECT_FALSE(DirectoryAt(bundle.Path("x"))) << "nothing is made beside vhosts";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WizardTest,
+    ::testing::Values(
+        WizardCase{"NewHost", true, false, "mysite.local", "Виртуальный хост mysite.local создан!",
+                   false, true},
+        WizardCase{"BlanksKept", true, false, " сайт ", "Виртуальный хост  сайт  создан!", false,
+                   true},
+        WizardCase{"Existing", true, true, "old.local",
+                   "Виртуальный хост old.local уже существует!", false, false},
+        WizardCase{"EmptyNameIsTheVhostsFolder", true, false, "",
+                   "Виртуальный хост  уже существует!", false, false},
+        WizardCase{"NoVhostsFolder", false, false, "mysite.local", "Invalid filename.", true,
+                   false},
+        WizardCase{"LeavesVhosts", true, false, "..\\x", "Invalid filename.", true, false}),
+    CaseName);
+
+class WizardRestartTest : public PanelWindowsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WizardRestartTest, RestartsApacheOnlyWhenItRuns) {
+  const bool apacheRunning = GetParam();
+  ASSERT_TRUE(CreateDirectoryA(run_.Bundle().Path("vhosts").c_str(), nullptr));
+  StartPanel();
+  HWND toolbar = Window(kToolbarClass);
+  ASSERT_TRUE(WaitForStoppedButtons(toolbar));
+  if (apacheRunning) {
+    run_.Command(panel::kCmdApacheStart);
+    ASSERT_TRUE(
+        WaitUntil([&] { return IsEnabled(FindChild(toolbar, "Button", kStopAll)); }, 20000));
+  }
+  const auto before = StartsOf(run_.Bundle(), "httpd.exe");
+  ASSERT_EQ(before.size(), apacheRunning ? 1u : 0u);
+
+  HWND wizard = Open(panel::kCmdNewHost, kNewHostClass);
+  ASSERT_NE(wizard, nullptr);
+  HWND restart =
+      FindChild(wizard, "Button", "Перезапустить Apache после завершения работы мастера");
+  ASSERT_NE(restart, nullptr);
+  if (GetCheck(restart) != BST_CHECKED) {
+    ASSERT_TRUE(Click(restart));
+  }
+  SendMessageA(FindChild(wizard, "Edit", nullptr), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>("restart.local"));
+  ClickAsync(FindChild(wizard, "Button", "Создать"));
+  MessageBoxInfo box = WaitForMessageBox(run_.Pid(), 10000);
+  ASSERT_EQ(box.text, "Виртуальный хост restart.local создан!");
+  ASSERT_TRUE(Answer(box, IDOK));
+  // The restart runs before the wizard closes.
+  ASSERT_TRUE(WaitUntil([&] { return !IsVisible(wizard); }, 30000));
+
+  const auto after = StartsOf(run_.Bundle(), "httpd.exe");
+  if (apacheRunning) {
+    ASSERT_EQ(after.size(), 2u) << "Apache was not started again";
+    EXPECT_NE(after[1].pid, before[0].pid);
+    EXPECT_TRUE(ProcessAlive(after[1].pid));
+    EXPECT_TRUE(WaitUntil([&] { return !ProcessAlive(before[0].pid); }, 10000));
+  } else {
+    EXPECT_TRUE(after.empty()) << "a stopped Apache was started";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, WizardRestartTest, ::testing::Bool());
+
+// ---- About box ----
+
+enum class CloseBy { Enter, Escape, OkButton };
+
+class AboutTest : public PanelWindowsTest, public ::testing::WithParamInterface<CloseBy> {};
+
+TEST_P(AboutTest, ClosesAndOpensAgainWhereItWas) {
+  StartPanel();
+  HWND about = Open(panel::kCmdAbout, kAboutClass);
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(GetText(about), "О программе");
+  EXPECT_NE(FindChild(about, nullptr, "Tarnwick 2.3"), nullptr);
+  HWND ok = FindChild(about, "Button", "OK");
+  ASSERT_NE(ok, nullptr);
+  Screenshot("about");
+  SetWindowPos(about, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  switch (GetParam()) {
+    case CloseBy::OkButton:
+      ClickAsync(ok);
+      break;
+    case CloseBy::Enter:
+    case CloseBy::Escape: {
+      // As typed: through the panel's message loop to the window that has the focus.
+      const WPARAM key = GetParam() == CloseBy::Enter ? VK_RETURN : VK_ESCAPE;
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      GetGUIThreadInfo(GetWindowThreadProcessId(about, nullptr), &info);
+      HWND focus = info.hwndFocus ? info.hwndFocus : ok;
+      PostMessageA(focus, WM_KEYDOWN, key, 1);
+      PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+      break;
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !IsVisible(about); }, 10000));
+
+  ASSERT_NE(Open(panel::kCmdAbout, kAboutClass), nullptr);
+  RECT rect;
+  GetWindowRect(about, &rect);
+  EXPECT_EQ(rect.left, 50);
+  EXPECT_EQ(rect.top, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AboutTest,
+                         ::testing::Values(CloseBy::Enter, CloseBy::Escape, CloseBy::OkButton));
+
+}  // namespace
+}  // namespace tarn::test
