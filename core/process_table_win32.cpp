@@ -190,6 +190,9 @@ int32_t KillProcess(int32_t ProcessID) {
   if (!process) return static_cast<int32_t>(GetLastError());
   DWORD exitCode = 0;
   if (!GetExitCodeProcess(process.Get(), &exitCode)) return static_cast<int32_t>(GetLastError());
+  // An ended process can still be opened while a handle to it, or Wine's bookkeeping, keeps it;
+  // Windows refuses to terminate it again, Wine would report success. Answer as Windows does.
+  if (exitCode != STILL_ACTIVE) return ERROR_ACCESS_DENIED;
   // Terminated with the code it reports while running (259), as a stopped server always has.
   if (!TerminateProcess(process.Get(), exitCode)) return static_cast<int32_t>(GetLastError());
   return 0;

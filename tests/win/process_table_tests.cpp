@@ -1,0 +1,313 @@
+// The process table against real processes: stand-ins started by the tests, found by id and
+// path in every enumeration mode, and terminated by KillProcess.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/process_table.h"
+#include "core/text.h"
+#include "support/test_env.h"
+
+namespace tarn {
+namespace {
+
+using test::TempBundle;
+using test::TestProcess;
+
+const TLpModuleInfo* EntryOf(const TLpModuleInfoArray& table, uint32_t pid) {
+  for (const auto& e : table)
+    if (e.ProcessID == pid) return &e;
+  return nullptr;
+}
+
+TLpModuleInfoArray Table(bool fullPath, ProcessListMode mode) {
+  TLpModuleInfoArray table;
+  GetProcessList(fullPath, table, mode);
+  return table;
+}
+
+// --- the naming of one NT-family entry, with readers that answer as told ---------------------
+
+struct NameCase {
+  const char* what;
+  uint32_t id;
+  bool fullPath;
+  bool hasImageReader;
+  std::optional<std::string> image;   // what the image-name reader answers
+  std::optional<std::string> module;  // what the module-list reader answers
+  const char* expected;
+  int expectedImageCalls;
+  int expectedModuleCalls;
+};
+
+class NtProcessNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(NtProcessNameTest, AsksTheReadersInOrderAndNamesTheEntry) {
+  const NameCase& c = GetParam();
+  int imageCalls = 0, moduleCalls = 0;
+  ProcessPathReader image;
+  if (c.hasImageReader)
+    image = [&](uint32_t id) {
+      EXPECT_EQ(id, c.id);
+      ++imageCalls;
+      return c.image;
+    };
+  ProcessPathReader module = [&](uint32_t id) {
+    EXPECT_EQ(id, c.id);
+    ++moduleCalls;
+    return c.module;
+  };
+  EXPECT_EQ(NtProcessName(c.id, c.fullPath, image, module), c.expected);
+  EXPECT_EQ(imageCalls, c.expectedImageCalls);
+  EXPECT_EQ(moduleCalls, c.expectedModuleCalls);
+}
+
+const std::string kPath = "C:\\srv\\apache\\bin\\httpd.exe";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NtProcessNameTest,
+    testing::Values(
+        NameCase{"idle never opened", 0, true, true, kPath, kPath, "System Idle Process", 0, 0},
+        NameCase{"idle without full path", 0, false, true, kPath, kPath, "System Idle Process", 0,
+                 0},
+        NameCase{"system never opened", 8, true, true, kPath, kPath, "System", 0, 0},
+        NameCase{"system without full path", 8, false, true, kPath, kPath, "System", 0, 0},
+        NameCase{"system under another id is opened", 4, true, true, std::string("System"),
+                 std::nullopt, "System", 1, 0},
+        NameCase{"image name read", 1234, true, true, kPath, std::string("C:\\other.exe"),
+                 "C:\\srv\\apache\\bin\\httpd.exe", 1, 0},
+        NameCase{"image name failed, module list read", 1234, true, true, std::nullopt, kPath,
+                 "C:\\srv\\apache\\bin\\httpd.exe", 1, 1},
+        NameCase{"no image-name function, module list read", 1234, true, false, std::nullopt,
+                 kPath, "C:\\srv\\apache\\bin\\httpd.exe", 0, 1},
+        NameCase{"both failed", 1234, true, true, std::nullopt, std::nullopt, "UNKNOWN", 1, 1},
+        NameCase{"no image-name function, module list failed", 1234, true, false, std::nullopt,
+                 std::nullopt, "UNKNOWN", 0, 1},
+        NameCase{"file name only", 1234, false, true, kPath, std::nullopt, "httpd.exe", 1, 0},
+        NameCase{"file name only from the module list", 1234, false, true, std::nullopt, kPath,
+                 "httpd.exe", 1, 1},
+        NameCase{"unknown without full path", 1234, false, true, std::nullopt, std::nullopt,
+                 "UNKNOWN", 1, 1}),
+    [](const testing::TestParamInfo<NameCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
+
+// --- real processes ------------------------------------------------------------------------
+
+// Stand-ins started directly: ended (and their bundle deleted) when the fixture goes, also
+// after a failed assertion.
+class ProcessTableTest : public testing::Test {
+ protected:
+  TestProcess& Start(const std::string& exe, const std::string& args = "") {
+    std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
+    processes_.push_back(std::make_unique<TestProcess>(exe, cmd));
+    TestProcess& p = *processes_.back();
+    EXPECT_TRUE(p.Started()) << exe << " did not start, error " << p.StartError();
+    return p;
+  }
+  // Waits until the stand-in has logged its start, so it is fully up.
+  void WaitStarted(const TestProcess& p) {
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+          for (const auto& r : test::RecordsOf(bundle_.ReadLog(), "start"))
+            if (r.pid == p.Pid()) return true;
+          return false;
+        },
+        20000))
+        << "stand-in " << p.Pid() << " never logged its start";
+  }
+
+  TempBundle bundle_{"proctable"};
+  std::vector<std::unique_ptr<TestProcess>> processes_;  // ended before bundle_ goes
+};
+
+struct ModeCase {
+  const char* name;
+  ProcessListMode mode;
+};
+
+class ProcessTableModeTest : public ProcessTableTest,
+                             public testing::WithParamInterface<ModeCase> {};
+
+// Two processes of one executable: two entries, one per id, with the same FileName. NT modes
+// report the whole path; a ToolHelp snapshot reports at least the file name (the whole path on
+// the Windows 9x family, only the name on NT).
+TEST_P(ProcessTableModeTest, TwoStandinsOfOneExecutableGiveTwoEntries) {
+  const std::string exe = bundle_.PlaceStandin("procs\\same.exe");
+  TestProcess& a = Start(exe);
+  TestProcess& b = Start(exe);
+  WaitStarted(a);
+  WaitStarted(b);
+
+  const TLpModuleInfoArray table = Table(true, GetParam().mode);
+  const TLpModuleInfo* ea = EntryOf(table, a.Pid());
+  const TLpModuleInfo* eb = EntryOf(table, b.Pid());
+  ASSERT_NE(ea, nullptr) << "first stand-in missing";
+  ASSERT_NE(eb, nullptr) << "second stand-in missing";
+  EXPECT_NE(a.Pid(), b.Pid());
+  EXPECT_EQ(ea->FileName, eb->FileName);
+  if (GetParam().mode == ProcessListMode::ToolHelp) {
+    EXPECT_EQ(LowerAscii(ExtractExeName(ea->FileName)), "same.exe") << ea->FileName;
+  } else {
+    EXPECT_TRUE(SamePath(ea->FileName, exe)) << ea->FileName << " vs " << exe;
+  }
+
+  int entriesOfA = 0;
+  for (const auto& e : table) entriesOfA += e.ProcessID == a.Pid();
+  EXPECT_EQ(entriesOfA, 1);
+}
+
+TEST_P(ProcessTableModeTest, WithoutFullPathEntriesHoldTheFileName) {
+  const std::string exe = bundle_.PlaceStandin("procs\\Named.exe");
+  TestProcess& a = Start(exe);
+  WaitStarted(a);
+  const TLpModuleInfoArray table = Table(false, GetParam().mode);
+  const TLpModuleInfo* e = EntryOf(table, a.Pid());
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(SamePath(e->FileName, "Named.exe")) << e->FileName;
+  for (const auto& entry : table)
+    EXPECT_EQ(entry.FileName.find('\\'), std::string::npos) << entry.FileName;
+}
+
+// Fixed names belong to ids 0 and 8 only, and those ids carry nothing else.
+TEST_P(ProcessTableModeTest, FixedNamesOnlyOnTheirIds) {
+  if (GetParam().mode == ProcessListMode::ToolHelp) GTEST_SKIP() << "names come from the snapshot";
+  for (bool fullPath : {true, false}) {
+    for (const auto& e : Table(fullPath, GetParam().mode)) {
+      if (e.ProcessID == 0) {
+        EXPECT_EQ(e.FileName, "System Idle Process");
+      }
+      if (e.ProcessID == 8) {
+        EXPECT_EQ(e.FileName, "System");
+      }
+      if (e.FileName == "System Idle Process") {
+        EXPECT_EQ(e.ProcessID, 0u);
+      }
+    }
+  }
+}
+
+// Every handle a table opens is closed before it returns.
+TEST_P(ProcessTableModeTest, LeavesNoHandleOpen) {
+  const std::string exe = bundle_.PlaceStandin("procs\\same.exe");
+  TestProcess& a = Start(exe);
+  WaitStarted(a);
+  Table(true, GetParam().mode);  // binds the functions, loading PSAPI once
+  DWORD before = 0, after = 0;
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+  for (int i = 0; i < 20; ++i) Table(true, GetParam().mode);
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProcessTableModeTest,
+                         testing::Values(ModeCase{"Automatic", ProcessListMode::Automatic},
+                                         ModeCase{"PsapiOnly", ProcessListMode::PsapiOnly},
+                                         ModeCase{"ToolHelp", ProcessListMode::ToolHelp}),
+                         [](const testing::TestParamInfo<ModeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The forced module-list path names every process that the image-name query names, except
+// where the module list cannot be read (other word size), which it reports as UNKNOWN.
+TEST_F(ProcessTableTest, PsapiOnlyAgreesWithTheAutomaticTable) {
+  const std::string exe = bundle_.PlaceStandin("procs\\same.exe");
+  TestProcess& a = Start(exe);
+  WaitStarted(a);
+  const TLpModuleInfoArray automatic = Table(true, ProcessListMode::Automatic);
+  const TLpModuleInfoArray psapi = Table(true, ProcessListMode::PsapiOnly);
+  const TLpModuleInfoArray again = Table(true, ProcessListMode::Automatic);
+  std::map<uint32_t, std::string> first, second;
+  for (const auto& e : automatic) first[e.ProcessID] = e.FileName;
+  for (const auto& e : again) second[e.ProcessID] = e.FileName;
+  int compared = 0;
+  for (const auto& e : psapi) {
+    auto f = first.find(e.ProcessID);
+    auto s = second.find(e.ProcessID);
+    // A process that came or went between the tables is not compared.
+    if (f == first.end() || s == second.end() || f->second != s->second) continue;
+    ++compared;
+    if (e.FileName != "UNKNOWN") {
+      EXPECT_EQ(e.FileName, f->second) << "id " << e.ProcessID;
+    }
+  }
+  EXPECT_GT(compared, 0);
+  const TLpModuleInfo* mine = EntryOf(psapi, a.Pid());
+  ASSERT_NE(mine, nullptr);
+  EXPECT_TRUE(SamePath(mine->FileName, exe)) << mine->FileName;
+}
+
+// Both word sizes of the stand-in are found by path in the table of this build.
+TEST_F(ProcessTableTest, FindsStandinsOfBothWordSizes) {
+  struct Kind {
+    const char* name;
+    std::string standin;
+  };
+  std::vector<Kind> kinds = {{"64-bit", test::StandinPath64()}};
+  const bool with32 = test::CanRun32Bit();
+  if (with32) kinds.push_back({"32-bit", test::StandinPath32()});
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    const std::string exe = bundle_.PlaceStandin(std::string("bits\\") + k.name + "\\httpd.exe",
+                                                 k.standin);
+    TestProcess& p = Start(exe);
+    WaitStarted(p);
+    const TLpModuleInfoArray table = Table(true, ProcessListMode::Automatic);
+    const TLpModuleInfo* e = EntryOf(table, p.Pid());
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(SamePath(e->FileName, exe)) << e->FileName;
+  }
+  if (!with32) GTEST_SKIP() << "64-bit part passed; this machine cannot run 32-bit programs";
+}
+
+TEST_F(ProcessTableTest, KillProcessEndsARunningProcessWithExitCode259) {
+  const std::string exe = bundle_.PlaceStandin("kill\\mysqld.exe");
+  TestProcess& p = Start(exe);
+  WaitStarted(p);
+  DWORD before = 0, after = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &before);
+  EXPECT_EQ(KillProcess(static_cast<int32_t>(p.Pid())), 0);
+  GetProcessHandleCount(GetCurrentProcess(), &after);
+  EXPECT_EQ(after, before) << "KillProcess left a handle open";
+  ASSERT_TRUE(p.WaitExit(10000));
+  EXPECT_EQ(p.ExitCode(), STILL_ACTIVE);
+  EXPECT_TRUE(test::RecordsOf(bundle_.ReadLog(), "clean-exit").empty())
+      << "terminated, not shut down";
+}
+
+// An ended process: gone altogether, or kept as an object by a handle that is still open.
+TEST_F(ProcessTableTest, KillProcessOnAnEndedProcessFails) {
+  const std::string exe = bundle_.PlaceStandin("kill\\ended.exe");
+  uint32_t goneId = 0;
+  {
+    TestProcess gone(exe, "\"" + exe + "\" --standin-exit=0");
+    ASSERT_TRUE(gone.Started());
+    ASSERT_TRUE(gone.WaitExit(20000));
+    goneId = gone.Pid();
+  }
+  TestProcess& held = Start(exe, "--standin-exit=5");
+  ASSERT_TRUE(held.WaitExit(20000));
+
+  // Wine keeps an ended process's id openable for a moment.
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, goneId);
+        if (h) CloseHandle(h);
+        return h == nullptr;
+      },
+      10000))
+      << "id " << goneId << " still in use";
+  EXPECT_NE(KillProcess(static_cast<int32_t>(goneId)), 0) << "no process left";
+  EXPECT_NE(KillProcess(static_cast<int32_t>(held.Pid())), 0) << "ended, handle held";
+  EXPECT_EQ(held.ExitCode(), 5u) << "its exit code must stay as it was";
+}
+
+}  // namespace
+}  // namespace tarn
