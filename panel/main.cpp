@@ -1,3 +1,36 @@
+// The panel's entry: the five windows in their order, the message loop, then the last poll and
+// the main window's shutdown while every window still exists.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include <memory>
+
+#include "panel/frmAbout.h"
+#include "panel/frmConfig.h"
+#include "panel/frmMain.h"
+#include "panel/frmNewHost.h"
+#include "panel/frmToolbar.h"
+#include "ui/application.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  ui::Application app(false);
+  app.SetTitle("Tarnwick");
+
+  auto main = std::make_unique<TfMain>();
+  fMain = main.get();
+  app.CreateForm(*main);
+  auto about = CreateAbout();
+  auto config = CreateConfig();
+  auto newHost = CreateNewHost();
+  auto toolbar = CreateToolbar();
+  fMain->StartupFinished();
+
+  app.Run();
+
+  fMain->Shutdown();
+  toolbar.reset();
+  newHost.reset();
+  config.reset();
+  about.reset();
+  main.reset();
+  return 0;
+}

@@ -1,0 +1,562 @@
+#include "panel/frmMain.h"
+
+#include <shellapi.h>
+
+#include <iterator>
+#include <type_traits>
+
+#include "core/project.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "panel/commands.h"
+#include "panel/frmAbout.h"
+#include "panel/frmConfig.h"
+#include "panel/frmNewHost.h"
+#include "panel/frmToolbar.h"
+#include "panel/resource_ids.h"
+#include "ui/application.h"
+
+TfMain* fMain = nullptr;
+
+namespace {
+
+using tarn::ServerId;
+using namespace panel;
+namespace settings = tarn::settings;
+
+const char* const kRefuseApache = "Необходимо запустить Apache.";
+const char* const kRefuseApacheMySql = "Необходимо запустить Apache и MySQL.";
+const char* const kRefuseMySql = "Необходимо запустить MySQL.";
+
+std::string ExecutableFolder() {
+  char path[MAX_PATH * 2] = {};
+  DWORD n = GetModuleFileNameA(nullptr, path, DWORD(sizeof(path)));
+  return tarn::ExtractFileDir(std::string(path, n));
+}
+
+HICON LoadIconPicture(int id, int size) {
+  return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id),
+                                       IMAGE_ICON, size, size, 0));
+}
+
+// 32-bit pictures keep their alpha only as a DIB section.
+HBITMAP LoadMenuPicture(int id) {
+  return static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id),
+                                         IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+// A control's place and caption, as the layout lists them.
+ui::ControlArgs At(int left, int top, int width, int height, const std::string& caption = {}) {
+  ui::ControlArgs args;
+  args.left = left;
+  args.top = top;
+  args.width = width;
+  args.height = height;
+  args.caption = caption;
+  return args;
+}
+
+ui::FormArgs MainArgs() {
+  ui::FormArgs args;
+  args.className = TfMain::kClassName;
+  args.caption = "Tarnwick - Панель управления";
+  args.clientWidth = 304;
+  args.clientHeight = 165;
+  args.border = ui::BorderStyle::Single;
+  args.fontFace = "Tahoma";
+  args.fontHeight = 11;
+  // FormCreate places the window once it has read the saved position.
+  args.position = ui::FormPosition::Explicit;
+  return args;
+}
+
+enum MenuPicture {
+  kPicMainWindow, kPicStartAll, kPicStopAll, kPicRestartAll, kPicRestoreHosts, kPicTools,
+  kPicApache, kPicMySql, kPicFtpServ, kPicConfig, kPicAbout,
+};
+constexpr int kMenuPictureIds[] = {
+    IDB_MENU_MAINWINDOW, IDB_MENU_STARTALL, IDB_MENU_STOPALL, IDB_MENU_RESTARTALL,
+    IDB_MENU_RESTOREHOSTS, IDB_MENU_TOOLS, IDB_MENU_APACHE, IDB_MENU_MYSQL,
+    IDB_MENU_FTPSERV, IDB_MENU_CONFIG, IDB_MENU_ABOUT,
+};
+
+// A dialog asked for while it is already open comes to the front instead of nesting.
+template <typename Dialog>
+void ShowModalOrFront(Dialog* dialog) {
+  if (!dialog) return;
+  if constexpr (std::is_base_of_v<ui::Form, Dialog>) {
+    if (dialog->Visible()) {
+      dialog->BringToFront();
+      return;
+    }
+  }
+  dialog->ShowModal();
+}
+
+}  // namespace
+
+TfMain::TfMain()
+    : ui::Form(MainArgs()),
+      appDir_(ExecutableFolder()),
+      platform_([] { if (auto* app = ui::Application::Current()) app->ProcessMessages(); },
+                [] {
+                  auto* app = ui::Application::Current();
+                  return app == nullptr || app->Terminated();
+                }),
+      control_(platform_, appDir_),
+      trayPicture_(LoadIconPicture(IDI_TARNPANEL, GetSystemMetrics(SM_CXSMICON))),
+      apachePicture_(LoadIconPicture(IDI_APACHE, 32)),
+      mySqlPicture_(LoadIconPicture(IDI_MYSQL, 32)),
+      ftpServPicture_(LoadIconPicture(IDI_FTPSERV, 32)),
+      MainTrayIcon(kTrayCallbackMessage, trayPicture_.Get()),
+      MainTimer(1000, false) {
+  for (size_t i = 0; i < std::size(kMenuPictureIds); ++i)
+    menuPictures_[i].Reset(LoadMenuPicture(kMenuPictureIds[i]));
+  MainTimer.OnTimer = [this] { MainTimerTimer(); };
+  MainTrayIcon.OnClick = [this] {
+    if (accepting_) MainTrayIconClick();
+  };
+}
+
+TfMain::~TfMain() {
+  MainTimer.SetEnabled(false);
+  MainTrayIcon.Menu = nullptr;
+  control_.SetDisplay(nullptr);
+  if (fMain == this) fMain = nullptr;
+}
+
+void TfMain::CreateControls() {
+  imgBackground.Create(*this, At(0, 0, 304, 165),
+                       ui::Image::Options{ui::ImageMode::Stretch, true, false});
+
+  struct ServerRow {
+    ui::Panel& panel;
+    ui::Image& image;
+    HICON icon;
+    ui::Label& name;
+    const char* caption;
+    int nameTop;
+    ui::Label& status;
+    int top;
+  };
+  ServerRow rows[] = {
+      {pnlApache, imgApache, apachePicture_.Get(), lblApache, "Apache", 1, lblApacheStatus, 8},
+      {pnlMySql, imgMySQL, mySqlPicture_.Get(), lblMySql, "MySQL", 1, lblMySqlStatus, 51},
+      {pnlFtpServer, imgFtpServer, ftpServPicture_.Get(), lblFtpServer, "SlimFTP", 2,
+       lblFtpServStatus, 94},
+  };
+  for (ServerRow& row : rows) {
+    row.panel.Create(*this, At(8, row.top, 129, 37));
+    row.image.Create(*this, At(6, 3, 32, 32).In(row.panel));
+    row.image.SetIcon(row.icon);
+    row.name.Create(*this, At(44, row.nameTop, 0, 0, row.caption).In(row.panel).Font(
+                               "Tahoma", 21),
+                    ui::Label::Options{ui::Color::System(COLOR_BTNTEXT), true, false, true});
+    const tarn::ServerLook stopped = tarn::LookOf(false);
+    row.status.Create(*this, At(44, 24, 0, 0, stopped.word).In(row.panel),
+                      ui::Label::Options{ui::Color(stopped.colour), true, false, true});
+  }
+
+  // Created in the keyboard focus order.
+  bbApache.Create(*this, At(143, 8, 74, 37, "Запуск").TabStop());
+  bbMySql.Create(*this, At(143, 51, 74, 37, "Запуск").TabStop());
+  bbFtpServ.Create(*this, At(143, 93, 74, 37, "Запуск").TabStop());
+  bbLocalhost.Create(*this, At(223, 8, 74, 26, "localhost").TabStop());
+  bbPhpMyAdmin.Create(*this, At(223, 40, 74, 25, "phpMyAdmin").TabStop());
+  bbMySQLClient.Create(*this, At(223, 74, 74, 25, "MySQL Client").TabStop());
+  bbExit.Create(*this, At(223, 105, 74, 25, "Выход").TabStop());
+
+  bevBottom.Create(*this, At(8, 136, 289, 2));
+  lblVersion.Create(*this, At(8, 144, 0, 0, "Quorvel Team"),
+                    ui::Label::Options{ui::Color::System(COLOR_BTNTEXT), true, false, true});
+  lblQuorvel.Create(*this, At(201, 144, 0, 0, tarn::kProjectHost).Font("Tahoma", 11),
+                    ui::Label::Options{ui::Color::System(COLOR_HIGHLIGHT), true, false, true,
+                                       ui::Cursor::Arrow});
+  // The address ends at the bevel's right end at most, whatever the font makes of its width.
+  const int linkRight = 8 + 289;
+  if (lblQuorvel.Left() + lblQuorvel.Width() > linkRight)
+    lblQuorvel.SetBounds(linkRight - lblQuorvel.Width(), 144, lblQuorvel.Width(),
+                         lblQuorvel.Height());
+
+  bbApache.OnClick = [this] { bbApacheClick(); };
+  bbMySql.OnClick = [this] { bbMySqlClick(); };
+  bbFtpServ.OnClick = [this] { bbFtpServClick(); };
+  bbLocalhost.OnClick = [this] { bbLocalhostClick(); };
+  bbPhpMyAdmin.OnClick = [this] { bbPhpMyAdminClick(); };
+  bbMySQLClient.OnClick = [this] { bbMySQLClientClick(); };
+  bbExit.OnClick = [this] { mnuExitClick(); };
+  lblQuorvel.OnClick = [this] { lblQuorvelClick(); };
+  lblQuorvel.OnMouseMove = [this] { lblQuorvelMouseMove(); };
+  lblQuorvel.OnMouseLeave = [this] { lblQuorvelMouseLeave(); };
+
+  popRestartMenu.Add(kCmdApacheButtonRestart, "Перезапустить",
+                     [this] { mnuApacheRestartClick(); });
+  popRestartMySQL.Add(kCmdMySqlButtonRestart, "Перезапустить",
+                      [this] { mnuMySqlRestartClick(); });
+  popRestartFtpServ.Add(kCmdFtpServButtonRestart, "Перезапустить",
+                        [this] { mnuFtpServRestartClick(); });
+  bbApache.OnRightClick = [this](POINT at) { popRestartMenu.Popup(at.x, at.y, Handle()); };
+  bbMySql.OnRightClick = [this](POINT at) { popRestartMySQL.Popup(at.x, at.y, Handle()); };
+  bbFtpServ.OnRightClick = [this](POINT at) { popRestartFtpServ.Popup(at.x, at.y, Handle()); };
+
+  BuildTrayMenu();
+}
+
+void TfMain::BuildTrayMenu() {
+  auto pic = [this](MenuPicture p) { return menuPictures_[p].Get(); };
+  popTray.Add(kCmdMainWindow, "Панель управления", [this] { mnuMainWindowClick(); },
+              pic(kPicMainWindow));
+  popTray.AddSeparator();
+  popTray.Add(kCmdSmallPanel, "\"Плавающая\" панель", [this] { mnuSmallPanelClick(); });
+  popTray.AddSeparator();
+  popTray.Add(kCmdStartAll, "Запустить все", [this] { mnuStartAllClick(); }, pic(kPicStartAll));
+  popTray.Add(kCmdStopAll, "Остановить все", [this] { mnuStopAllClick(); }, pic(kPicStopAll));
+  popTray.Add(kCmdRestartAll, "Перезапустить все", [this] { mnuRestartAllClick(); },
+              pic(kPicRestartAll));
+  popTray.AddSeparator();
+  popTray.Add(kCmdRestoreHosts, "Восстановить хосты", [this] { mnuRestoreHostsClick(); },
+              pic(kPicRestoreHosts));
+
+  ui::PopupMenu& tools = popTray.AddSubmenu("Управление", pic(kPicTools));
+  tools.Add(kCmdLocalhost, "Открыть \"http://localhost\"", [this] { mnuLocalhostClick(); });
+  tools.Add(kCmdFolderVhosts, "Открыть \"/vhosts\"", [this] { mnuFolderTarnpanelClick(); });
+  tools.AddSeparator();
+  tools.Add(kCmdMySqlClient, "Клиент MySQL", [this] { bbMySQLClientClick(); });
+  tools.Add(kCmdPhpMyAdmin, "phpMyAdmin", [this] { bbPhpMyAdminClick(); });
+  tools.Add(kCmdSypexDumper, "Sypex Dumper", [this] { SypexDumper1Click(); });
+  tools.Add(kCmdSitesList, "Список сайтов", [this] { mnuSep4Click(); });
+  tools.AddSeparator();
+  tools.Add(kCmdNewHost, "Создать виртуальный хост...", [this] { N2Click(); });
+  popTray.AddSeparator();
+
+  ui::PopupMenu& apache = popTray.AddSubmenu("Apache", pic(kPicApache));
+  apache.Add(kCmdApacheStart, "Запустить", [this] { mnuApacheStartClick(); });
+  apache.Add(kCmdApacheStop, "Остановить", [this] { mnuApacheStopClick(); });
+  apache.Add(kCmdApacheRestart, "Перезапустить", [this] { mnuApacheRestartClick(); });
+  ui::PopupMenu& mySql = popTray.AddSubmenu("MySQL", pic(kPicMySql));
+  mySql.Add(kCmdMySqlStart, "Запустить", [this] { mnuMySqlStartClick(); });
+  mySql.Add(kCmdMySqlStop, "Остановить", [this] { mnuMySqlStopClick(); });
+  mySql.Add(kCmdMySqlRestart, "Перезапустить", [this] { mnuMySqlRestartClick(); });
+  ui::PopupMenu& ftpServ = popTray.AddSubmenu("SlimFTP", pic(kPicFtpServ));
+  ftpServ.Add(kCmdFtpServStart, "Запустить", [this] { mnuFtpServStartClick(); });
+  ftpServ.Add(kCmdFtpServStop, "Остановить", [this] { mnuFtpServStopClick(); });
+  ftpServ.Add(kCmdFtpServRestart, "Перезапустить", [this] { mnuFtpServRestartClick(); });
+  popTray.AddSeparator();
+
+  popTray.Add(kCmdConfig, "Настройки...", [this] { mnuConfigClick(); }, pic(kPicConfig));
+  popTray.Add(kCmdAbout, "О программе...", [this] { mnuAboutClick(); }, pic(kPicAbout));
+  popTray.AddSeparator();
+  popTray.Add(kCmdExit, "Выход", [this] { mnuExitClick(); });
+}
+
+// --- start-up and shutdown ---
+
+void TfMain::FormCreate() {
+  platform_.SetOwner(Handle());
+  MainTrayIcon.SetIconVisible(true);
+  MainTrayIcon.MinimizeToTray(Handle());
+  if (auto* app = ui::Application::Current()) app->OnMinimize = [this] { Hide(); };
+  JvFormMagnet.Attach(Handle());
+
+  MainTimer.SetEnabled(false);
+  SetCurrentDirectoryA(appDir_.c_str());
+  settings_ = std::make_unique<tarn::ProfileFile>(appDir_ + settings::kFileName);
+  control_.SetSettings(settings_.get());
+  control_.SetDisplay(this);
+  ReadPosition();
+  control_.ReadExecutables();
+  HomeFolderCommand = settings::Read(*settings_, settings::kHomeFolderCommand);
+  if (settings::Read(*settings_, settings::kMainWindowHidden)) {
+    if (auto* app = ui::Application::Current()) {
+      app->SetTaskbarEntryVisible(false);
+      app->SetShowMainForm(false);
+    }
+  }
+  control_.InitHostsEnabled = settings::Read(*settings_, settings::kInitHosts);
+  if (settings::Read(*settings_, settings::kAutoStart)) control_.mnuStartAllClick();
+  control_.DetectServers();
+  MySQLClientCommand = settings::Read(*settings_, settings::kMySQLClientCommand);
+  const std::string tooltip = control_.ShowStartupState();
+  MainTrayIcon.SetHint(tooltip);
+  if (settings::Read(*settings_, settings::kShowBalloon))
+    MainTrayIcon.ShowBalloon("Tarnwick", tooltip, NIIF_INFO, 10);
+  ExitRequested = false;
+  MainTimer.SetEnabled(true);
+}
+
+void TfMain::ReadPosition() {
+  const int left = settings::Read(*settings_, settings::kMainWindowLeft);
+  const int top = settings::Read(*settings_, settings::kMainWindowTop);
+  if (left == 0 && top == 0) {
+    // No saved position: centred on the screen, as the window first appears.
+    RECT outer = {};
+    GetWindowRect(Handle(), &outer);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    SetPosition((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  } else {
+    SetPosition(left, top);
+  }
+}
+
+void TfMain::StartupFinished() {
+  accepting_ = true;
+  MainTrayIcon.Menu = &popTray;
+}
+
+void TfMain::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  accepting_ = false;
+  MainTrayIcon.Menu = nullptr;
+  MainTimer.SetEnabled(false);
+  ui::RunHandler([this] { MainTimerTimer(); });
+  ui::RunHandler([this] { FormDestroy(); });
+}
+
+void TfMain::FormCloseQuery(bool& canClose) {
+  if (!ExitRequested) {
+    canClose = false;
+    ExitRequested = false;
+    Hide();
+    return;
+  }
+  if (settings::Read(*settings_, settings::kCloseQuery)) {
+    const int answer = platform_.MessageBox("Завершить работу панели управления?", "Подтверждение",
+                                            tarn::kMbIconQuestion | tarn::kMbYesNo);
+    canClose = answer == tarn::kIdYes;
+    if (!canClose) ExitRequested = false;
+    return;
+  }
+  ExitRequested = false;
+  canClose = true;
+}
+
+void TfMain::FormDestroy() {
+  if (!settings_) return;
+  // The settings object goes at the end also when a write fails; the failure then reaches the
+  // general error box.
+  struct Release {
+    TfMain& form;
+    ~Release() {
+      form.control_.SetSettings(nullptr);
+      form.settings_.reset();
+    }
+  } release{*this};
+  if (settings::Read(*settings_, settings::kAutoStop)) control_.mnuStopAllClick();
+  settings::Write(*settings_, settings::kMainWindowLeft, Left());
+  settings::Write(*settings_, settings::kMainWindowTop, Top());
+  if (fToolbar) {
+    settings::Write(*settings_, settings::kToolbarLeft, fToolbar->Left());
+    settings::Write(*settings_, settings::kToolbarTop, fToolbar->Top());
+    settings::Write(*settings_, settings::kToolbarOnTop, fToolbar->OnTop());
+  }
+}
+
+bool TfMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
+    case WM_COMMAND:
+      // Tray items sent as commands (as other programs and the tests do).
+      if (lParam == 0 && LOWORD(wParam) >= kCmdMainWindow && LOWORD(wParam) <= kCmdExit) {
+        if (accepting_) popTray.Dispatch(LOWORD(wParam));
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_QUERYENDSESSION:
+      // Windows is logging off or shutting down: no question, the normal shutdown follows.
+      result = TRUE;
+      return true;
+    case WM_ENDSESSION:
+      if (wParam) {
+        // The process may end as soon as this returns.
+        Shutdown();
+        if (auto* app = ui::Application::Current()) app->Terminate();
+      }
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// --- status display ---
+
+void TfMain::ShowServerLook(ServerId id, const tarn::ServerLook& look) {
+  ui::Label* status[] = {&lblApacheStatus, &lblMySqlStatus, &lblFtpServStatus};
+  ui::Button* button[] = {&bbApache, &bbMySql, &bbFtpServ};
+  const int i = static_cast<int>(id);
+  status[i]->SetCaption(look.word);
+  status[i]->SetFontColor(ui::Color(look.colour));
+  button[i]->SetCaption(look.caption);
+}
+
+void TfMain::ShowServerMenu(ServerId id, bool running) {
+  static_assert(kCmdMySqlStart == kCmdApacheStart + 3 && kCmdFtpServStart == kCmdApacheStart + 6,
+                "server items come in threes");
+  const unsigned start = kCmdApacheStart + 3 * static_cast<unsigned>(id);
+  popTray.Enable(start, !running);
+  popTray.Enable(start + 1, running);
+  popTray.Enable(start + 2, running);
+}
+
+void TfMain::ShowCombined(const tarn::CombinedState& state, bool withToolbar) {
+  popTray.Enable(kCmdStartAll, state.startAll);
+  popTray.Enable(kCmdStopAll, state.stopAll);
+  popTray.Enable(kCmdRestartAll, state.restartAll);
+  if (withToolbar && fToolbar) fToolbar->SetServerButtons(state);
+}
+
+// --- server commands ---
+
+void TfMain::bbApacheClick() {
+  if (control_.ApacheRunning())
+    control_.StopApache();
+  else
+    control_.StartApache();
+  control_.ShowApacheState();
+  MainTimer.SetEnabled(true);
+}
+
+void TfMain::bbMySqlClick() {
+  MainTimer.SetEnabled(false);
+  if (control_.MySqlRunning())
+    control_.StopMySql();
+  else
+    control_.StartMySql();
+  control_.ShowMySqlState();
+  MainTimer.SetEnabled(true);
+}
+
+void TfMain::bbFtpServClick() {
+  if (control_.FtpServRunning())
+    control_.StopFtpServ();
+  else
+    control_.StartFtpServ();
+  control_.ShowFtpServState();
+}
+
+void TfMain::mnuApacheStartClick() {
+  if (!control_.ApacheRunning()) control_.StartApache();
+  control_.ShowApacheState();
+}
+
+void TfMain::mnuApacheStopClick() {
+  if (control_.ApacheRunning()) control_.StopApache();
+  control_.ShowApacheState();
+}
+
+void TfMain::mnuMySqlStartClick() {
+  if (!control_.MySqlRunning()) control_.StartMySql();
+  control_.ShowMySqlState();
+}
+
+void TfMain::mnuMySqlStopClick() {
+  if (control_.MySqlRunning()) control_.StopMySql();
+  control_.ShowMySqlState();
+}
+
+void TfMain::mnuFtpServStartClick() {
+  if (!control_.FtpServRunning()) control_.StartFtpServ();
+  control_.ShowFtpServState();
+}
+
+void TfMain::mnuFtpServStopClick() {
+  if (control_.FtpServRunning()) control_.StopFtpServ();
+  control_.ShowFtpServState();
+}
+
+// --- shortcuts ---
+
+bool TfMain::Require(bool running, const char* refusal) {
+  if (!running) platform_.MessageBox(refusal, "Ошибка", tarn::kMbIconError | tarn::kMbOk);
+  return running;
+}
+
+void TfMain::OpenAddress(const std::string& address) {
+  ShellExecuteA(Handle(), "open", address.c_str(), "", "", SW_SHOWNORMAL);
+}
+
+void TfMain::bbLocalhostClick() {
+  if (Require(control_.ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/");
+}
+
+void TfMain::mnuLocalhostClick() { bbLocalhostClick(); }
+
+void TfMain::bbPhpMyAdminClick() {
+  if (Require(control_.ApacheRunning() && control_.MySqlRunning(), kRefuseApacheMySql))
+    OpenAddress("http://localhost/phpMyAdmin");
+}
+
+void TfMain::SypexDumper1Click() {
+  if (Require(control_.ApacheRunning() && control_.MySqlRunning(), kRefuseApacheMySql))
+    OpenAddress("http://localhost/dumper.php");
+}
+
+void TfMain::mnuSep4Click() {
+  if (Require(control_.ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/sites.php");
+}
+
+void TfMain::bbMySQLClientClick() {
+  if (Require(control_.MySqlRunning(), kRefuseMySql))
+    WinExec(MySQLClientCommand.c_str(), SW_SHOWNORMAL);
+}
+
+void TfMain::mnuFolderTarnpanelClick() {
+  const std::string command = tarn::ReplaceAll(HomeFolderCommand, "%1", appDir_);
+  WinExec(command.c_str(), SW_SHOWNORMAL);
+}
+
+// --- windows and dialogs ---
+
+void TfMain::ShowAndActivate() {
+  // Minimised to the tray earlier: the application's entry comes back from the taskbar too.
+  if (auto* app = ui::Application::Current()) app->Restore();
+  if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+  Show();
+  BringToFront();
+}
+
+void TfMain::mnuMainWindowClick() { ShowAndActivate(); }
+
+void TfMain::mnuSmallPanelClick() {
+  if (fToolbar) fToolbar->Show();
+}
+
+void TfMain::N2Click() { ShowModalOrFront(fNewHost); }
+
+void TfMain::mnuConfigClick() { ShowModalOrFront(fConfig); }
+
+void TfMain::mnuAboutClick() { ShowModalOrFront(fAbout); }
+
+void TfMain::mnuRestoreHostsClick() {
+  if (platform_.MessageBox("Восстановить хосты?", "Подтверждение",
+                           tarn::kMbIconQuestion | tarn::kMbYesNo) == tarn::kIdYes)
+    control_.RestoreHosts();
+}
+
+void TfMain::mnuExitClick() {
+  ExitRequested = true;
+  Close();
+}
+
+void TfMain::MainTrayIconClick() {
+  if (Visible())
+    Hide();
+  else
+    ShowAndActivate();
+}
+
+void TfMain::FormMouseDown(ui::MouseButton, int, int) {
+  ReleaseCapture();
+  SendMessageA(Handle(), WM_SYSCOMMAND, 0xF012, 0);
+}
+
+void TfMain::lblQuorvelClick() { OpenAddress(tarn::kProjectSite); }
+
+void TfMain::lblQuorvelMouseMove() { lblQuorvel.SetFontColor(ui::Color::System(COLOR_HOTLIGHT)); }
+
+void TfMain::lblQuorvelMouseLeave() {
+  lblQuorvel.SetFontColor(ui::Color::System(COLOR_HIGHLIGHT));
+}
