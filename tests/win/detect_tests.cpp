@@ -1,0 +1,223 @@
+// Detection against real processes: stand-ins placed as the three servers in a bundle, the
+// executable settings read from its config.ini, the real process table, and DetectServers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/control.h"
+#include "core/platform.h"
+#include "core/process_table.h"
+#include "core/profile.h"
+#include "core/text.h"
+#include "support/test_env.h"
+
+#ifdef MessageBox
+#undef MessageBox  // windows.h, when a header brought it in
+#endif
+
+namespace tarn {
+namespace {
+
+using test::TempBundle;
+using test::TestProcess;
+
+// The real process table and nothing else: detection must not launch, signal, pause or ask.
+class RealTablePlatform : public Platform {
+ public:
+  TLpModuleInfoArray GetProcessList() override {
+    TLpModuleInfoArray table;
+    ::tarn::GetProcessList(true, table);
+    lastTable = table;
+    return table;
+  }
+  int32_t RunProcess(const std::string& exe, const std::optional<std::string>&,
+                     const std::string&) override {
+    ADD_FAILURE() << "detection launched " << exe;
+    return -1;
+  }
+  bool RunCommandAndWait(const std::string& cmd) override {
+    ADD_FAILURE() << "detection ran " << cmd;
+    return false;
+  }
+  int32_t KillProcess(int32_t id) override {
+    ADD_FAILURE() << "detection killed " << id;
+    return 1;
+  }
+  bool SignalEvent(const std::string& name) override {
+    ADD_FAILURE() << "detection signalled " << name;
+    return false;
+  }
+  bool ProcessRunning(int32_t id) override {
+    ADD_FAILURE() << "detection asked for " << id;
+    return false;
+  }
+  void Pause(unsigned) override { ADD_FAILURE() << "detection paused"; }
+  void WaitSlice(unsigned) override { ADD_FAILURE() << "detection waited"; }
+  int MessageBox(const std::string& text, const std::string&, unsigned) override {
+    ADD_FAILURE() << "detection showed " << text;
+    return kIdOk;
+  }
+  void ProcessMessages() override { ADD_FAILURE() << "detection dispatched messages"; }
+  bool Terminated() const override { return false; }
+
+  TLpModuleInfoArray lastTable;
+};
+
+// Where the stand-ins live inside the bundle: below a folder with a Cyrillic name, so that a
+// setting can differ from the process path in the case of a Cyrillic letter alone.
+constexpr const char* kServerFolder = "Сервер\\";
+constexpr const char* kServerFolderLowered = "сервер\\";
+
+struct Placement {
+  ServerId id;
+  const char* key;
+  const char* relative;
+};
+const Placement kPlacements[] = {
+    {ServerId::Apache, "ApacheExe", "apache\\bin\\httpd.exe"},
+    {ServerId::MySql, "MySQLExe", "mysql\\bin\\mysqld.exe"},
+    {ServerId::FtpServ, "FTPServ", "ftpserv\\SlimFTPd.exe"},
+};
+
+class DetectTest : public testing::Test {
+ protected:
+  // Places and starts the three stand-ins; returns their ids in the order of kPlacements.
+  std::vector<uint32_t> StartServers() {
+    std::vector<uint32_t> pids;
+    for (const auto& p : kPlacements) {
+      const std::string exe = bundle_.PlaceStandin(std::string(kServerFolder) + p.relative);
+      processes_.push_back(std::make_unique<TestProcess>(exe));
+      EXPECT_TRUE(processes_.back()->Started()) << exe;
+      pids.push_back(processes_.back()->Pid());
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return test::RecordsOf(bundle_.ReadLog(), "start").size() >=
+                                             pids.size(); },
+                                20000))
+        << "stand-ins did not all start";
+    return pids;
+  }
+
+  void WriteSettings(const std::vector<std::string>& values) {
+    std::string ini = "[Files]\r\n";
+    for (size_t i = 0; i < values.size(); ++i)
+      ini += std::string(kPlacements[i].key) + "=" + values[i] + "\r\n";
+    bundle_.WriteFile("config.ini", ini);
+  }
+
+  TempBundle bundle_{"detect"};
+  std::vector<std::unique_ptr<TestProcess>> processes_;  // ended before bundle_ goes
+};
+
+enum class Form { Relative, LeadingBackslash, Absolute };
+enum class Variant { Exact, AsciiCase, CyrillicCase };
+
+struct DetectCase {
+  const char* name;
+  Form form;
+  Variant variant;
+  bool found;
+};
+
+class DetectCaseTest : public DetectTest, public testing::WithParamInterface<DetectCase> {};
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+TEST_P(DetectCaseTest, FindsTheServersByTheirSettings) {
+  const DetectCase& c = GetParam();
+  const std::string appDir = bundle_.Dir();
+  ASSERT_EQ(appDir[1], ':') << "the bundle must lie on a drive: " << appDir;
+
+  std::vector<std::string> values;
+  for (const auto& p : kPlacements) {
+    std::string value = std::string(c.variant == Variant::CyrillicCase ? kServerFolderLowered
+                                                                      : kServerFolder) +
+                        p.relative;
+    if (c.form == Form::LeadingBackslash) value = appDir.substr(2) + value;
+    if (c.form == Form::Absolute) value = appDir + value;
+    if (c.variant == Variant::AsciiCase) value = UpperAscii(value);
+    values.push_back(value);
+  }
+  WriteSettings(values);
+  const std::vector<uint32_t> pids = StartServers();
+
+  RealTablePlatform platform;
+  ServerControl control(platform, appDir);
+  ProfileFile settings(bundle_.Path("config.ini"));
+  control.SetSettings(&settings);
+  control.ReadExecutables();
+  control.DetectServers();
+
+  for (size_t i = 0; i < pids.size(); ++i) {
+    const ServerId id = kPlacements[i].id;
+    SCOPED_TRACE(values[i]);
+    if (c.found) {
+      EXPECT_EQ(control.Pid(id), static_cast<int32_t>(pids[i]));
+      EXPECT_TRUE(control.Running(id));
+    } else {
+      EXPECT_EQ(control.Pid(id), -1);
+      EXPECT_FALSE(control.Running(id));
+    }
+  }
+  // Processes is the table just taken.
+  const auto& processes = *control.Processes();
+  ASSERT_EQ(processes.size(), platform.lastTable.size());
+  for (size_t i = 0; i < processes.size(); ++i) {
+    EXPECT_EQ(processes[i].ProcessID, platform.lastTable[i].ProcessID);
+    EXPECT_EQ(processes[i].FileName, platform.lastTable[i].FileName);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DetectCaseTest,
+    testing::Values(
+        DetectCase{"RelativeExact", Form::Relative, Variant::Exact, true},
+        DetectCase{"RelativeAsciiCase", Form::Relative, Variant::AsciiCase, true},
+        DetectCase{"RelativeCyrillicCase", Form::Relative, Variant::CyrillicCase, false},
+        DetectCase{"BackslashExact", Form::LeadingBackslash, Variant::Exact, true},
+        DetectCase{"BackslashAsciiCase", Form::LeadingBackslash, Variant::AsciiCase, true},
+        DetectCase{"BackslashCyrillicCase", Form::LeadingBackslash, Variant::CyrillicCase, false},
+        DetectCase{"AbsoluteExact", Form::Absolute, Variant::Exact, true},
+        DetectCase{"AbsoluteAsciiCase", Form::Absolute, Variant::AsciiCase, true},
+        DetectCase{"AbsoluteCyrillicCase", Form::Absolute, Variant::CyrillicCase, false}),
+    [](const testing::TestParamInfo<DetectCase>& info) { return std::string(info.param.name); });
+
+// Apache as a parent with its child: two processes of one path; the id is the one that comes
+// first in the table, and the server runs.
+TEST_F(DetectTest, ParentAndChildOfApacheGiveTheFirstInTableOrder) {
+  const std::string relative = std::string(kServerFolder) + kPlacements[0].relative;
+  const std::string exe = bundle_.PlaceStandin(relative);
+  bundle_.SetStandinOptions(relative, {"child=1"});
+  WriteSettings({relative});
+  TestProcess parent(exe);
+  ASSERT_TRUE(parent.Started());
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return test::RecordsOf(bundle_.ReadLog(), "start").size() >= 2; }, 20000))
+      << "the child did not start";
+
+  RealTablePlatform platform;
+  ServerControl control(platform, bundle_.Dir());
+  ProfileFile settings(bundle_.Path("config.ini"));
+  control.SetSettings(&settings);
+  control.ReadExecutables();
+  control.DetectServers();
+
+  int32_t first = -1;
+  int matching = 0;
+  for (const auto& e : platform.lastTable) {
+    if (LowerAscii(e.FileName) != LowerAscii(exe)) continue;
+    if (first == -1) first = static_cast<int32_t>(e.ProcessID);
+    ++matching;
+  }
+  EXPECT_EQ(matching, 2);
+  EXPECT_EQ(control.Pid(ServerId::Apache), first);
+  EXPECT_TRUE(control.ApacheRunning());
+  EXPECT_FALSE(control.MySqlRunning()) << "nothing of MySQL was started";
+}
+
+}  // namespace
+}  // namespace tarn
