@@ -1,0 +1,219 @@
+// The tray icon, popup menu, timer and screen-edge magnet of the window layer.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/form_magnet.h"
+#include "ui/popup_menu.h"
+#include "ui/timer.h"
+#include "ui/tray_icon.h"
+
+namespace {
+
+// Dispatches this thread's messages until condition holds or timeoutMs has passed.
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (condition()) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+void PumpFor(DWORD ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+// --- magnet ---
+
+struct SnapCase {
+  const char* name;
+  RECT window;
+  RECT expected;
+};
+
+class SnapTest : public testing::TestWithParam<SnapCase> {};
+
+const RECT kWork = {0, 0, 1024, 738};
+
+TEST_P(SnapTest, EdgesWithinFifteenPixelsLandOnTheWorkArea) {
+  const SnapCase& c = GetParam();
+  RECT got = ui::SnapToWorkArea(c.window, kWork, ui::FormMagnet::kDefaultArea);
+  EXPECT_EQ(got.left, c.expected.left);
+  EXPECT_EQ(got.top, c.expected.top);
+  EXPECT_EQ(got.right, c.expected.right);
+  EXPECT_EQ(got.bottom, c.expected.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Magnet, SnapTest,
+    testing::Values(
+        SnapCase{"far_from_every_edge", {300, 200, 610, 392}, {300, 200, 610, 392}},
+        SnapCase{"ten_from_the_left", {10, 200, 320, 392}, {0, 200, 310, 392}},
+        SnapCase{"fifteen_from_the_left", {15, 200, 325, 392}, {0, 200, 310, 392}},
+        SnapCase{"sixteen_from_the_left", {16, 200, 326, 392}, {16, 200, 326, 392}},
+        SnapCase{"beyond_the_left", {-12, 200, 298, 392}, {0, 200, 310, 392}},
+        SnapCase{"near_the_right", {705, 200, 1015, 392}, {714, 200, 1024, 392}},
+        SnapCase{"near_the_top", {300, 7, 610, 199}, {300, 0, 610, 192}},
+        SnapCase{"near_the_bottom", {300, 550, 610, 742}, {300, 546, 610, 738}},
+        SnapCase{"near_a_corner", {-5, 540, 305, 732}, {0, 546, 310, 738}}),
+    [](const testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
+
+TEST(Magnet, AttachedWindowSnapsWhileItIsMoved) {
+  HWND window = CreateWindowExA(0, "STATIC", "magnet", WS_POPUP, 100, 100, 200, 100, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  {
+    ui::FormMagnet magnet;
+    magnet.Attach(window);
+    RECT primary = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &primary, 0);
+    RECT moving = {primary.left + 9, primary.top + 300, primary.left + 209, primary.top + 400};
+    SendMessageA(window, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&moving));
+    EXPECT_EQ(moving.left, primary.left);
+    EXPECT_EQ(moving.right, primary.left + 200);
+    EXPECT_EQ(moving.top, primary.top + 300);
+
+    magnet.Detach();
+    RECT free = {primary.left + 9, primary.top + 300, primary.left + 209, primary.top + 400};
+    SendMessageA(window, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&free));
+    EXPECT_EQ(free.left, primary.left + 9);
+  }
+  DestroyWindow(window);
+}
+
+// --- popup menu ---
+
+class PopupMenuTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    menu.Add(10, "Первый", [this] { ran += "10 "; });
+    menu.AddSeparator();
+    ui::PopupMenu& sub = menu.AddSubmenu("Управление");
+    sub.Add(20, "Второй", [this] { ran += "20 "; });
+    sub.Add(21, "Третий", [this] { ran += "21 "; });
+  }
+  ui::PopupMenu menu;
+  std::string ran;
+};
+
+TEST_F(PopupMenuTest, ItemsInSubmenusAreReachedById) {
+  EXPECT_TRUE(menu.IsEnabled(21));
+  menu.Enable(21, false);
+  EXPECT_FALSE(menu.IsEnabled(21));
+  EXPECT_TRUE(menu.IsEnabled(20));
+  menu.Enable(21, true);
+  EXPECT_TRUE(menu.IsEnabled(21));
+
+  EXPECT_FALSE(menu.IsChecked(10));
+  menu.Check(10, true);
+  EXPECT_TRUE(menu.IsChecked(10));
+  EXPECT_FALSE(menu.IsChecked(20));
+}
+
+TEST_F(PopupMenuTest, DispatchRunsOnlyEnabledKnownItems) {
+  menu.Enable(20, false);
+  EXPECT_TRUE(menu.Dispatch(10));
+  EXPECT_FALSE(menu.Dispatch(20));
+  EXPECT_TRUE(menu.Dispatch(21));
+  EXPECT_FALSE(menu.Dispatch(99));
+  EXPECT_EQ(ran, "10 21 ");
+}
+
+TEST_F(PopupMenuTest, MenuShowsItsItemsInOrder) {
+  HMENU handle = menu.Handle();
+  ASSERT_EQ(GetMenuItemCount(handle), 3);
+  char text[64] = {};
+  GetMenuStringA(handle, 0, text, sizeof(text), MF_BYPOSITION);
+  EXPECT_STREQ(text, "Первый");
+  EXPECT_EQ(GetMenuState(handle, 1, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
+  HMENU sub = GetSubMenu(handle, 2);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(GetMenuItemCount(sub), 2);
+  GetMenuStringA(sub, 1, text, sizeof(text), MF_BYPOSITION);
+  EXPECT_STREQ(text, "Третий");
+}
+
+// --- timer ---
+
+TEST(Timer, TicksWhileEnabledAndNeverAfterBeingSwitchedOff) {
+  ui::Timer timer(20, false);
+  int ticks = 0;
+  timer.OnTimer = [&] { ++ticks; };
+  EXPECT_FALSE(timer.Enabled());
+  timer.SetEnabled(true);
+  ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }, 5000));
+  timer.SetEnabled(false);
+  const int seen = ticks;
+  PumpFor(200);
+  EXPECT_EQ(ticks, seen);
+}
+
+TEST(Timer, HandlerMaySwitchItsOwnTimerOff) {
+  ui::Timer timer(20, true);
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    ++ticks;
+    timer.SetEnabled(false);
+  };
+  ASSERT_TRUE(PumpUntil([&] { return ticks >= 1; }, 5000));
+  PumpFor(200);
+  EXPECT_EQ(ticks, 1);
+}
+
+// --- tray icon ---
+
+constexpr UINT kCallback = WM_APP + 7;
+
+class TrayIconTest : public testing::Test {
+ protected:
+  TrayIconTest() : tray(kCallback, LoadIconA(nullptr, MAKEINTRESOURCEA(32512))) {
+    tray.OnClick = [this] { ++clicks; };
+  }
+  void Mouse(UINT message) { SendMessageA(tray.Handle(), kCallback, 1, message); }
+
+  ui::TrayIcon tray;
+  int clicks = 0;
+};
+
+TEST_F(TrayIconTest, SingleClickFiresOnceAfterTheDoubleClickTime) {
+  Mouse(WM_LBUTTONDOWN);
+  Mouse(WM_LBUTTONUP);
+  EXPECT_EQ(clicks, 0);  // not before the double-click time has passed
+  ASSERT_TRUE(PumpUntil([&] { return clicks > 0; }, 5000));
+  PumpFor(GetDoubleClickTime() * 2);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TrayIconTest, DoubleClickFiresNothing) {
+  Mouse(WM_LBUTTONDOWN);
+  Mouse(WM_LBUTTONUP);
+  Mouse(WM_LBUTTONDBLCLK);
+  Mouse(WM_LBUTTONUP);
+  PumpFor(GetDoubleClickTime() * 3);
+  EXPECT_EQ(clicks, 0);
+  // The next single click counts again.
+  Mouse(WM_LBUTTONUP);
+  EXPECT_TRUE(PumpUntil([&] { return clicks == 1; }, 5000));
+}
+
+TEST_F(TrayIconTest, HintIsCutTo127Characters) {
+  tray.SetHint(std::string(200, 'x'));
+  EXPECT_EQ(tray.Hint().size(), 127u);
+  tray.SetHint("Apache: работает\nMySQL: отключен");
+  EXPECT_EQ(tray.Hint(), "Apache: работает\nMySQL: отключен");
+}
+
+TEST_F(TrayIconTest, WindowIsFoundByItsClass) {
+  EXPECT_EQ(FindWindowA(ui::TrayIcon::kWindowClass, nullptr), tray.Handle());
+}
+
+}  // namespace
