@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "configurator/ravelto_logic.h"
+#include "core/error.h"
+#include "support/temp_dir.h"
+
+namespace tarn {
+namespace {
+
+using test::TempDir;
+
+// --- base directory and templates ------------------------------------------------------------
+
+struct StyleCase {
+  const char* name;
+  const char* appDir;
+  PathStyle style;
+  const char* baseDir;
+  const char* tempFiles;   // "{basedir}\temp\files"
+  const char* sessions;    // "{basedir}\temp\sessions"
+  const char* socket;      // "{basedir}\temp\mysql.sock"
+  const char* mysql;       // "{basedir}\mysql"
+  const char* tempMysql;   // "{basedir}\temp\mysql"
+  const char* serverRoot;  // "ServerRoot "{basedir}""
+};
+
+class PathStyleTest : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(PathStyleTest, BaseDirAndExpansions) {
+  const auto& c = GetParam();
+  const std::string base = DeriveBaseDir(c.appDir, c.style);
+  EXPECT_EQ(base, c.baseDir);
+  EXPECT_EQ(ExpandTemplate("{basedir}\\temp\\files", base, c.style), c.tempFiles);
+  EXPECT_EQ(ExpandTemplate("{basedir}\\temp\\sessions", base, c.style), c.sessions);
+  EXPECT_EQ(ExpandTemplate("{basedir}\\temp\\mysql.sock", base, c.style), c.socket);
+  EXPECT_EQ(ExpandTemplate("{basedir}\\mysql", base, c.style), c.mysql);
+  EXPECT_EQ(ExpandTemplate("{basedir}\\temp\\mysql", base, c.style), c.tempMysql);
+  EXPECT_EQ(ExpandTemplate("ServerRoot \"{basedir}\"", base, c.style), c.serverRoot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathStyleTest,
+    ::testing::Values(
+        StyleCase{"SrvUnix", "C:\\srv\\", PathStyle::Unix, "/srv", "/srv/temp/files",
+                  "/srv/temp/sessions", "/srv/temp/mysql.sock", "/srv/mysql", "/srv/temp/mysql",
+                  "ServerRoot \"/srv\""},
+        StyleCase{"SrvWindows", "C:\\srv\\", PathStyle::Windows, "C:\\srv",
+                  "C:\\\\srv\\\\temp\\\\files", "C:\\\\srv\\\\temp\\\\sessions",
+                  "C:\\\\srv\\\\temp\\\\mysql.sock", "C:\\\\srv\\\\mysql",
+                  "C:\\\\srv\\\\temp\\\\mysql", "ServerRoot \"C:\\\\srv\""},
+        StyleCase{"DeeperUnix", "D:\\Web\\srv\\", PathStyle::Unix, "/Web/srv",
+                  "/Web/srv/temp/files", "/Web/srv/temp/sessions", "/Web/srv/temp/mysql.sock",
+                  "/Web/srv/mysql", "/Web/srv/temp/mysql", "ServerRoot \"/Web/srv\""},
+        StyleCase{"DeeperWindows", "D:\\Web\\srv\\", PathStyle::Windows, "D:\\Web\\srv",
+                  "D:\\\\Web\\\\srv\\\\temp\\\\files", "D:\\\\Web\\\\srv\\\\temp\\\\sessions",
+                  "D:\\\\Web\\\\srv\\\\temp\\\\mysql.sock", "D:\\\\Web\\\\srv\\\\mysql",
+                  "D:\\\\Web\\\\srv\\\\temp\\\\mysql", "ServerRoot \"D:\\\\Web\\\\srv\""},
+        StyleCase{"DriveRootUnix", "E:\\", PathStyle::Unix, "", "/temp/files", "/temp/sessions",
+                  "/temp/mysql.sock", "/mysql", "/temp/mysql", "ServerRoot \"\""},
+        StyleCase{"DriveRootWindows", "E:\\", PathStyle::Windows, "E:", "E:\\\\temp\\\\files",
+                  "E:\\\\temp\\\\sessions", "E:\\\\temp\\\\mysql.sock", "E:\\\\mysql",
+                  "E:\\\\temp\\\\mysql", "ServerRoot \"E:\""},
+        StyleCase{"ShareUnix", "\\\\host\\share\\srv\\", PathStyle::Unix, "host/share/srv",
+                  "host/share/srv/temp/files", "host/share/srv/temp/sessions",
+                  "host/share/srv/temp/mysql.sock", "host/share/srv/mysql",
+                  "host/share/srv/temp/mysql", "ServerRoot \"host/share/srv\""},
+        StyleCase{"ShareWindows", "\\\\host\\share\\srv\\", PathStyle::Windows,
+                  "\\\\host\\share\\srv", "\\\\\\\\host\\\\share\\\\srv\\\\temp\\\\files",
+                  "\\\\\\\\host\\\\share\\\\srv\\\\temp\\\\sessions",
+                  "\\\\\\\\host\\\\share\\\\srv\\\\temp\\\\mysql.sock",
+                  "\\\\\\\\host\\\\share\\\\srv\\\\mysql",
+                  "\\\\\\\\host\\\\share\\\\srv\\\\temp\\\\mysql",
+                  "ServerRoot \"\\\\\\\\host\\\\share\\\\srv\""},
+        StyleCase{"OddNamesUnix", "C:\\Мои сайты\\{x}.v1\\", PathStyle::Unix, "/Мои сайты/{x}.v1",
+                  "/Мои сайты/{x}.v1/temp/files", "/Мои сайты/{x}.v1/temp/sessions",
+                  "/Мои сайты/{x}.v1/temp/mysql.sock", "/Мои сайты/{x}.v1/mysql",
+                  "/Мои сайты/{x}.v1/temp/mysql", "ServerRoot \"/Мои сайты/{x}.v1\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ExpandCase {
+  const char* pathTemplate;
+  const char* baseDir;
+  PathStyle style;
+  const char* expected;
+};
+
+class ExpandTemplateTest : public ::testing::TestWithParam<ExpandCase> {};
+
+TEST_P(ExpandTemplateTest, SubstitutesThenConvertsSeparators) {
+  const auto& c = GetParam();
+  EXPECT_EQ(ExpandTemplate(c.pathTemplate, c.baseDir, c.style), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpandTemplateTest,
+    ::testing::Values(ExpandCase{"a\\b/c", "/srv", PathStyle::Unix, "a/b/c"},  // no placeholder
+                      ExpandCase{"a\\b/c", "C:\\srv", PathStyle::Windows, "a\\\\b\\\\c"},
+                      ExpandCase{"{basedir};{basedir}\\x", "/srv", PathStyle::Unix, "/srv;/srv/x"},
+                      ExpandCase{"{basedir};{basedir}\\x", "C:\\srv", PathStyle::Windows,
+                                 "C:\\\\srv;C:\\\\srv\\\\x"},
+                      ExpandCase{"{basedir}\\x", "/{basedir}", PathStyle::Unix,
+                                 "/{basedir}/x"},  // not rescanned
+                      ExpandCase{"{BASEDIR}\\x", "/srv", PathStyle::Unix, "{BASEDIR}/x"},
+                      ExpandCase{"", "/srv", PathStyle::Unix, ""}));
+
+TEST(PathStyleTest, ShortTextsAndStyleIndex) {
+  EXPECT_EQ(ToUnixPath(""), "");
+  EXPECT_EQ(ToUnixPath("C"), "");
+  EXPECT_EQ(ToUnixPath("C:"), "");
+  EXPECT_EQ(DeriveBaseDir("", PathStyle::Unix), "");
+  EXPECT_EQ(PathStyleOf(0), PathStyle::Unix);
+  EXPECT_EQ(PathStyleOf(1), PathStyle::Windows);
+  EXPECT_EQ(PathStyleOf(-1), PathStyle::Windows);
+}
+
+// --- httpd.conf ----------------------------------------------------------------------------------
+
+struct RewriteCase {
+  const char* name;
+  const char* input;
+  const char* expected;
+};
+
+class RewriteServerRootTest : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(RewriteServerRootTest, ReplacesDirectiveLinesAndNormalisesBreaks) {
+  const auto& c = GetParam();
+  EXPECT_EQ(RewriteServerRoot(c.input, "ServerRoot \"/srv\""), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RewriteServerRootTest,
+    ::testing::Values(
+        RewriteCase{"Plain", "ServerRoot \"C:/old\"\r\nListen 80\r\n",
+                    "ServerRoot \"/srv\"\r\nListen 80\r\n"},
+        RewriteCase{"Indented", "  ServerRoot \"/a\"\r\n\tServerRoot \"/b\" \r\n",
+                    "ServerRoot \"/srv\"\r\nServerRoot \"/srv\"\r\n"},
+        RewriteCase{"CommentedOut", "# ServerRoot \"/a\"\r\n#ServerRoot \"/b\"\r\n",
+                    "# ServerRoot \"/a\"\r\n#ServerRoot \"/b\"\r\n"},
+        RewriteCase{"LowerCase", "serverroot \"/a\"\r\n", "serverroot \"/a\"\r\n"},
+        RewriteCase{"LongerWord", "ServerRootX foo\r\n", "ServerRoot \"/srv\"\r\n"},
+        RewriteCase{"NotAtStart", "Define ServerRoot /a\r\n", "Define ServerRoot /a\r\n"},
+        RewriteCase{"TwoDirectives", "ServerRoot /a\r\nx\r\nServerRoot /b\r\n",
+                    "ServerRoot \"/srv\"\r\nx\r\nServerRoot \"/srv\"\r\n"},
+        RewriteCase{"TrailingCommentDropped", "ServerRoot \"/a\" # old\r\n",
+                    "ServerRoot \"/srv\"\r\n"},
+        RewriteCase{"OtherLinesKeepTheirBlanks", "  Listen 80  \r\n\r\n", "  Listen 80  \r\n\r\n"},
+        RewriteCase{"LfOnly", "# c\nServerRoot /a\nListen 80\n",
+                    "# c\r\nServerRoot \"/srv\"\r\nListen 80\r\n"},
+        RewriteCase{"LoneCr", "a\rServerRoot /a\rb", "a\r\nServerRoot \"/srv\"\r\nb\r\n"},
+        RewriteCase{"LfCrIsTwoBreaks", "a\n\rb\r\n", "a\r\n\r\nb\r\n"},
+        RewriteCase{"NoFinalBreak", "Listen 80\r\nServerRoot /a",
+                    "Listen 80\r\nServerRoot \"/srv\"\r\n"},
+        RewriteCase{"Empty", "", ""}, RewriteCase{"OnlyABreak", "\n", "\r\n"},
+        RewriteCase{"NoDirective", "Listen 80\nUser x", "Listen 80\r\nUser x\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the apply -----------------------------------------------------------------------------------
+
+class RecordingReport : public ApplyReport {
+ public:
+  void MissingFile(const std::string& fullPath) override {
+    events.push_back("missing " + fullPath);
+  }
+  void Completed() override { events.push_back("completed"); }
+  std::vector<std::string> events;
+};
+
+constexpr char kPhpIni[] =
+    "[PHP]\r\n"
+    "; Temporary directory for HTTP uploaded files\r\n"
+    "upload_tmp_dir = \"C:\\old\\tmp\"\r\n"
+    "memory_limit = 128M\r\n"
+    "\r\n"
+    "[Session]\r\n"
+    ";session.save_path = \"/tmp\"\r\n"
+    "session.save_path = \"C:\\old\\sessions\"\r\n"
+    "session.use_cookies = 1\r\n";
+
+constexpr char kMyIni[] =
+    "[client]\n"
+    "port=3306\n"
+    "socket=/old/mysql.sock\n"
+    "\n"
+    "[mysqld]\n"
+    "port=3306\n"
+    "basedir=/old/mysql\n";
+
+constexpr char kHttpdConf[] =
+    "# Apache\r\n"
+    "ServerRoot \"/old\"\r\n"
+    "Listen 80\r\n";
+
+struct ApplyCase {
+  PathStyle style;
+  const char* phpIni;
+  const char* myIni;
+  const char* httpdConf;
+};
+
+const ApplyCase kUnixResult{PathStyle::Unix,
+                            "[PHP]\r\n"
+                            "; Temporary directory for HTTP uploaded files\r\n"
+                            "upload_tmp_dir = /srv/temp/files\r\n"
+                            "memory_limit = 128M\r\n"
+                            "\r\n"
+                            "[Session]\r\n"
+                            ";session.save_path = \"/tmp\"\r\n"
+                            "session.save_path = /srv/temp/sessions\r\n"
+                            "session.use_cookies = 1\r\n",
+                            "[client]\n"
+                            "port=3306\n"
+                            "socket=/srv/temp/mysql.sock\n"
+                            "\n"
+                            "[mysqld]\n"
+                            "port=3306\n"
+                            "basedir=/srv/mysql\n"
+                            "tmpdir=/srv/temp/mysql\n"
+                            "socket=/srv/temp/mysql.sock\n",
+                            "# Apache\r\n"
+                            "ServerRoot \"/srv\"\r\n"
+                            "Listen 80\r\n"};
+
+const ApplyCase kWindowsResult{PathStyle::Windows,
+                               "[PHP]\r\n"
+                               "; Temporary directory for HTTP uploaded files\r\n"
+                               "upload_tmp_dir = C:\\\\srv\\\\temp\\\\files\r\n"
+                               "memory_limit = 128M\r\n"
+                               "\r\n"
+                               "[Session]\r\n"
+                               ";session.save_path = \"/tmp\"\r\n"
+                               "session.save_path = C:\\\\srv\\\\temp\\\\sessions\r\n"
+                               "session.use_cookies = 1\r\n",
+                               "[client]\n"
+                               "port=3306\n"
+                               "socket=C:\\\\srv\\\\temp\\\\mysql.sock\n"
+                               "\n"
+                               "[mysqld]\n"
+                               "port=3306\n"
+                               "basedir=C:\\\\srv\\\\mysql\n"
+                               "tmpdir=C:\\\\srv\\\\temp\\\\mysql\n"
+                               "socket=C:\\\\srv\\\\temp\\\\mysql.sock\n",
+                               "# Apache\r\n"
+                               "ServerRoot \"C:\\\\srv\"\r\n"
+                               "Listen 80\r\n"};
+
+class ApplyTest : public ::testing::Test {
+ protected:
+  void MakeBundle(bool php = true, bool my = true, bool httpd = true) {
+    dir.MakeDir("php");
+    dir.MakeDir("mysql");
+    dir.MakeDir("apache");
+    dir.MakeDir("apache\\conf");
+    if (php) dir.Write("php\\php.ini", kPhpIni);
+    if (my) dir.Write("mysql\\my.ini", kMyIni);
+    if (httpd) dir.Write("apache\\conf\\httpd.conf", kHttpdConf);
+  }
+  // The bundle is said to live in C:\srv; the files are wherever the test folder is.
+  void Apply(PathStyle style) {
+    ApplyConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", style), style, report);
+  }
+  void ExpectFiles(const ApplyCase& c) {
+    EXPECT_EQ(dir.Read("php\\php.ini"), c.phpIni);
+    EXPECT_EQ(dir.Read("mysql\\my.ini"), c.myIni);
+    EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"), c.httpdConf);
+  }
+  void ExpectOriginalFiles() {
+    ExpectFiles(ApplyCase{PathStyle::Unix, kPhpIni, kMyIni, kHttpdConf});
+  }
+
+  TempDir dir;
+  RecordingReport report;
+};
+
+class ApplyStyleTest : public ApplyTest, public ::testing::WithParamInterface<ApplyCase> {};
+
+TEST_P(ApplyStyleTest, WritesEveryKeyAndLineAndCompletes) {
+  MakeBundle();
+  Apply(GetParam().style);
+  ExpectFiles(GetParam());
+  EXPECT_EQ(report.events, std::vector<std::string>{"completed"});
+}
+
+TEST_P(ApplyStyleTest, SecondApplyInTheSameStyleChangesNothing) {
+  MakeBundle();
+  Apply(GetParam().style);
+  Apply(GetParam().style);
+  ExpectFiles(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ApplyStyleTest, ::testing::Values(kUnixResult, kWindowsResult),
+                         [](const auto& info) {
+                           return info.param.style == PathStyle::Unix ? "Unix" : "Windows";
+                         });
+
+TEST_F(ApplyTest, UnixThenWindowsLeavesOnlyWindowsValues) {
+  MakeBundle();
+  Apply(PathStyle::Unix);
+  Apply(PathStyle::Windows);
+  ExpectFiles(kWindowsResult);
+}
+
+TEST_F(ApplyTest, MissingFilesAreReportedInOrderWithoutCompletion) {
+  dir.MakeDir("php");
+  dir.MakeDir("php\\php.ini");  // a folder in place of the file counts as missing
+  Apply(PathStyle::Unix);
+  EXPECT_EQ(report.events,
+            (std::vector<std::string>{"missing " + dir.Path("php\\php.ini"),
+                                      "missing " + dir.Path("mysql\\my.ini"),
+                                      "missing " + dir.Path("apache\\conf\\httpd.conf")}));
+}
+
+TEST_F(ApplyTest, OnlyMyIniMissingStillRewritesTheOthers) {
+  MakeBundle(true, false, true);
+  Apply(PathStyle::Unix);
+  EXPECT_EQ(report.events, std::vector<std::string>{"missing " + dir.Path("mysql\\my.ini")});
+  EXPECT_EQ(dir.Read("php\\php.ini"), kUnixResult.phpIni);
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"), kUnixResult.httpdConf);
+  EXPECT_FALSE(dir.Exists("mysql\\my.ini"));
+}
+
+TEST_F(ApplyTest, ReadOnlyPhpIniStopsTheApplyBeforeAnythingIsWritten) {
+  MakeBundle();
+  dir.MakeReadOnly("php\\php.ini");
+  try {
+    Apply(PathStyle::Unix);
+    FAIL() << "the apply went through a read-only php.ini";
+  } catch (const AppError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.Path("php\\php.ini"));
+  }
+  ExpectOriginalFiles();
+  EXPECT_TRUE(report.events.empty());
+}
+
+// What follows "file "<path>". " is the system's own text, which depends on its language.
+void ExpectFailure(const AppError& e, const std::string& prefix) {
+  const std::string message = e.what();
+  ASSERT_EQ(message.substr(0, prefix.size()), prefix);
+  const std::string systemText = message.substr(prefix.size());
+  EXPECT_FALSE(systemText.empty());
+  EXPECT_NE(systemText.back(), '.');
+  EXPECT_GT(static_cast<unsigned char>(systemText.back()), ' ');
+}
+
+TEST_F(ApplyTest, ReadOnlyHttpdConfIsLeftWholeAfterTheProfileWrites) {
+  MakeBundle();
+  dir.MakeReadOnly("apache\\conf\\httpd.conf");
+  try {
+    Apply(PathStyle::Unix);
+    FAIL() << "the apply went through a read-only httpd.conf";
+  } catch (const AppError& e) {
+    ExpectFailure(e, "Cannot create file \"" + dir.Path("apache\\conf\\httpd.conf") + "\". ");
+  }
+  EXPECT_EQ(dir.Read("php\\php.ini"), kUnixResult.phpIni);
+  EXPECT_EQ(dir.Read("mysql\\my.ini"), kUnixResult.myIni);
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"), kHttpdConf);
+  EXPECT_TRUE(report.events.empty());
+}
+
+TEST_F(ApplyTest, UnreadableHttpdConfIsReportedAndLeftAlone) {
+  MakeBundle();
+  dir.Extend("apache\\conf\\httpd.conf", 65 * 1024 * 1024);  // beyond what is read
+  try {
+    Apply(PathStyle::Unix);
+    FAIL() << "an oversized httpd.conf was rewritten";
+  } catch (const AppError& e) {
+    ExpectFailure(e, "Cannot open file \"" + dir.Path("apache\\conf\\httpd.conf") + "\". ");
+  }
+  const std::string httpd = dir.Read("apache\\conf\\httpd.conf");
+  EXPECT_EQ(httpd.size(), 65u * 1024 * 1024);
+  EXPECT_EQ(httpd.substr(0, sizeof kHttpdConf - 1), kHttpdConf);
+  EXPECT_TRUE(report.events.empty());
+}
+
+}  // namespace
+}  // namespace tarn
