@@ -18,7 +18,7 @@ struct FileResult {
 // 32-bit process must not exhaust its address space on a stray file.
 constexpr uint64_t kMaxFileBytes = 64u * 1024u * 1024u;
 
-bool FileExists(const std::string& path);       // a file, not a folder
+bool FileExists(const std::string& path);  // a file, not a folder
 bool DirectoryExists(const std::string& path);
 
 FileResult ReadWholeFile(const std::string& path, std::string& bytes);

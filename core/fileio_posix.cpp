@@ -121,7 +121,8 @@ FileResult ReplaceFileContents(const std::string& path, const std::string& bytes
   }
 
   const auto slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = folder + "." + name + ".XXXXXX";
   Fd fd(::mkostemp(&temp[0], O_CLOEXEC));

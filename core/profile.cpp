@@ -54,8 +54,8 @@ enum class Kind { Blank, Comment, Section, Entry, Other };
 
 struct Parsed {
   Kind kind = Kind::Other;
-  std::string name;     // section name or key, blanks around it removed
-  size_t valueAt = 0;   // Entry: offset of the value's first non-blank character
+  std::string name;    // section name or key, blanks around it removed
+  size_t valueAt = 0;  // Entry: offset of the value's first non-blank character
 };
 
 Parsed Parse(const std::string& text) {
@@ -139,10 +139,14 @@ bool ParseInteger(const std::string& text, int32_t& result) {
     for (; i < text.size(); ++i) {
       const char c = text[i];
       int digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else return false;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        return false;
       value = value * 16 + static_cast<uint64_t>(digit);
       if (value > 0xFFFFFFFFull) return false;
     }
@@ -225,8 +229,7 @@ void ProfileFile::WriteString(const std::string& section, const std::string& key
   if (!ReplaceFileContents(path_, JoinLines(lines))) throw AppError(failure);
 }
 
-void ProfileFile::WriteInteger(const std::string& section, const std::string& key,
-                               int32_t value) {
+void ProfileFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
   WriteString(section, key, std::to_string(value));
 }
 

@@ -39,7 +39,8 @@ TextKey ServerExeKey(ServerId id);
 
 // [Tools]. "%1" in HomeFolderCommand stands for AppDir.
 constexpr TextKey kHomeFolderCommand{"Tools", "HomeFolderCommand", "explorer.exe %1vhosts"};
-constexpr TextKey kMySQLClientCommand{"Tools", "MySQLClientCommand", "mysql\\bin\\mysql.exe -u root"};
+constexpr TextKey kMySQLClientCommand{"Tools", "MySQLClientCommand",
+                                      "mysql\\bin\\mysql.exe -u root"};
 constexpr BoolKey kInitHosts{"Tools", "InitHosts", true};
 constexpr TextKey kInitCommand{"Tools", "InitCommand", "php\\php.exe -n etc\\init_vh.php"};
 constexpr TextKey kRestoreCommand{"Tools", "RestoreCommand", "php\\php.exe -n etc\\restore_vh.php"};

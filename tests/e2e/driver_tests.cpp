@@ -59,19 +59,20 @@ class ProbeWindow {
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = kProbeClass;
     RegisterClassA(&wc);
-    hwnd = CreateWindowExA(0, kProbeClass, "Проба", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
-                           320, 200, nullptr, nullptr, wc.hInstance, this);
+    hwnd = CreateWindowExA(0, kProbeClass, "Проба", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320,
+                           200, nullptr, nullptr, wc.hInstance, this);
     hidden = CreateWindowExA(0, kProbeClass, "Скрытое", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                              nullptr, nullptr, wc.hInstance, this);
     if (hwnd) {
       CreateWindowExA(0, "STATIC", "Статус: готов", WS_CHILD | WS_VISIBLE, 8, 100, 200, 16, hwnd,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), wc.hInstance, nullptr);
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), wc.hInstance,
+                      nullptr);
       CreateWindowExA(0, "BUTTON", "Применить", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 130, 89,
                       22, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kApplyId)),
                       wc.hInstance, nullptr);
-      CreateWindowExA(0, "BUTTON", "Спросить", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 108, 130,
-                      89, 22, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBoxId)),
-                      wc.hInstance, nullptr);
+      CreateWindowExA(0, "BUTTON", "Спросить", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 108, 130, 89,
+                      22, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBoxId)), wc.hInstance,
+                      nullptr);
     }
     SetEvent(ready_);
     MSG msg;
@@ -200,8 +201,10 @@ TEST_F(DriverTest, PixelColourAndScreenshotShowTheWindowsBackground) {
   POINT p{5, 5};
   ClientToScreen(probe.hwnd, &p);
   const size_t stride = (static_cast<size_t>(info.biWidth) * 3 + 3) & ~size_t{3};
-  const size_t row = static_cast<size_t>(info.biHeight - 1 - (p.y - GetSystemMetrics(SM_YVIRTUALSCREEN)));
-  const size_t at = file.bfOffBits + row * stride + static_cast<size_t>(p.x - GetSystemMetrics(SM_XVIRTUALSCREEN)) * 3;
+  const size_t row =
+      static_cast<size_t>(info.biHeight - 1 - (p.y - GetSystemMetrics(SM_YVIRTUALSCREEN)));
+  const size_t at = file.bfOffBits + row * stride +
+                    static_cast<size_t>(p.x - GetSystemMetrics(SM_XVIRTUALSCREEN)) * 3;
   ASSERT_LT(at + 2, bytes.size());
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   EXPECT_EQ(RGB(byte(at + 2), byte(at + 1), byte(at)), kBackground);  // stored as B, G, R

@@ -48,10 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextRead{"[S]\r\nA=1\r\n[S]\r\nK=2\r\n", "S", "K", "<default>"},  // first section only
         TextRead{"[T]\r\nK=3\r\n[S]\r\nA=1\r\n", "S", "K", "<default>"},
         TextRead{"[S]\r\n;K=1\r\n  ; K=2\r\n", "S", "K", "<default>"},
-        TextRead{"[S]\r\nK=a=b\r\n", "S", "K", "a=b"},
-        TextRead{"[S]\r\nK=\r\n", "S", "K", ""},
-        TextRead{"[S]\nK=lf\n", "S", "K", "lf"},
-        TextRead{"[S]\rK=cr", "S", "K", "cr"},
+        TextRead{"[S]\r\nK=a=b\r\n", "S", "K", "a=b"}, TextRead{"[S]\r\nK=\r\n", "S", "K", ""},
+        TextRead{"[S]\nK=lf\n", "S", "K", "lf"}, TextRead{"[S]\rK=cr", "S", "K", "cr"},
         TextRead{"K=outside\r\n[S]\r\n", "S", "K", "<default>"},
         TextRead{"[S]\r\nK\r\n", "S", "K", "<default>"},  // no "=": no entry
         TextRead{"", "S", "K", "<default>"},
@@ -80,7 +78,8 @@ class ProfileIntReadTest : public ProfileTest, public ::testing::WithParamInterf
 TEST_P(ProfileIntReadTest, DecimalHexOrDefault) {
   const auto& c = GetParam();
   ProfileFile ini(Ini(c.stored ? std::string("[S]\r\nK=") + c.stored + "\r\n" : "[S]\r\n"));
-  EXPECT_EQ(ini.ReadInteger("S", "K", c.def), c.expected) << "stored: " << (c.stored ? c.stored : "-");
+  EXPECT_EQ(ini.ReadInteger("S", "K", c.def), c.expected)
+      << "stored: " << (c.stored ? c.stored : "-");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,7 +111,8 @@ TEST_P(ProfileBoolReadTest, NumberNotZeroIsTrueAndWordsGiveTheDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileBoolReadTest,
-                         ::testing::Values(BoolRead{"yes", false, false}, BoolRead{"true", true, true},
+                         ::testing::Values(BoolRead{"yes", false, false},
+                                           BoolRead{"true", true, true},
                                            BoolRead{"on", false, false}, BoolRead{"2", false, true},
                                            BoolRead{"0x1", false, true}, BoolRead{"0", true, false},
                                            BoolRead{"-1", false, true}, BoolRead{"", true, true},
@@ -186,17 +186,18 @@ TEST_F(ProfileTest, FirstWriteCreatesTheFileAndShutdownLeavesTwoSections) {
 }
 
 TEST_F(ProfileTest, RunOfWritesKeepsEverythingElseByteForByte) {
-  ProfileFile ini(Ini("; Tarnwick\n"
-                      "[MainWindow]\n"
-                      "Left=1\n"
-                      "\n"
-                      "[Tools]\n"
-                      ";InitHosts=0\n"
-                      "InitCommand=php\\php.exe -n etc\\init_vh.php\n"
-                      "\n"
-                      "\n"
-                      "[Misc]\n"
-                      "autostop = 1\n"));
+  ProfileFile ini(
+      Ini("; Tarnwick\n"
+          "[MainWindow]\n"
+          "Left=1\n"
+          "\n"
+          "[Tools]\n"
+          ";InitHosts=0\n"
+          "InitCommand=php\\php.exe -n etc\\init_vh.php\n"
+          "\n"
+          "\n"
+          "[Misc]\n"
+          "autostop = 1\n"));
   ini.WriteBool("Misc", "AutoStop", false);
   ini.WriteBool("Tools", "InitHosts", true);
   ini.WriteInteger("MainWindow", "Top", -300);
@@ -280,8 +281,10 @@ TEST_F(ProfileTest, DialogConfirmedUnchangedHidesBothWindowsFromThenOn) {
   EXPECT_FALSE(settings::Read(ini, settings::kMainWindowHidden));
   EXPECT_FALSE(settings::Read(ini, settings::kToolbarHidden));
   EXPECT_FALSE(dir.Exists("config.ini")) << "a read created the file";
-  settings::Write(ini, settings::kDialogMainWindowHidden, settings::Read(ini, settings::kDialogMainWindowHidden));
-  settings::Write(ini, settings::kDialogToolbarHidden, settings::Read(ini, settings::kDialogToolbarHidden));
+  settings::Write(ini, settings::kDialogMainWindowHidden,
+                  settings::Read(ini, settings::kDialogMainWindowHidden));
+  settings::Write(ini, settings::kDialogToolbarHidden,
+                  settings::Read(ini, settings::kDialogToolbarHidden));
   EXPECT_TRUE(settings::Read(ini, settings::kMainWindowHidden));
   EXPECT_TRUE(settings::Read(ini, settings::kToolbarHidden));
   EXPECT_EQ(dir.Read("config.ini"), "[MainWindow]\r\nHidden=1\r\n\r\n[Toolbar]\r\nHidden=1\r\n");

@@ -173,8 +173,9 @@ std::string GetText(HWND window) {
     return {};
   std::vector<char> buffer(length + 1, '\0');
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                           SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied))
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(),
+                           reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                           kSendTimeoutMs, &copied))
     return {};
   return std::string(buffer.data(), copied < buffer.size() ? copied : buffer.size() - 1);
 }
@@ -239,9 +240,7 @@ bool Answer(const MessageBoxInfo& box, int buttonId, int timeoutMs) {
   return WaitForWindowGone(box.hwnd, timeoutMs);
 }
 
-bool NoMessageBox(uint32_t pid, int forMs) {
-  return !FindWindowOf(pid, "#32770", nullptr, forMs);
-}
+bool NoMessageBox(uint32_t pid, int forMs) { return !FindWindowOf(pid, "#32770", nullptr, forMs); }
 
 // --- the screen ----------------------------------------------------------------------------------
 

@@ -50,7 +50,7 @@ std::string GetText(HWND window);  // WM_GETTEXT: the caption, CP1251
 std::string ClassOf(HWND window);
 bool IsVisible(HWND window);
 bool IsEnabled(HWND window);
-int GetCheck(HWND button);                    // BST_CHECKED, BST_UNCHECKED, ...
+int GetCheck(HWND button);  // BST_CHECKED, BST_UNCHECKED, ...
 RECT ClientRectOnScreen(HWND window);
 
 // BM_CLICK, returning once the click has been handled; false when the handler has not returned

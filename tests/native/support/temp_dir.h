@@ -21,7 +21,7 @@ class TempDir {
   bool Exists(const std::string& relative) const;
   void MakeDir(const std::string& relative) const;
   void MakeReadOnly(const std::string& relative) const;  // what Windows calls read-only
-  int CountEntries() const;                               // files and folders directly inside
+  int CountEntries() const;                              // files and folders directly inside
   void Extend(const std::string& relative, long long size) const;  // sparse, without writing
 
  private:
