@@ -1,0 +1,125 @@
+// Stopping servers for real: MySQL and Apache are asked to shut down through their events and
+// end by themselves; what ignores the request, and the FTP server, is terminated.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/control.h"
+#include "core/platform_win32.h"
+#include "core/text.h"
+#include "core/win32_handle.h"
+#include "support/test_env.h"
+
+namespace tarn {
+namespace {
+
+using test::RecordsOf;
+using test::StandinRecord;
+using test::TempBundle;
+using test::WaitUntil;
+
+struct StopCase {
+  const char* name;
+  ServerId id;
+  const char* exe;
+  std::vector<std::string> options;
+  size_t processes;      // the server's processes once it runs
+  bool clean;            // ended through its event, or terminated
+  bool applicationEnds;  // the stop runs at exit, after the application was told to terminate
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class CleanStop : public ::testing::TestWithParam<StopCase> {
+ protected:
+  void SetUp() override {
+    char buf[MAX_PATH * 2];
+    previousDir_.assign(buf, GetCurrentDirectoryA(sizeof buf, buf));
+    ASSERT_TRUE(SetCurrentDirectoryA(bundle_.Dir().c_str()));
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(previousDir_.c_str());
+    bundle_.KillAll();
+  }
+
+  TempBundle bundle_;
+  std::string previousDir_;
+};
+
+void Start(ServerControl& control, ServerId id) {
+  switch (id) {
+    case ServerId::Apache: return control.StartApache();
+    case ServerId::MySql: return control.StartMySql();
+    case ServerId::FtpServ: return control.StartFtpServ();
+  }
+}
+
+void Stop(ServerControl& control, ServerId id) {
+  switch (id) {
+    case ServerId::Apache: return control.StopApache();
+    case ServerId::MySql: return control.StopMySql();
+    case ServerId::FtpServ: return control.StopFtpServ();
+  }
+}
+
+TEST_P(CleanStop, EndsEveryProcessOfTheServer) {
+  const StopCase& c = GetParam();
+  bundle_.PlaceStandin(c.exe);
+  if (!c.options.empty()) bundle_.SetStandinOptions(c.exe, c.options);
+  bool ending = false;
+  Win32Platform platform([] {}, [&] { return ending; });
+  ServerControl control(platform, bundle_.Dir());
+  control.InitHostsEnabled = false;
+
+  Start(control, c.id);
+  ASSERT_TRUE(control.Running(c.id));
+  ASSERT_TRUE(WaitUntil([&] { return RecordsOf(bundle_.ReadLog(), "start").size() >= c.processes; },
+                        20000));
+  // Held open so that the exit codes can be read once the processes are gone.
+  std::vector<UniqueHandle> processes;
+  std::vector<uint32_t> pids;
+  for (const StandinRecord& r : RecordsOf(bundle_.ReadLog(), "start")) {
+    processes.emplace_back(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, r.pid));
+    ASSERT_TRUE(processes.back()) << r.pid;
+    pids.push_back(r.pid);
+  }
+  ASSERT_EQ(c.processes, processes.size());
+  ending = c.applicationEnds;
+  Stop(control, c.id);
+
+  EXPECT_FALSE(control.Running(c.id));
+  const auto cleanExits = RecordsOf(bundle_.ReadLog(), "clean-exit");
+  for (size_t i = 0; i < processes.size(); ++i) {
+    SCOPED_TRACE("process " + std::to_string(pids[i]));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(processes[i].Get(), 10000));
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(processes[i].Get(), &code));
+    const bool exitedCleanly = std::any_of(cleanExits.begin(), cleanExits.end(),
+                                           [&](const StandinRecord& r) { return r.pid == pids[i]; });
+    EXPECT_EQ(c.clean, exitedCleanly);
+    // A terminated server keeps the exit code it had while running.
+    EXPECT_EQ(c.clean ? 0u : static_cast<DWORD>(STILL_ACTIVE), code);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, CleanStop,
+    ::testing::Values(
+        StopCase{"MySqlThroughItsEvent", ServerId::MySql, "mysql\\bin\\mysqld.exe", {}, 1, true,
+                 false},
+        StopCase{"MySqlThroughItsEventAtExit", ServerId::MySql, "mysql\\bin\\mysqld.exe", {}, 1,
+                 true, true},
+        StopCase{"ApacheAndChildThroughTheParentsEvent", ServerId::Apache,
+                 "apache\\bin\\httpd.exe", {"child=1"}, 2, true, false},
+        StopCase{"MySqlIgnoringItsEventIsTerminated", ServerId::MySql, "mysql\\bin\\mysqld.exe",
+                 {"ignore-event=1"}, 1, false, false},
+        StopCase{"ApacheIgnoringItsEventIsTerminatedWithItsChild", ServerId::Apache,
+                 "apache\\bin\\httpd.exe", {"child=1", "ignore-event=1"}, 2, false, false},
+        StopCase{"FtpServerIsTerminated", ServerId::FtpServ, "ftpserv\\SlimFTPd.exe", {}, 1,
+                 false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarn

@@ -1,0 +1,335 @@
+// Launching servers and running hook commands for real, with stand-ins in a temporary bundle.
+// This program also serves as its own child: started with --report-startup=<file>, it writes
+// down how it was started and ends.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/control.h"
+#include "core/platform_win32.h"
+#include "core/profile.h"
+#include "core/text.h"
+#include "core/win32_handle.h"
+#include "support/test_env.h"
+
+namespace tarn {
+namespace {
+
+using test::RecordsOf;
+using test::StandinRecord;
+using test::TempBundle;
+using test::WaitUntil;
+
+constexpr char kReportOption[] = "--report-startup=";
+
+std::string OwnPath() {
+  char buf[MAX_PATH * 2];
+  const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  return std::string(buf, n);
+}
+
+int ReportStartup(const std::string& file) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  GetStartupInfoA(&si);
+  const HWND console = GetConsoleWindow();
+  const std::string text =
+      "flags=" + std::to_string(si.dwFlags) + "\r\nshow=" + std::to_string(si.wShowWindow) +
+      "\r\npriority=" + std::to_string(GetPriorityClass(GetCurrentProcess())) +
+      "\r\nvisible-console=" + (console && IsWindowVisible(console) ? "1" : "0") + "\r\n";
+  UniqueHandle out(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (!out || !WriteFile(out.Get(), text.data(), static_cast<DWORD>(text.size()), &written,
+                         nullptr))
+    return 3;
+  return 0;
+}
+
+// The tests run in the bundle's folder, as the panel runs in its own.
+class InBundle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char buf[MAX_PATH * 2];
+    previousDir_.assign(buf, GetCurrentDirectoryA(sizeof buf, buf));
+    ASSERT_TRUE(SetCurrentDirectoryA(bundle_.Dir().c_str()));
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(previousDir_.c_str());
+    bundle_.KillAll();
+  }
+
+  std::optional<StandinRecord> StartOf(const std::string& relativeExe) const {
+    for (const StandinRecord& r : RecordsOf(bundle_.ReadLog(), "start"))
+      if (SamePath(r.exe, bundle_.Path(relativeExe))) return r;
+    return std::nullopt;
+  }
+
+  TempBundle bundle_;
+  std::string previousDir_;
+};
+
+// A window that counts the messages posted to it.
+class PostBox {
+ public:
+  static constexpr UINT kMessage = WM_APP + 7;
+  PostBox() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &PostBox::Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kClass;
+    RegisterClassExA(&wc);
+    hwnd_ = CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~PostBox() {
+    DestroyWindow(hwnd_);
+    UnregisterClassA(kClass, GetModuleHandleA(nullptr));
+  }
+  PostBox(const PostBox&) = delete;
+  PostBox& operator=(const PostBox&) = delete;
+
+  bool Post() { return PostMessageA(hwnd_, kMessage, 0, 0); }
+  int Received() const { return received_; }
+
+ private:
+  static constexpr const char* kClass = "TarnLaunchTestPostBox";
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<PostBox*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (self && msg == kMessage) {
+      ++self->received_;
+      return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+  HWND hwnd_ = nullptr;
+  int received_ = 0;
+};
+
+// Takes away whatever a test left in this thread's queue.
+void DrainQueue() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+TEST_F(InBundle, ServersStartWithTheirOwnParametersAndWorkingFolders) {
+  struct Row {
+    ServerId id;
+    const char* exe;
+    const char* workDir;  // relative to the bundle
+  };
+  const Row rows[] = {{ServerId::Apache, "apache\\bin\\httpd.exe", ""},
+                      {ServerId::MySql, "mysql\\bin\\mysqld.exe", ""},
+                      {ServerId::FtpServ, "ftpserv\\SlimFTPd.exe", "ftpserv\\"}};
+  for (const Row& row : rows) bundle_.PlaceStandin(row.exe);
+
+  Win32Platform platform;
+  ServerControl control(platform, bundle_.Dir());
+  control.InitHostsEnabled = false;
+  control.mnuStartAllClick();
+
+  ASSERT_TRUE(WaitUntil([&] { return RecordsOf(bundle_.ReadLog(), "start").size() >= 3; }, 20000));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.exe);
+    const auto start = StartOf(row.exe);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_TRUE(control.Running(row.id));
+    EXPECT_EQ(static_cast<int32_t>(start->pid), control.Pid(row.id));
+    EXPECT_PRED2(SamePath, bundle_.Dir() + row.workDir, start->workDir);
+  }
+  // Exactly the parameter text, leading blank included, and nothing of the program's name.
+  EXPECT_EQ(" --standalone", StartOf("mysql\\bin\\mysqld.exe")->commandLine);
+}
+
+// Both kinds of launch start the child hidden, at normal priority; a hook's console stays
+// hidden as well.
+TEST_F(InBundle, LaunchesAreHidden) {
+  for (const bool hook : {false, true}) {
+    SCOPED_TRACE(hook ? "hook command" : "server launch");
+    const std::string report = bundle_.Path(hook ? "hook.txt" : "server.txt");
+    Win32Platform platform;
+    if (hook) {
+      EXPECT_TRUE(platform.RunCommandAndWait("\"" + OwnPath() + "\" " + kReportOption + report));
+    } else {
+      EXPECT_NE(-1, platform.RunProcess(OwnPath(), std::nullopt,
+                                        std::string("launch_tests ") + kReportOption + report));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return bundle_.Exists(hook ? "hook.txt" : "server.txt"); },
+                          20000));
+    std::string text;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          try {
+            text = bundle_.ReadFile(hook ? "hook.txt" : "server.txt");
+          } catch (const std::exception&) {
+            return false;
+          }
+          return text.find("visible-console=") != std::string::npos;
+        },
+        20000));
+    EXPECT_NE(std::string::npos, text.find("flags=" + std::to_string(STARTF_USESHOWWINDOW) + "\r\n"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("show=" + std::to_string(SW_HIDE) + "\r\n")) << text;
+    EXPECT_NE(std::string::npos,
+              text.find("priority=" + std::to_string(NORMAL_PRIORITY_CLASS) + "\r\n"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("visible-console=0")) << text;
+  }
+}
+
+TEST_F(InBundle, HooksRunTheConfiguredCommandLinesAroundApache) {
+  bundle_.PlaceStandin("apache\\bin\\httpd.exe");
+  bundle_.PlaceStandin("php\\php.exe");
+  bundle_.SetStandinOptions("php\\php.exe", {"exit=0"});
+  bundle_.WriteFile("config.ini",
+                    "[Tools]\r\nInitCommand=php\\php.exe -n etc\\my_init.php\r\n"
+                    "RestoreCommand=php\\php.exe -n \"etc\\my restore.php\"\r\n");
+  ProfileFile settings(bundle_.Path("config.ini"));
+  Win32Platform platform;
+  ServerControl control(platform, bundle_.Dir());
+  control.SetSettings(&settings);
+
+  control.StartApache();
+  ASSERT_TRUE(control.ApacheRunning());
+  control.StopApache();
+  ASSERT_TRUE(WaitUntil([&] { return !RecordsOf(bundle_.ReadLog(), "clean-exit").empty(); },
+                        20000));
+
+  std::vector<std::string> seen;
+  for (const StandinRecord& r : bundle_.ReadLog()) {
+    std::string line = r.event + " " + ExtractExeName(r.exe);
+    if (ExtractExeName(r.exe) == "php.exe") line += " [" + r.commandLine + "]";
+    seen.push_back(line);
+  }
+  const std::vector<std::string> expected = {
+      "start php.exe [php\\php.exe -n etc\\my_init.php]", "start httpd.exe",
+      "start php.exe [php\\php.exe -n \"etc\\my restore.php\"]", "clean-exit httpd.exe"};
+  EXPECT_EQ(expected, seen);
+}
+
+// A hook that never ends keeps running until the application is told to terminate, then is
+// ended with exit code 0, so the wait reports success.
+TEST_F(InBundle, EndlessHookEndsWhenTheApplicationTerminates) {
+  bundle_.PlaceStandin("php\\php.exe");
+  for (const bool byQuitMessage : {true, false}) {
+    SCOPED_TRACE(byQuitMessage ? "WM_QUIT taken by the wait" : "application's own state");
+    int dispatches = 0;
+    std::optional<Win32Platform> platform;
+    if (byQuitMessage) {
+      platform.emplace();
+      PostQuitMessage(0);
+    } else {
+      platform.emplace([&] { ++dispatches; }, [&] { return dispatches >= 3; });
+    }
+    EXPECT_TRUE(platform->RunCommandAndWait("php\\php.exe -n etc\\restore_vh.php"));
+    EXPECT_TRUE(platform->Terminated());
+    if (!byQuitMessage) {
+      EXPECT_GE(dispatches, 3);
+    }
+    // Ended, perhaps before it could even log its start: no php.exe of the bundle is left.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          TLpModuleInfoArray table;
+          GetProcessList(true, table);
+          return FindProcessByPath(table, bundle_.Path("php\\php.exe")) == -1;
+        },
+        10000));
+    DrainQueue();
+  }
+}
+
+struct CommandCase {
+  const char* name;
+  const char* commandLine;
+  bool result;
+  int dispatched;  // messages seen by a window posted to before the call; -1: any number
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class HookCommand : public InBundle, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(HookCommand, GivesItsResultAndDispatchesWhileItWaits) {
+  const CommandCase& c = GetParam();
+  bundle_.PlaceStandin("php\\php.exe");
+  PostBox box;
+  ASSERT_TRUE(box.Post());
+  Win32Platform platform;
+
+  EXPECT_EQ(c.result, platform.RunCommandAndWait(c.commandLine));
+  if (c.dispatched >= 0) {
+    EXPECT_EQ(c.dispatched, box.Received());
+  }
+  EXPECT_FALSE(platform.Terminated());
+  DrainQueue();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HookCommand,
+    ::testing::Values(
+        CommandCase{"ExitCodeZero", "php\\php.exe -n etc\\init_vh.php --standin-exit=0", true, -1},
+        CommandCase{"ExitCodeOne", "php\\php.exe -n etc\\init_vh.php --standin-exit=1", false, -1},
+        CommandCase{"RunningHalfASecond", "php\\php.exe --standin-wait=500", true, 1},
+        CommandCase{"MissingProgram", "nothere\\php.exe -n etc\\init_vh.php", false, 0},
+        CommandCase{"EmptyCommandLine", "", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LaunchCase {
+  const char* name;
+  const char* exe;
+  std::optional<std::string> workFolder;
+  const char* startedIn;  // relative to the bundle; nullptr: the launch fails
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
+
+class ServerLaunch : public InBundle, public ::testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(ServerLaunch, StartsExactlyTheGivenFileInTheGivenFolder) {
+  const LaunchCase& c = GetParam();
+  bundle_.PlaceStandin("ftpserv\\SlimFTPd.exe");
+  bundle_.WriteFile("other\\readme.txt", "a folder to start in");
+  Win32Platform platform;
+
+  const int32_t pid = platform.RunProcess(c.exe, c.workFolder, "");
+  if (!c.startedIn) {
+    EXPECT_EQ(-1, pid);
+    return;
+  }
+  ASSERT_NE(-1, pid);
+  ASSERT_TRUE(WaitUntil([&] { return StartOf("ftpserv\\SlimFTPd.exe").has_value(); }, 20000));
+  const auto start = StartOf("ftpserv\\SlimFTPd.exe");
+  EXPECT_EQ(static_cast<uint32_t>(pid), start->pid);
+  EXPECT_PRED2(SamePath, bundle_.Dir() + c.startedIn, start->workDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerLaunch,
+    ::testing::Values(
+        LaunchCase{"RelativePathNoFolder", "ftpserv\\SlimFTPd.exe", std::nullopt, ""},
+        LaunchCase{"GivenFolder", "ftpserv\\SlimFTPd.exe", std::string("other\\"), "other\\"},
+        LaunchCase{"EmptyFolderCountsAsNone", "ftpserv\\SlimFTPd.exe", std::string(), ""},
+        LaunchCase{"MissingFolder", "ftpserv\\SlimFTPd.exe", std::string("nothere\\"), nullptr},
+        LaunchCase{"NoExtensionAdded", "ftpserv\\SlimFTPd", std::nullopt, nullptr},
+        LaunchCase{"MissingFile", "ftpserv\\missing.exe", std::nullopt, nullptr},
+        LaunchCase{"FileThatIsNoProgram", "other\\readme.txt", std::nullopt, nullptr},
+        LaunchCase{"EmptyPath", "", std::nullopt, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarn
+
+int main(int argc, char** argv) {
+  const std::string commandLine = GetCommandLineA();
+  const auto at = commandLine.find(tarn::kReportOption);
+  if (at != std::string::npos)
+    return tarn::ReportStartup(commandLine.substr(at + sizeof tarn::kReportOption - 1));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
