@@ -1,0 +1,69 @@
+#include "panel_run.h"
+
+#include <stdexcept>
+
+#include "panel/commands.h"
+
+namespace tarn::test {
+
+PanelRun::PanelRun(const std::string& name) : bundle_(name) {
+  for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe, kPhpExe}) bundle_.PlaceStandin(exe);
+  bundle_.SetStandinOptions(kPhpExe, {"exit=0"});
+  const std::string panel = bundle_.Path("tarnpanel.exe");
+  if (!CopyFileA((BinDir() + "tarnpanel.exe").c_str(), panel.c_str(), FALSE))
+    throw std::runtime_error("cannot copy tarnpanel.exe into " + bundle_.Dir());
+}
+
+PanelRun::~PanelRun() {
+  if (program_) program_->Stop(1000);
+  program_.reset();
+  bundle_.KillAll();
+}
+
+void PanelRun::Start() {
+  program_ = std::make_unique<RunningProgram>(bundle_.Path("tarnpanel.exe"), "", bundle_.Dir());
+  main_ = FindWindowOf(program_->Pid(), kMainClass, kMainCaption, 20000, true);
+}
+
+HWND PanelRun::Tray() const { return FindWindowOf(Pid(), kTrayClass, nullptr, 5000, true); }
+
+bool PanelRun::WaitShown(int timeoutMs) {
+  return WaitUntil([&] { return main_ && IsWindowVisible(main_); }, timeoutMs);
+}
+
+namespace {
+struct AtQuery {
+  HWND main;
+  POINT at;
+  const char* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindAt(HWND hwnd, LPARAM param) {
+  auto* q = reinterpret_cast<AtQuery*>(param);
+  RECT r = {};
+  GetWindowRect(hwnd, &r);
+  POINT topLeft = {r.left, r.top};
+  ScreenToClient(q->main, &topLeft);
+  if (topLeft.x == q->at.x && topLeft.y == q->at.y &&
+      (!q->className || ClassOf(hwnd) == q->className)) {
+    q->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+HWND PanelRun::ControlAt(int x, int y, const char* className) const {
+  AtQuery q{main_, {x, y}, className, nullptr};
+  EnumChildWindows(main_, &FindAt, reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
+void PanelRun::Command(unsigned id) const { PostMessageA(main_, WM_COMMAND, id, 0); }
+
+void PanelRun::TrayMouse(UINT mouseMessage) const {
+  PostMessageA(Tray(), panel::kTrayCallbackMessage, 1, mouseMessage);
+}
+
+}  // namespace tarn::test

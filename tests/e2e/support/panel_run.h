@@ -1,0 +1,58 @@
+// A panel run for the end-to-end tests: a temporary bundle with the stand-ins as the three
+// servers and php.exe, a config.ini, tarnpanel.exe copied beside it and started there.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "driver.h"
+#include "support/test_env.h"
+
+namespace tarn::test {
+
+// Where the stand-ins go, as the panel's default [Files] values name them.
+constexpr const char* kApacheExe = "apache\\bin\\httpd.exe";
+constexpr const char* kMySqlExe = "mysql\\bin\\mysqld.exe";
+constexpr const char* kFtpServExe = "ftpserv\\SlimFTPd.exe";
+constexpr const char* kPhpExe = "php\\php.exe";
+
+class PanelRun {
+ public:
+  static constexpr const char* kMainClass = "TTarnpanelMain";
+  static constexpr const char* kMainCaption = "Tarnwick - Панель управления";
+  static constexpr const char* kTrayClass = "TarnTrayIconWindow";
+
+  // Places the stand-ins (php.exe ends at once, as the hook scripts do) and the panel.
+  explicit PanelRun(const std::string& name = "panel");
+  ~PanelRun();  // ends the panel, then every stand-in of the bundle
+
+  TempBundle& Bundle() { return bundle_; }
+  const TempBundle& Bundle() const { return bundle_; }
+  void WriteConfig(const std::string& ini) { bundle_.WriteFile("config.ini", ini); }
+  std::string ReadConfig() const { return bundle_.Exists("config.ini") ? bundle_.ReadFile("config.ini") : ""; }
+
+  // Starts tarnpanel.exe; Main() is then its main window once it exists (shown or not).
+  void Start();
+  RunningProgram& Program() { return *program_; }
+  uint32_t Pid() const { return program_ ? program_->Pid() : 0; }
+  HWND Main() const { return main_; }
+  HWND Tray() const;
+
+  // Waits until the main window shows (the end of start-up); false on timeout.
+  bool WaitShown(int timeoutMs = 20000);
+  // A child control by its place in the main window's client area (as the layout gives it);
+  // className nullptr: any class.
+  HWND ControlAt(int x, int y, const char* className) const;
+  // A tray menu command, posted as the menu would.
+  void Command(unsigned id) const;
+  // A mouse message at the tray icon.
+  void TrayMouse(UINT mouseMessage) const;
+
+ private:
+  TempBundle bundle_;
+  std::unique_ptr<RunningProgram> program_;
+  HWND main_ = nullptr;
+};
+
+}  // namespace tarn::test
