@@ -1,3 +1,15 @@
+// ravelto's entry: the window carries its own taskbar button; "-a" as the first argument applies
+// unattended during the window's creation.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include "configurator/frmMain.h"
+#include "ui/application.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  ui::Application application(true);
+  application.SetTitle("Ravelto");
+  TfMain main;
+  application.CreateForm(main);
+  application.Run();
+  return 0;
+}

@@ -35,6 +35,13 @@ LRESULT CALLBACK CentreDialogHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+BOOL CALLBACK TakeFirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+  auto* icon = reinterpret_cast<HICON*>(param);
+  *icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), name, IMAGE_ICON, 0, 0,
+                                        LR_DEFAULTSIZE | LR_SHARED));
+  return FALSE;
+}
+
 // A window of this thread that may own a box: the active one, else none (then task-modal).
 HWND BoxOwner() {
   HWND active = GetActiveWindow();
@@ -57,8 +64,7 @@ Application::Application(bool mainFormOnTaskbar)
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = OwnerProc;
     wc.hInstance = instance_;
-    wc.hIcon = static_cast<HICON>(
-        LoadImageA(instance_, MAKEINTRESOURCEA(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    wc.hIcon = Icon();
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = kOwnerClass;
     RegisterClassExA(&wc);
@@ -80,6 +86,13 @@ Application::~Application() {
 }
 
 Application* Application::Current() { return current; }
+
+HICON Application::Icon() const {
+  HICON icon = nullptr;
+  EnumResourceNamesA(instance_, RT_GROUP_ICON, TakeFirstName,
+                     reinterpret_cast<LONG_PTR>(&icon));
+  return icon ? icon : LoadIcon(nullptr, IDI_APPLICATION);
+}
 
 void Application::SetTitle(const std::string& title) {
   title_ = title;

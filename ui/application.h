@@ -26,6 +26,9 @@ class Application {
   static Application* Current();
 
   HINSTANCE Instance() const { return instance_; }
+  // The program's icon: the first icon group among its resources (shared, not to be freed), or
+  // the system's application icon.
+  HICON Icon() const;
   bool MainFormOnTaskbar() const { return mainFormOnTaskbar_; }
 
   // Caption of the general error box and the message dialog, and the taskbar entry's text.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/gdi.h"
@@ -21,6 +22,10 @@ enum class Cursor { Arrow, Hand };
 enum class ImageMode { Center, Stretch };
 
 struct ControlArgs {
+  ControlArgs() = default;
+  ControlArgs(int x, int y, int w, int h, std::string text = std::string())
+      : left(x), top(y), width(w), height(h), caption(std::move(text)) {}
+
   int left = 0;
   int top = 0;
   int width = 0;
@@ -134,6 +139,12 @@ class Label : public Control {
     bool wordWrap = false;
     bool autoSize = false;        // width and height follow the caption (one line)
     Cursor cursor = Cursor::Arrow;
+
+    Options& Colored(Color value) { color = value; return *this; }
+    Options& Transparent() { transparent = true; return *this; }
+    Options& WordWrap() { wordWrap = true; return *this; }
+    Options& AutoSize() { autoSize = true; return *this; }
+    Options& HandCursor() { cursor = Cursor::Hand; return *this; }
   };
   void Create(Form& form, const ControlArgs& args, const Options& options);
   void Create(Form& form, const ControlArgs& args) { Create(form, args, Options{}); }
@@ -248,6 +259,10 @@ class Image : public Control {
     ImageMode mode = ImageMode::Center;
     bool background = false;        // presses reach the form; otherwise OnClick
     bool autoSize = false;          // size follows the picture
+
+    Options& Stretched() { mode = ImageMode::Stretch; return *this; }
+    Options& Background() { background = true; return *this; }
+    Options& AutoSize() { autoSize = true; return *this; }
   };
   void Create(Form& form, const ControlArgs& args, const Options& options);
   void Create(Form& form, const ControlArgs& args) { Create(form, args, Options{}); }

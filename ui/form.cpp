@@ -87,9 +87,8 @@ void Form::RegisterClassOnce() {
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
-  wc.hIcon = static_cast<HICON>(
-      LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-  if (!wc.hIcon) wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+  Application* app = Application::Current();
+  wc.hIcon = app ? app->Icon() : LoadIcon(nullptr, IDI_APPLICATION);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = args_.className.c_str();
   if (!RegisterClassExA(&wc)) throw tarn::AppError("Cannot register window class " + args_.className);

@@ -1,0 +1,135 @@
+#include "configurator/frmMain.h"
+
+#include <shellapi.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/project.h"
+#include "core/text.h"
+#include "ui/application.h"
+
+TfMain* fMain = nullptr;
+
+namespace {
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Only the first argument counts, compared exactly.
+bool UnattendedRequested() { return __argc > 1 && std::strcmp(__argv[1], "-a") == 0; }
+
+// The apply's reports, in boxes owned by the window.
+class BoxReport : public tarn::ApplyReport {
+ public:
+  explicit BoxReport(HWND owner) : owner_(owner) {}
+  void MissingFile(const std::string& fullPath) override {
+    std::string text = "Файл " + fullPath + " не найден.";
+    MessageBoxA(owner_, text.c_str(), "Ошибка", MB_OK | MB_ICONERROR);
+  }
+  void Completed() override {
+    MessageBoxA(owner_, "Настройка конфигурационных файлов завершена.", "Информация",
+                MB_OK | MB_ICONINFORMATION);
+  }
+
+ private:
+  HWND owner_;
+};
+
+ui::FormArgs MainFormArgs() {
+  ui::FormArgs args;
+  args.className = "TfRaveltoMain";
+  args.caption = "Автонастройка Tarnwick";
+  args.clientWidth = 401;
+  args.clientHeight = 176;
+  args.border = ui::BorderStyle::SingleMinimize;
+  args.position = ui::FormPosition::ScreenCenter;
+  return args;
+}
+
+}  // namespace
+
+TfMain::TfMain() : ui::Form(MainFormArgs()), appDir_(tarn::ExtractFileDir(ExecutablePath())) {
+  fMain = this;
+}
+
+TfMain::~TfMain() {
+  if (fMain == this) fMain = nullptr;
+}
+
+void TfMain::CreateControls() {
+  Label1.Create(*this,
+                ui::ControlArgs{8, 8, 385, 57,
+                                "Ravelto позволяет быстро за пару кликов настроить все компоненты "
+                                "Tarnwick. Основной задачей программы является настройка путей "
+                                "для возможности запуска серверов из любой директории. Ravelto "
+                                "должен находится в папке Tarnwick."},
+                ui::Label::Options{}.WordWrap());
+  Label2.Create(*this,
+                ui::ControlArgs{8, 127, 0, 13,
+                                "Базовый путь (определяется относительно программы Ravelto):"},
+                ui::Label::Options{}.AutoSize());
+  lblQuorvel.Create(*this,
+                    ui::ControlArgs{297, 52, 96, 13, tarn::kProjectHost}.Font("Tahoma", 11),
+                    ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)));
+  eBaseDir.Create(*this, ui::ControlArgs{8, 146, 290, 21}.TabStop(), true);
+  rgPathStyle.Create(*this, ui::ControlArgs{8, 64, 385, 57, " Тип отображения путей "}.TabStop(),
+                     {"Пути в стиле Unix (относительно любого диска Windows)",
+                      "Пути в стиле Windows (с указанием буквы диска)"},
+                     0);
+  btnApply.Create(*this, ui::ControlArgs{304, 146, 89, 22, "Применить"}.TabStop());
+
+  rgPathStyle.OnClick = [this] { rgPathStyleClick(); };
+  btnApply.OnClick = [this] { btnApplyClick(); };
+  lblQuorvel.OnClick = [this] { lblQuorvelClick(); };
+  lblQuorvel.OnMouseLeave = [this] { lblQuorvelMouseLeave(); };
+  lblQuorvel.OnMouseMove = [this] { lblQuorvelMouseMove(); };
+}
+
+tarn::PathStyle TfMain::SelectedStyle() const {
+  return rgPathStyle.ItemIndex() == 0 ? tarn::PathStyle::Unix : tarn::PathStyle::Windows;
+}
+
+void TfMain::rgPathStyleClick() {
+  BaseDir = tarn::DeriveBaseDir(appDir_, SelectedStyle());
+  eBaseDir.SetText(BaseDir);
+}
+
+std::string TfMain::ExpandTemplate(const std::string& pathTemplate) const {
+  return tarn::ExpandTemplate(pathTemplate, BaseDir, SelectedStyle());
+}
+
+std::string TfMain::ToUnixPath(const std::string& path) const { return tarn::ToUnixPath(path); }
+
+void TfMain::btnApplyClick() {
+  BoxReport report(Handle());
+  tarn::ApplyConfiguration(appDir_, BaseDir, SelectedStyle(), report);
+}
+
+void TfMain::lblQuorvelClick() {
+  ShellExecuteA(Handle(), "open", tarn::kProjectSite, "", "", SW_SHOWNORMAL);
+}
+
+void TfMain::lblQuorvelMouseLeave() { lblQuorvel.SetFontColor(ui::Color::System(COLOR_HIGHLIGHT)); }
+
+void TfMain::lblQuorvelMouseMove() { lblQuorvel.SetFontColor(ui::Color::System(COLOR_HOTLIGHT)); }
+
+void TfMain::FormCreate() {
+  rgPathStyleClick();
+  if (!UnattendedRequested()) return;
+  // A failing apply throws past this point: the error box shows it and the window opens.
+  btnApplyClick();
+  Hide();
+  if (ui::Application* app = ui::Application::Current()) {
+    app->SetShowMainForm(false);
+    app->Terminate();
+  }
+}

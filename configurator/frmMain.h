@@ -1,0 +1,43 @@
+// ravelto's one window: shows the base directory in the chosen path style and writes it into
+// php.ini, my.ini and httpd.conf.
+#pragma once
+#include <string>
+
+#include "configurator/ravelto_logic.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+class TfMain : public ui::Form {
+ public:
+  TfMain();
+  ~TfMain() override;
+
+  ui::Label Label1;
+  ui::Label Label2;
+  ui::Edit eBaseDir;
+  ui::RadioGroup rgPathStyle;
+  ui::Button btnApply;
+  ui::Label lblQuorvel;
+
+  void rgPathStyleClick();
+  void btnApplyClick();
+  void lblQuorvelClick();
+  void lblQuorvelMouseLeave();
+  void lblQuorvelMouseMove();
+  void FormCreate() override;
+
+  // Derived from AppDir at creation and at every style selection; never ends in a backslash.
+  std::string BaseDir;
+  std::string ExpandTemplate(const std::string& pathTemplate) const;
+  std::string ToUnixPath(const std::string& path) const;
+
+ protected:
+  void CreateControls() override;
+
+ private:
+  tarn::PathStyle SelectedStyle() const;
+
+  std::string appDir_;
+};
+
+extern TfMain* fMain;

@@ -1,0 +1,565 @@
+// The window layer on its own, in this test's process: the general error box and the message
+// dialog, control texts as other programs read them, modal showing, the keyboard interface and
+// the ends of the message loop.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "core/error.h"
+#include "support/test_env.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace {
+
+using tarn::test::WaitUntil;
+
+std::string TextOf(HWND hwnd) {
+  char buffer[1024] = {};
+  LRESULT length = SendMessageA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+std::string ClassOf(HWND hwnd) {
+  char buffer[64] = {};
+  GetClassNameA(hwnd, buffer, sizeof buffer);
+  return buffer;
+}
+
+// A message box of this process as another thread saw it before pressing its OK.
+struct SeenBox {
+  bool seen = false;
+  std::string title;
+  std::string text;
+  bool hasIcon = false;
+  bool hasOk = false;
+  RECT rect{};
+};
+
+struct BoxSearch {
+  DWORD thread;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleDialog(HWND hwnd, LPARAM param) {
+  auto* search = reinterpret_cast<BoxSearch*>(param);
+  if (IsWindowVisible(hwnd) && ClassOf(hwnd) == "#32770") {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK ReadBoxChild(HWND child, LPARAM param) {
+  auto* box = reinterpret_cast<SeenBox*>(param);
+  if (ClassOf(child) != "Static") {
+    if (GetDlgCtrlID(child) == IDOK) box->hasOk = true;
+    return TRUE;
+  }
+  LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+  if ((style & SS_TYPEMASK) == SS_ICON) {
+    if (SendMessageA(child, STM_GETICON, 0, 0) != 0) box->hasIcon = true;
+  } else if (!TextOf(child).empty()) {
+    box->text = TextOf(child);
+  }
+  return TRUE;
+}
+
+// Watches the UI thread for one message box on a thread of its own, reads it and presses OK.
+// The destructor waits for the watcher, so every test ends with no thread left behind.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(int timeoutMs = 10000) : uiThread_(GetCurrentThreadId()) {
+    worker_ = std::thread([this, timeoutMs] { Watch(timeoutMs); });
+  }
+  ~BoxAnswerer() {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+  }
+  BoxAnswerer(const BoxAnswerer&) = delete;
+  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+
+  // Waits for the watcher to finish and returns what it saw.
+  SeenBox Result() {
+    if (worker_.joinable()) worker_.join();
+    return box_;
+  }
+
+ private:
+  void Watch(int timeoutMs) {
+    BoxSearch search{uiThread_, nullptr};
+    WaitUntil(
+        [&] {
+          if (stop_) return true;
+          search.found = nullptr;
+          EnumThreadWindows(uiThread_, FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
+          return search.found != nullptr;
+        },
+        timeoutMs, 20);
+    if (!search.found) return;
+    box_.seen = true;
+    box_.title = TextOf(search.found);
+    GetWindowRect(search.found, &box_.rect);
+    EnumChildWindows(search.found, ReadBoxChild, reinterpret_cast<LPARAM>(&box_));
+    PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
+  }
+
+  DWORD uiThread_;
+  std::atomic<bool> stop_{false};
+  SeenBox box_;
+  std::thread worker_;
+};
+
+ui::FormArgs ArgsFor(const char* className, const char* caption) {
+  ui::FormArgs args;
+  args.className = className;
+  args.caption = caption;
+  args.clientWidth = 300;
+  args.clientHeight = 200;
+  return args;
+}
+
+// A form with one control of each kind and a failing and a working handler.
+class SampleForm : public ui::Form {
+ public:
+  SampleForm() : ui::Form(ArgsFor("TarnUiTestSample", "Проба окна")) {}
+
+  ui::Label label;
+  ui::Button failing;
+  ui::Button working;
+  ui::CheckBox check;
+  ui::GroupBox group;
+  ui::RadioGroup radio;
+  ui::Edit edit;
+  ui::Panel panel;
+  ui::Label inPanel;
+
+  std::string failure = "Cannot do it";
+  int workingClicks = 0;
+  int radioClicks = 0;
+  bool created = false;
+
+ protected:
+  void CreateControls() override {
+    label.Create(*this, ui::ControlArgs{8, 8, 200, 13, "Метка: «текст»"});
+    failing.Create(*this, ui::ControlArgs{8, 24, 80, 22, "Сбой"}.TabStop());
+    working.Create(*this, ui::ControlArgs{96, 24, 80, 22, "Работа"}.TabStop());
+    check.Create(*this, ui::ControlArgs{8, 50, 200, 17, "Флажок"}.TabStop());
+    group.Create(*this, ui::ControlArgs{8, 70, 140, 40, "Группа"});
+    radio.Create(*this, ui::ControlArgs{150, 70, 140, 57, " Выбор "}.TabStop(),
+                 {"Первый", "Второй"}, 0);
+    edit.Create(*this, ui::ControlArgs{8, 130, 140, 21, "C:\\Путь"}.TabStop(), true);
+    panel.Create(*this, ui::ControlArgs{8, 156, 140, 37});
+    inPanel.Create(*this, ui::ControlArgs{4, 4, 100, 13, "В панели"}.In(panel));
+    failing.OnClick = [this] { throw tarn::AppError(failure); };
+    working.OnClick = [this] { ++workingClicks; };
+    radio.OnClick = [this] { ++radioClicks; };
+  }
+  void FormCreate() override { created = true; }
+};
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override { application.SetTitle("Проба"); }
+  void TearDown() override { application.ProcessMessages(); }
+
+  ui::Application application{true};
+};
+
+struct FailureCase {
+  const char* what;
+  const char* shown;
+};
+
+class ErrorBoxTest : public UiTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ErrorBoxTest, FailingHandlerEndsInTheErrorBoxAndTheProgramGoesOn) {
+  SampleForm form;
+  application.CreateForm(form);
+  form.failure = GetParam().what;
+  SeenBox box;
+  {
+    BoxAnswerer answerer;
+    SendMessageA(form.failing.Handle(), BM_CLICK, 0, 0);
+    box = answerer.Result();
+  }
+  ASSERT_TRUE(box.seen) << "no error box appeared";
+  EXPECT_EQ(box.text, GetParam().shown);
+  EXPECT_EQ(box.title, "Проба");
+  EXPECT_TRUE(box.hasIcon);
+  EXPECT_TRUE(box.hasOk);
+
+  SendMessageA(form.working.Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(form.workingClicks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ErrorBoxTest,
+    ::testing::Values(FailureCase{"Cannot do it", "Cannot do it."},
+                      FailureCase{"Unable to write to C:\\srv\\config.ini",
+                                  "Unable to write to C:\\srv\\config.ini."},
+                      FailureCase{"Already ends.", "Already ends."},
+                      FailureCase{"Ends in a comma,", "Ends in a comma,"},
+                      FailureCase{"Ends in a digit 7", "Ends in a digit 7."},
+                      FailureCase{"Не удалось создать папку", "Не удалось создать папку."}));
+
+TEST_F(UiTest, FailureInFormCreateIsShownAndTheFormStillExists) {
+  class FailingCreate : public ui::Form {
+   public:
+    FailingCreate() : ui::Form(ArgsFor("TarnUiTestFailingCreate", "Сбой при создании")) {}
+
+   protected:
+    void FormCreate() override { throw tarn::AppError("Cannot open file"); }
+  } form;
+  SeenBox box;
+  {
+    BoxAnswerer answerer;
+    application.CreateForm(form);
+    box = answerer.Result();
+  }
+  EXPECT_EQ(box.text, "Cannot open file.");
+  EXPECT_TRUE(IsWindow(form.Handle()));
+}
+
+TEST_F(UiTest, MessageDialogHasNoIconOneOkAndIsCentredOnTheScreen) {
+  SampleForm form;
+  application.CreateForm(form);
+  form.SetPosition(0, 0);
+  form.Show();
+  SeenBox box;
+  {
+    BoxAnswerer answerer;
+    application.MessageDlg("Виртуальный хост создан.");
+    box = answerer.Result();
+  }
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.text, "Виртуальный хост создан.");
+  EXPECT_EQ(box.title, "Проба");
+  EXPECT_FALSE(box.hasIcon);
+  EXPECT_TRUE(box.hasOk);
+  int centreX = (box.rect.left + box.rect.right) / 2;
+  int centreY = (box.rect.top + box.rect.bottom) / 2;
+  EXPECT_NEAR(centreX, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+  EXPECT_NEAR(centreY, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
+}
+
+TEST_F(UiTest, ControlsAreRealWindowsWhoseTextIsTheCaption) {
+  SampleForm form;
+  application.CreateForm(form);
+  struct Expected {
+    HWND hwnd;
+    const char* windowClass;
+    const char* text;
+  };
+  const Expected cases[] = {
+      {form.Handle(), "TarnUiTestSample", "Проба окна"},
+      {form.label.Handle(), "Static", "Метка: «текст»"},
+      {form.failing.Handle(), "Button", "Сбой"},
+      {form.check.Handle(), "Button", "Флажок"},
+      {form.group.Handle(), "Button", "Группа"},
+      {form.radio.Handle(), "Button", " Выбор "},
+      {form.radio.ItemHandle(0), "Button", "Первый"},
+      {form.radio.ItemHandle(1), "Button", "Второй"},
+      {form.edit.Handle(), "Edit", "C:\\Путь"},
+      {form.inPanel.Handle(), "Static", "В панели"},
+  };
+  for (const Expected& c : cases) {
+    ASSERT_NE(c.hwnd, nullptr) << c.text;
+    EXPECT_STRCASEEQ(ClassOf(c.hwnd).c_str(), c.windowClass) << c.text;
+    EXPECT_EQ(TextOf(c.hwnd), c.text);
+  }
+  EXPECT_TRUE(form.created);
+  EXPECT_EQ(GetParent(form.inPanel.Handle()), form.panel.Handle());
+
+  form.label.SetCaption("работает");
+  form.edit.SetText("/srv");
+  EXPECT_EQ(TextOf(form.label.Handle()), "работает");
+  EXPECT_EQ(TextOf(form.edit.Handle()), "/srv");
+}
+
+TEST_F(UiTest, RadioGroupReportsOnlyTheUsersChangeOfItem) {
+  SampleForm form;
+  application.CreateForm(form);
+  SendMessageA(form.radio.ItemHandle(1), BM_CLICK, 0, 0);
+  EXPECT_EQ(form.radio.ItemIndex(), 1);
+  EXPECT_EQ(form.radioClicks, 1);
+  SendMessageA(form.radio.ItemHandle(1), BM_CLICK, 0, 0);  // the selected item again
+  EXPECT_EQ(form.radioClicks, 1);
+  form.radio.SetItemIndex(0);  // from the program: no event
+  EXPECT_EQ(form.radioClicks, 1);
+  EXPECT_EQ(SendMessageA(form.radio.ItemHandle(0), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(form.radio.ItemHandle(1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+// A dialog that is shown modally over SampleForm.
+class ModalForm : public ui::Form {
+ public:
+  ModalForm() : ui::Form(ModalArgs()) {}
+  ui::Button ok;
+  ui::Button cancel;
+  bool refuseClose = false;
+  int shows = 0;
+
+ protected:
+  static ui::FormArgs ModalArgs() {
+    ui::FormArgs args = ArgsFor("TarnUiTestModal", "Диалог");
+    args.border = ui::BorderStyle::Dialog;
+    args.clientWidth = 200;
+    args.clientHeight = 80;
+    return args;
+  }
+  void CreateControls() override {
+    ok.Create(*this, ui::ControlArgs{8, 40, 75, 25, "ОК"}.TabStop());
+    cancel.Create(*this, ui::ControlArgs{100, 40, 75, 25, "Отмена"}.TabStop());
+    ok.OnClick = [this] { SetModalResult(ui::mrOk); };
+    cancel.OnClick = [this] { Close(); };
+  }
+  void FormShow() override { ++shows; }
+  void FormCloseQuery(bool& canClose) override { canClose = !refuseClose; }
+};
+
+// Runs an action on another thread once the window is visible; joined by the destructor.
+class WhenVisible {
+ public:
+  WhenVisible(HWND window, std::function<void()> action)
+      : worker_([window, action] {
+          if (WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000)) action();
+        }) {}
+  ~WhenVisible() { worker_.join(); }
+  WhenVisible(const WhenVisible&) = delete;
+  WhenVisible& operator=(const WhenVisible&) = delete;
+
+ private:
+  std::thread worker_;
+};
+
+TEST_F(UiTest, ShowModalDisablesTheOtherWindowsUntilItCloses) {
+  SampleForm main;
+  ModalForm dialog;
+  application.CreateForm(main);
+  application.CreateForm(dialog);
+  main.Show();
+
+  bool mainEnabledWhileModal = true;
+  int result = 0;
+  {
+    WhenVisible closer(dialog.Handle(), [&] {
+      mainEnabledWhileModal = IsWindowEnabled(main.Handle()) != FALSE;
+      PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+    });
+    result = dialog.ShowModal();
+  }
+  EXPECT_EQ(result, ui::mrCancel);
+  EXPECT_FALSE(mainEnabledWhileModal);
+  EXPECT_TRUE(IsWindowEnabled(main.Handle()));
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_EQ(dialog.shows, 1);
+
+  // A button that sets a result ends the showing with it.
+  {
+    WhenVisible presser(dialog.Handle(),
+                        [&] { PostMessageA(dialog.ok.Handle(), BM_CLICK, 0, 0); });
+    result = dialog.ShowModal();
+  }
+  EXPECT_EQ(result, ui::mrOk);
+  EXPECT_EQ(dialog.shows, 2);
+}
+
+TEST_F(UiTest, ModalFormKeepsItsPlaceBetweenShowings) {
+  SampleForm main;
+  ModalForm dialog;
+  application.CreateForm(main);
+  application.CreateForm(dialog);
+  main.Show();
+
+  POINT first{};
+  {
+    WhenVisible mover(dialog.Handle(), [&] {
+      RECT r{};
+      GetWindowRect(dialog.Handle(), &r);
+      first = POINT{r.left, r.top};
+      SetWindowPos(dialog.Handle(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+    });
+    dialog.ShowModal();
+  }
+  EXPECT_EQ(first.x, (GetSystemMetrics(SM_CXSCREEN) - dialog.Width()) / 2);
+  EXPECT_EQ(first.y, (GetSystemMetrics(SM_CYSCREEN) - dialog.Height()) / 2);
+
+  POINT second{};
+  {
+    WhenVisible closer(dialog.Handle(), [&] {
+      RECT r{};
+      GetWindowRect(dialog.Handle(), &r);
+      second = POINT{r.left, r.top};
+      PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+    });
+    dialog.ShowModal();
+  }
+  EXPECT_EQ(second.x, 40);
+  EXPECT_EQ(second.y, 30);
+}
+
+TEST_F(UiTest, RefusedCloseKeepsTheModalFormOpen) {
+  SampleForm main;
+  ModalForm dialog;
+  application.CreateForm(main);
+  application.CreateForm(dialog);
+  dialog.refuseClose = true;
+  bool stillVisibleAfterClose = false;
+  int result = 0;
+  {
+    WhenVisible closer(dialog.Handle(), [&] {
+      SendMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+      stillVisibleAfterClose = IsWindowVisible(dialog.Handle()) != FALSE;
+      PostMessageA(dialog.ok.Handle(), BM_CLICK, 0, 0);
+    });
+    result = dialog.ShowModal();
+  }
+  EXPECT_TRUE(stillVisibleAfterClose);
+  EXPECT_EQ(result, ui::mrOk);
+}
+
+struct KeyCase {
+  const char* name;
+  bool withDefault;
+  bool withCancel;
+  WPARAM key;
+  int okClicks;      // of the default button
+  int cancelClicks;  // of the cancel button
+};
+
+class DialogKeyTest : public UiTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(DialogKeyTest, EnterAndEscReachOnlyTheButtonsSetForThem) {
+  const KeyCase& c = GetParam();
+  class KeyForm : public ui::Form {
+   public:
+    KeyForm() : ui::Form(ArgsFor("TarnUiTestKeys", "Клавиши")) {}
+    ui::Edit edit;
+    ui::Button ok;
+    ui::Button cancel;
+    int okClicks = 0;
+    int cancelClicks = 0;
+
+   protected:
+    void CreateControls() override {
+      edit.Create(*this, ui::ControlArgs{8, 8, 100, 21}.TabStop());
+      ok.Create(*this, ui::ControlArgs{8, 40, 75, 25, "OK"}.TabStop());
+      cancel.Create(*this, ui::ControlArgs{100, 40, 75, 25, "Отмена"}.TabStop());
+      ok.OnClick = [this] { ++okClicks; };
+      cancel.OnClick = [this] { ++cancelClicks; };
+    }
+  } form;
+  application.CreateForm(form);
+  if (c.withDefault) form.SetDefaultButton(&form.ok);
+  if (c.withCancel) form.SetCancelButton(&form.cancel);
+  form.Show();
+  form.edit.SetFocus();
+  ASSERT_EQ(GetFocus(), form.edit.Handle());
+
+  PostMessageA(form.edit.Handle(), WM_KEYDOWN, c.key, 1);
+  PostMessageA(form.edit.Handle(), WM_KEYUP, c.key, 0xC0000001);
+  application.ProcessMessages();
+  EXPECT_EQ(form.okClicks, c.okClicks);
+  EXPECT_EQ(form.cancelClicks, c.cancelClicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DialogKeyTest,
+    ::testing::Values(KeyCase{"EnterWithDefault", true, true, VK_RETURN, 1, 0},
+                      KeyCase{"EscWithCancel", true, true, VK_ESCAPE, 0, 1},
+                      KeyCase{"EnterWithout", false, false, VK_RETURN, 0, 0},
+                      KeyCase{"EscWithout", false, false, VK_ESCAPE, 0, 0}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, TabMovesThroughTheTabStopsInCreationOrder) {
+  SampleForm form;
+  application.CreateForm(form);
+  form.Show();
+  form.failing.SetFocus();
+  const HWND order[] = {form.working.Handle(), form.check.Handle(), form.radio.ItemHandle(0),
+                        form.edit.Handle(), form.failing.Handle()};
+  for (HWND expected : order) {
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageA(GetFocus(), WM_KEYUP, VK_TAB, 0xC0000001);
+    application.ProcessMessages();
+    EXPECT_EQ(GetFocus(), expected) << TextOf(expected);
+  }
+}
+
+TEST_F(UiTest, RunEndsWhenTheMainFormClosesAndNotWhenTheCloseIsRefused) {
+  class Main : public ui::Form {
+   public:
+    Main() : ui::Form(ArgsFor("TarnUiTestMain", "Главное")) {}
+    int queries = 0;
+
+   protected:
+    void FormCloseQuery(bool& canClose) override { canClose = ++queries > 1; }
+  } main;
+  application.CreateForm(main);
+  // The first close is refused, the second allowed; both are waiting before the loop starts.
+  PostMessageA(main.Handle(), WM_CLOSE, 0, 0);
+  PostMessageA(main.Handle(), WM_CLOSE, 0, 0);
+  application.Run();
+  EXPECT_EQ(main.queries, 2);
+  EXPECT_TRUE(application.Terminated());
+  EXPECT_TRUE(main.Visible());  // the main form is shown by Run and not hidden by its close
+}
+
+TEST_F(UiTest, TerminateBeforeRunKeepsTheMainFormHidden) {
+  SampleForm main;
+  application.CreateForm(main);
+  application.Terminate();
+  application.Run();
+  EXPECT_FALSE(main.Visible());
+}
+
+TEST_F(UiTest, QuitSeenByProcessMessagesTerminates) {
+  SampleForm main;
+  application.CreateForm(main);
+  EXPECT_FALSE(application.Terminated());
+  PostQuitMessage(0);
+  application.ProcessMessages();
+  EXPECT_TRUE(application.Terminated());
+}
+
+TEST_F(UiTest, SecondaryFormsAreOwnedByTheMainFormWithItsTaskbarButton) {
+  SampleForm main;
+  ModalForm dialog;
+  application.CreateForm(main);
+  application.CreateForm(dialog);
+  EXPECT_EQ(GetWindow(main.Handle(), GW_OWNER), nullptr);
+  EXPECT_NE(GetWindowLongPtrA(main.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+  EXPECT_EQ(GetWindow(dialog.Handle(), GW_OWNER), main.Handle());
+}
+
+TEST(UiOwnerWindowTest, TaskbarEntryFollowsTheMainFormUnlessHidden) {
+  ui::Application application(false);
+  application.SetTitle("Tarnwick");
+  SampleForm main;
+  application.CreateForm(main);
+  HWND entry = application.OwnerWindow();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(TextOf(entry), "Tarnwick");
+  EXPECT_EQ(GetWindow(main.Handle(), GW_OWNER), entry);
+
+  EXPECT_FALSE(IsWindowVisible(entry));
+  main.Show();
+  EXPECT_TRUE(IsWindowVisible(entry));
+  main.Hide();
+  EXPECT_FALSE(IsWindowVisible(entry));
+
+  application.SetTaskbarEntryVisible(false);
+  main.Show();
+  EXPECT_FALSE(IsWindowVisible(entry));
+  application.ProcessMessages();
+}
+
+}  // namespace
