@@ -157,8 +157,9 @@ bool StartChild(const Self& self, Child& child) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
+  // Detached, as the parent may have no console to share; no console host is started for it.
   if (!CreateProcessA(self.exe.c_str(), &cmd[0], nullptr, nullptr, FALSE,
-                      CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+                      CREATE_SUSPENDED | DETACHED_PROCESS, nullptr, nullptr, &si, &pi))
     return false;
   child.process.reset(pi.hProcess);
   Handle thread(pi.hThread);

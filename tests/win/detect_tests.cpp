@@ -119,6 +119,8 @@ struct DetectCase {
   bool found;
 };
 
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
+
 class DetectCaseTest : public DetectTest, public testing::WithParamInterface<DetectCase> {};
 
 std::string UpperAscii(std::string s) {

@@ -44,6 +44,8 @@ struct NameCase {
   int expectedModuleCalls;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
+
 class NtProcessNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(NtProcessNameTest, AsksTheReadersInOrderAndNamesTheEntry) {
@@ -133,6 +135,8 @@ struct ModeCase {
   ProcessListMode mode;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
 class ProcessTableModeTest : public ProcessTableTest,
                              public testing::WithParamInterface<ModeCase> {};
 
@@ -200,11 +204,10 @@ TEST_P(ProcessTableModeTest, LeavesNoHandleOpen) {
   TestProcess& a = Start(exe);
   WaitStarted(a);
   Table(true, GetParam().mode);  // binds the functions, loading PSAPI once
-  DWORD before = 0, after = 0;
-  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+  const uint32_t before = test::OwnHandleCount();
+  ASSERT_GT(before, 0u) << "cannot count this process's handles here";
   for (int i = 0; i < 20; ++i) Table(true, GetParam().mode);
-  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(test::OwnHandleCount(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProcessTableModeTest,
@@ -271,11 +274,9 @@ TEST_F(ProcessTableTest, KillProcessEndsARunningProcessWithExitCode259) {
   const std::string exe = bundle_.PlaceStandin("kill\\mysqld.exe");
   TestProcess& p = Start(exe);
   WaitStarted(p);
-  DWORD before = 0, after = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &before);
+  const uint32_t before = test::OwnHandleCount();
   EXPECT_EQ(KillProcess(static_cast<int32_t>(p.Pid())), 0);
-  GetProcessHandleCount(GetCurrentProcess(), &after);
-  EXPECT_EQ(after, before) << "KillProcess left a handle open";
+  EXPECT_EQ(test::OwnHandleCount(), before) << "KillProcess left a handle open";
   ASSERT_TRUE(p.WaitExit(10000));
   EXPECT_EQ(p.ExitCode(), STILL_ACTIVE);
   EXPECT_TRUE(test::RecordsOf(bundle_.ReadLog(), "clean-exit").empty())

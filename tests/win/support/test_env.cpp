@@ -163,7 +163,7 @@ bool CanRun32Bit() {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+  if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
                       env.data(), nullptr, &si, &pi))
     return false;
   Handle process(pi.hProcess), thread(pi.hThread);
@@ -317,6 +317,39 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs
   }
 }
 
+uint32_t OwnHandleCount() {
+  DWORD count = 0;
+  if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
+  // SystemHandleInformation: a count, then one entry per handle of the machine. The owner's id
+  // is 32 bits in Wine's layout and 16 bits in Windows' (where the branch above answers).
+  struct Entry {
+    ULONG ownerPid;
+    BYTE objectType;
+    BYTE flags;
+    USHORT value;
+    PVOID object;
+    ULONG access;
+  };
+  using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+  auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return 0;
+  std::vector<char> buf(1 << 20);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    ULONG needed = 0;
+    LONG status = query(16, buf.data(), static_cast<ULONG>(buf.size()), &needed);
+    if (status == 0) {
+      ULONG n = *reinterpret_cast<ULONG*>(buf.data());
+      const Entry* entries = reinterpret_cast<const Entry*>(buf.data() + sizeof(ULONG_PTR));
+      uint32_t mine = 0;
+      for (ULONG i = 0; i < n; ++i) mine += entries[i].ownerPid == GetCurrentProcessId();
+      return mine;
+    }
+    buf.resize(buf.size() * 2 > needed ? buf.size() * 2 : needed + 65536);
+  }
+  return 0;
+}
+
 bool ProcessAlive(uint32_t pid) {
   Handle p(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   return p && WaitForSingleObject(p.get(), 0) == WAIT_TIMEOUT;
@@ -335,7 +368,8 @@ TestProcess::TestProcess(const std::string& exe, const std::string& commandLine)
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+  // No console at all: under Wine a console of its own would add a console host process.
+  if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
                       nullptr, nullptr, &si, &pi)) {
     startError_ = GetLastError();
     return;

@@ -65,6 +65,10 @@ class TempBundle {
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs = 50);
 bool ProcessAlive(uint32_t pid);
 
+// How many handles this process holds. Wine's GetProcessHandleCount always says 0, so there the
+// system's handle list is counted instead; 0 only when neither way works.
+uint32_t OwnHandleCount();
+
 // The records of one event, in log order.
 std::vector<StandinRecord> RecordsOf(const std::vector<StandinRecord>& log,
                                      const std::string& event);
