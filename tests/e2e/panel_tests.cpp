@@ -1,0 +1,402 @@
+// The panel's main window and tray, driven from outside through window messages: the servers'
+// buttons and state, the shortcuts' refusals, hiding and exiting, and the start-up settings.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/driver.h"
+#include "panel/commands.h"
+#include "support/panel_run.h"
+#include "support/test_env.h"
+
+namespace tarn::test {
+namespace {
+
+const char* const kRunning = "работает";
+const char* const kStopped = "отключен";
+const char* const kStart = "Запуск";
+const char* const kStop = "Остановка";
+
+// One server row of the main window.
+struct Row {
+  const char* name;
+  int panelTop;     // pnl* at (8, panelTop)
+  POINT button;     // bb* start/stop button
+  const char* exe;  // relative to the bundle
+};
+const Row kApacheRow{"Apache", 8, {143, 8}, kApacheExe};
+const Row kMySqlRow{"MySQL", 51, {143, 51}, kMySqlExe};
+const Row kFtpRow{"SlimFTP", 94, {143, 93}, kFtpServExe};
+
+// No balloon by default: it would only cover the screen the pixel checks read.
+const char* const kQuiet = "[Misc]\r\nShowBalloon=0\r\n";
+
+class PanelTest : public testing::Test {
+ protected:
+  void StartPanel(const std::string& config = kQuiet) {
+    run.WriteConfig(config);
+    run.Start();
+    ASSERT_NE(run.Main(), nullptr) << "the main window never appeared";
+  }
+  void StartShown(const std::string& config = kQuiet) {
+    StartPanel(config);
+    ASSERT_TRUE(run.WaitShown()) << "the main window never showed";
+  }
+
+  HWND StatusLabel(const Row& row) const {
+    HWND panel = run.ControlAt(8, row.panelTop, nullptr);
+    if (!panel) return nullptr;
+    HWND label = FindChild(panel, "Static", kRunning);
+    return label ? label : FindChild(panel, "Static", kStopped);
+  }
+  HWND Button(const Row& row) const { return run.ControlAt(row.button.x, row.button.y, "Button"); }
+  std::string Status(const Row& row) const {
+    HWND label = StatusLabel(row);
+    return label ? GetText(label) : "(no status label)";
+  }
+  bool WaitStatus(const Row& row, const char* word, int timeoutMs = 8000) const {
+    return WaitUntil([&] { return Status(row) == word; }, timeoutMs);
+  }
+
+  std::vector<StandinRecord> Records(const std::string& event, const char* exe) const {
+    std::vector<StandinRecord> out;
+    for (const StandinRecord& r : RecordsOf(run.Bundle().ReadLog(), event))
+      if (SamePathAs(r.exe, exe)) out.push_back(r);
+    return out;
+  }
+  bool SamePathAs(const std::string& path, const char* relative) const {
+    return _stricmp(path.c_str(), run.Bundle().Path(relative).c_str()) == 0;
+  }
+
+  // Counts the label's pixels of the colour; its top-level window is brought up first.
+  int PixelsOf(HWND label, COLORREF colour) const {
+    if (PixelColour(label, 0, 0) == CLR_INVALID) return -1;
+    RECT r = ClientRectOnScreen(label);
+    HDC screen = GetDC(nullptr);
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (GetPixel(screen, x, y) == colour) ++count;
+    ReleaseDC(nullptr, screen);
+    return count;
+  }
+
+  // Answers the exit question (when it comes) and waits for the panel to end.
+  MessageBoxInfo RequestExit() {
+    run.Command(panel::kCmdExit);
+    return WaitForMessageBox(run.Pid(), 5000);
+  }
+
+  PanelRun run;
+};
+
+// --- the servers' buttons ---
+
+struct ButtonCase {
+  const char* name;
+  Row row;
+  std::vector<std::string> options;  // of the stand-in
+  int cleanExits;                    // "clean-exit" lines a stop leaves in the log
+};
+
+class ServerButtonTest : public PanelTest, public testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ServerButtonTest, StartsThenStopsItsServer) {
+  const ButtonCase& c = GetParam();
+  if (!c.options.empty()) run.Bundle().SetStandinOptions(c.row.exe, c.options);
+  StartShown();
+  HWND button = Button(c.row);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(Status(c.row), kStopped);
+  EXPECT_EQ(GetText(button), kStart);
+
+  ASSERT_TRUE(Click(button, 20000));
+  EXPECT_EQ(Status(c.row), kRunning);
+  EXPECT_EQ(GetText(button), kStop);
+  const auto starts = Records("start", c.row.exe);
+  ASSERT_FALSE(starts.empty()) << "the server was not launched";
+  EXPECT_TRUE(ProcessAlive(starts.front().pid));
+  HWND label = StatusLabel(c.row);
+  EXPECT_GT(PixelsOf(label, RGB(0, 128, 0)), 0) << "no green in the status word";
+
+  ASSERT_TRUE(Click(button, 20000));
+  EXPECT_EQ(Status(c.row), kStopped);
+  EXPECT_EQ(GetText(button), kStart);
+  EXPECT_TRUE(WaitUntil([&] { return !ProcessAlive(starts.front().pid); }, 5000));
+  EXPECT_EQ(static_cast<int>(Records("clean-exit", c.row.exe).size()), c.cleanExits);
+  EXPECT_GT(PixelsOf(StatusLabel(c.row), RGB(255, 0, 0)), 0) << "no red in the status word";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, ServerButtonTest,
+    testing::Values(
+        // Apache's parent and its child both end through the parent's shutdown event.
+        ButtonCase{"Apache", kApacheRow, {"child=1"}, 2},
+        ButtonCase{"MySQL", kMySqlRow, {}, 1},
+        // The FTP server has no shutdown event: it is terminated.
+        ButtonCase{"FtpServer", kFtpRow, {}, 0}),
+    [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PanelTest, ServerStartedAndEndedOutsideThePanelIsFollowedByThePoll) {
+  StartShown();
+  ASSERT_EQ(Status(kMySqlRow), kStopped);
+  {
+    TestProcess byHand(run.Bundle().Path(kMySqlExe));
+    ASSERT_TRUE(byHand.Started());
+    EXPECT_TRUE(WaitStatus(kMySqlRow, kRunning)) << Status(kMySqlRow);
+    EXPECT_EQ(GetText(Button(kMySqlRow)), kStop);
+    byHand.Terminate();
+  }
+  EXPECT_TRUE(WaitStatus(kMySqlRow, kStopped)) << Status(kMySqlRow);
+  EXPECT_EQ(GetText(Button(kMySqlRow)), kStart);
+}
+
+TEST_F(PanelTest, FailedLaunchShowsTheErrorAndStaysStopped) {
+  ASSERT_TRUE(DeleteFileA(run.Bundle().Path(kApacheExe).c_str()));
+  StartShown();
+  ClickAsync(Button(kApacheRow));
+  MessageBoxInfo box = WaitForMessageBox(run.Pid(), 10000);
+  ASSERT_NE(box.hwnd, nullptr) << "no error box";
+  EXPECT_EQ(box.title, "Ошибка");
+  EXPECT_EQ(box.text, "Не удалось запустить Apache Server");
+  ASSERT_TRUE(Answer(box, IDOK));
+  EXPECT_TRUE(WaitStatus(kApacheRow, kStopped));
+  EXPECT_TRUE(WaitUntil([&] { return GetText(Button(kApacheRow)) == kStart; }, 5000));
+}
+
+// --- shortcuts refused while their servers are stopped ---
+
+struct RefusalCase {
+  const char* name;
+  POINT button;  // {0, 0}: a tray command instead
+  unsigned command;
+  const char* message;
+};
+
+class RefusalTest : public PanelTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, RefusesWithTheErrorBox) {
+  const RefusalCase& c = GetParam();
+  StartShown();
+  if (c.button.x != 0)
+    ClickAsync(run.ControlAt(c.button.x, c.button.y, "Button"));
+  else
+    run.Command(c.command);
+  MessageBoxInfo box = WaitForMessageBox(run.Pid(), 5000);
+  ASSERT_NE(box.hwnd, nullptr) << "no refusal";
+  EXPECT_EQ(box.title, "Ошибка");
+  EXPECT_EQ(box.text, c.message);
+  EXPECT_NE(FindChildById(box.hwnd, IDOK), nullptr);
+  EXPECT_EQ(FindChildById(box.hwnd, IDNO), nullptr);
+  EXPECT_TRUE(Answer(box, IDOK));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, RefusalTest,
+    testing::Values(
+        RefusalCase{"LocalhostButton", {223, 8}, 0, "Необходимо запустить Apache."},
+        RefusalCase{"PhpMyAdminButton", {223, 40}, 0, "Необходимо запустить Apache и MySQL."},
+        RefusalCase{"MySqlClientButton", {223, 74}, 0, "Необходимо запустить MySQL."},
+        RefusalCase{"SypexDumperItem", {0, 0}, panel::kCmdSypexDumper,
+                    "Необходимо запустить Apache и MySQL."},
+        RefusalCase{"SitesListItem", {0, 0}, panel::kCmdSitesList, "Необходимо запустить Apache."},
+        RefusalCase{"LocalhostItem", {0, 0}, panel::kCmdLocalhost, "Необходимо запустить Apache."}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// --- hiding and exiting ---
+
+TEST_F(PanelTest, CloseBoxOnlyHidesAndTheTrayIconTogglesTheWindow) {
+  StartShown();
+  PostMessageA(run.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(run.Main()); }, 5000));
+  EXPECT_TRUE(NoMessageBox(run.Pid(), 500));
+  EXPECT_TRUE(run.Program().Running());
+
+  run.TrayMouse(WM_LBUTTONUP);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(run.Main()) != FALSE; }, 5000));
+  run.TrayMouse(WM_LBUTTONUP);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(run.Main()); }, 5000));
+  // The tray item brings it back for good.
+  run.Command(panel::kCmdMainWindow);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(run.Main()) != FALSE; }, 5000));
+}
+
+TEST_F(PanelTest, ExitAsksAndNoChangesNothingYesSavesThePositions) {
+  StartShown();
+  MessageBoxInfo box = RequestExit();
+  ASSERT_NE(box.hwnd, nullptr);
+  EXPECT_EQ(box.title, "Подтверждение");
+  EXPECT_EQ(box.text, "Завершить работу панели управления?");
+  ASSERT_TRUE(Answer(box, IDNO));
+  EXPECT_FALSE(run.Program().WaitForExit(1000));
+  EXPECT_TRUE(IsWindowVisible(run.Main()));
+  // After a No the close box hides again rather than ending the program.
+  PostMessageA(run.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(run.Main()); }, 5000));
+  EXPECT_TRUE(NoMessageBox(run.Pid(), 500));
+
+  RECT where = {};
+  GetWindowRect(run.Main(), &where);
+  box = RequestExit();
+  ASSERT_NE(box.hwnd, nullptr);
+  ASSERT_TRUE(Answer(box, IDYES));
+  ASSERT_TRUE(run.Program().WaitForExit(15000));
+  const std::string ini = run.ReadConfig();
+  EXPECT_NE(ini.find("[MainWindow]"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Left=" + std::to_string(where.left) + "\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Top=" + std::to_string(where.top) + "\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("[Toolbar]"), std::string::npos) << ini;
+}
+
+TEST_F(PanelTest, ExitWithoutCloseQueryEndsAtOnce) {
+  StartShown(std::string(kQuiet) + "CloseQuery=0\r\n");
+  ClickAsync(run.ControlAt(223, 105, "Button"));  // "Выход"
+  EXPECT_TRUE(run.Program().WaitForExit(15000));
+  EXPECT_NE(run.ReadConfig().find("[MainWindow]"), std::string::npos);
+}
+
+TEST_F(PanelTest, LogOffRunsTheNormalShutdownWithoutAsking) {
+  StartShown(std::string(kQuiet) + "AutoStop=1\r\n");
+  ASSERT_TRUE(Click(Button(kMySqlRow), 20000));
+  ASSERT_EQ(Status(kMySqlRow), kRunning);
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_QUERYENDSESSION, 0, 0, SMTO_BLOCK, 5000, &answer),
+            0);
+  EXPECT_EQ(answer, TRUE);
+  EXPECT_TRUE(NoMessageBox(run.Pid(), 500));
+  SendMessageTimeoutA(run.Main(), WM_ENDSESSION, TRUE, 0, SMTO_BLOCK, 20000, &answer);
+  EXPECT_EQ(Records("clean-exit", kMySqlExe).size(), 1u) << "MySQL was not stopped";
+  EXPECT_NE(run.ReadConfig().find("[MainWindow]"), std::string::npos);
+  EXPECT_TRUE(run.Program().WaitForExit(15000));
+}
+
+// --- start-up and shutdown settings ---
+
+TEST_F(PanelTest, AutoStartLaunchesAllThreeBeforeTheWindowShows) {
+  StartPanel(std::string(kQuiet) + "AutoStart=1\r\n");
+  // The start-up display already shows them: no poll has run before the window appears.
+  ASSERT_TRUE(run.WaitShown());
+  for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe})
+    EXPECT_EQ(Records("start", exe).size(), 1u) << exe;
+  for (const Row& row : {kApacheRow, kMySqlRow, kFtpRow})
+    EXPECT_EQ(Status(row), kRunning) << row.name;
+}
+
+struct AutoStopCase {
+  const char* name;
+  bool autoStop;
+};
+
+class AutoStopTest : public PanelTest, public testing::WithParamInterface<AutoStopCase> {};
+
+TEST_P(AutoStopTest, ServersAtExit) {
+  const bool autoStop = GetParam().autoStop;
+  StartShown(std::string(kQuiet) + "AutoStart=1\r\nCloseQuery=0\r\nAutoStop=" +
+             (autoStop ? "1" : "0") + "\r\n");
+  std::vector<uint32_t> pids;
+  for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe}) {
+    auto starts = Records("start", exe);
+    ASSERT_EQ(starts.size(), 1u) << exe;
+    pids.push_back(starts.front().pid);
+  }
+  run.Command(panel::kCmdExit);
+  ASSERT_TRUE(run.Program().WaitForExit(30000));
+  for (uint32_t pid : pids) EXPECT_EQ(ProcessAlive(pid), !autoStop) << pid;
+  EXPECT_EQ(Records("clean-exit", kApacheExe).size(), autoStop ? 1u : 0u);
+  EXPECT_EQ(Records("clean-exit", kMySqlExe).size(), autoStop ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, AutoStopTest,
+                         testing::Values(AutoStopCase{"StopsThem", true},
+                                         AutoStopCase{"LeavesThemRunning", false}),
+                         [](const testing::TestParamInfo<AutoStopCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct PositionCase {
+  const char* name;
+  int left, top;  // saved
+  bool centred;
+};
+
+class PositionTest : public PanelTest, public testing::WithParamInterface<PositionCase> {};
+
+TEST_P(PositionTest, SavedPositionPlacesTheWindow) {
+  const PositionCase& c = GetParam();
+  StartShown(std::string(kQuiet) + "[MainWindow]\r\nLeft=" + std::to_string(c.left) +
+             "\r\nTop=" + std::to_string(c.top) + "\r\n");
+  RECT r = {};
+  GetWindowRect(run.Main(), &r);
+  if (c.centred) {
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_LE(std::abs((r.left + r.right) - screenW), 1) << r.left << "," << r.right;
+    EXPECT_LE(std::abs((r.top + r.bottom) - screenH), 1) << r.top << "," << r.bottom;
+  } else {
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.top, c.top);
+  }
+  RECT client = {};
+  GetClientRect(run.Main(), &client);
+  EXPECT_EQ(client.right, 304);
+  EXPECT_EQ(client.bottom, 165);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, PositionTest,
+                         testing::Values(PositionCase{"NoneSavedIsCentred", 0, 0, true},
+                                         PositionCase{"SavedIsUsed", 123, 77, false},
+                                         PositionCase{"OnlyLeftZeroIsUsed", 0, 40, false},
+                                         PositionCase{"OffScreenIsUsed", -50, 700, false}),
+                         [](const testing::TestParamInfo<PositionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Visible windows that would have a taskbar button.
+std::vector<HWND> TaskbarWindows(uint32_t pid) {
+  std::vector<HWND> out;
+  for (HWND w : WindowsOf(pid)) {
+    const LONG_PTR ex = GetWindowLongPtrA(w, GWL_EXSTYLE);
+    const bool owned = GetWindow(w, GW_OWNER) != nullptr;
+    if ((ex & WS_EX_APPWINDOW) || (!owned && !(ex & WS_EX_TOOLWINDOW))) out.push_back(w);
+  }
+  return out;
+}
+
+struct HiddenCase {
+  const char* name;
+  bool hidden;
+};
+
+class HiddenStartTest : public PanelTest, public testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenStartTest, WindowAndTaskbarEntry) {
+  const bool hidden = GetParam().hidden;
+  StartPanel(std::string(kQuiet) + "[MainWindow]\r\nHidden=" + (hidden ? "1" : "0") +
+             "\r\n[Toolbar]\r\nHidden=1\r\n");
+  ASSERT_NE(run.Tray(), nullptr);
+  if (!hidden) {
+    ASSERT_TRUE(run.WaitShown());
+    EXPECT_TRUE(WaitUntil([&] { return !TaskbarWindows(run.Pid()).empty(); }, 5000))
+        << "no taskbar entry";
+    return;
+  }
+  // Once the main window answers, start-up is over and the message loop runs.
+  DWORD_PTR ignored = 0;
+  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_BLOCK, 20000, &ignored), 0);
+  EXPECT_TRUE(WindowsOf(run.Pid()).empty()) << "a window shows";
+  EXPECT_TRUE(TaskbarWindows(run.Pid()).empty());
+  run.Command(panel::kCmdMainWindow);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(run.Main()) != FALSE; }, 5000))
+      << "the tray item did not show the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, HiddenStartTest,
+                         testing::Values(HiddenCase{"Hidden", true}, HiddenCase{"Shown", false}),
+                         [](const testing::TestParamInfo<HiddenCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace tarn::test
