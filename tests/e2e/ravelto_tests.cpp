@@ -1,0 +1,317 @@
+// ravelto driven from outside in a bundle of its own: the unattended run, the window, the
+// reports of missing and unwritable files, and the Windows path style.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/project.h"
+#include "support/driver.h"
+#include "support/test_env.h"
+
+namespace {
+
+using namespace tarn::test;
+
+constexpr char kCaption[] = "Автонастройка Tarnwick";
+constexpr char kCompleted[] = "Настройка конфигурационных файлов завершена.";
+constexpr int kWaitMs = 15000;
+
+constexpr char kPhpIni[] =
+    "[PHP]\r\n"
+    ";;;;;;;;;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "; Tarnwick's PHP settings   ;\r\n"
+    ";;;;;;;;;;;;;;;;;;;;;;;;;;;;;\r\n"
+    "engine = On\r\n"
+    "short_open_tag = Off\r\n"
+    "upload_tmp_dir = \"C:\\old\\temp\\files\"\r\n"
+    "memory_limit = 128M\r\n"
+    "\r\n"
+    "[Session]\r\n"
+    "session.save_handler = files\r\n"
+    "session.save_path = \"C:\\old\\temp\\sessions\"\r\n"
+    "session.use_cookies = 1\r\n";
+
+constexpr char kMyIni[] =
+    "# MySQL of the bundle\r\n"
+    "[client]\r\n"
+    "port=3306\r\n"
+    "socket=/old/temp/mysql.sock\r\n"
+    "\r\n"
+    "[mysqld]\r\n"
+    "port=3306\r\n"
+    "socket=/old/temp/mysql.sock\r\n"
+    "basedir=/old/mysql\r\n"
+    "tmpdir=/old/temp/mysql\r\n"
+    "key_buffer_size=16M\r\n";
+
+// Indented, commented-out, lower-case, tabbed with a comment, LF-only and without a final break.
+constexpr char kHttpdConf[] =
+    "# Apache of the bundle\r\n"
+    "#\r\n"
+    "# ServerRoot \"C:/Apache\"\r\n"
+    "  ServerRoot \"C:/old/apache\"\r\n"
+    "Listen 80\n"
+    "serverroot \"/lower\"\r\n"
+    "\tServerRoot \"/old\" # where Apache lives\r\n"
+    "DocumentRoot \"/old/home/localhost/www\"";
+
+std::string ReplaceEvery(std::string text, char from, const std::string& to) {
+  std::string out;
+  for (char c : text) {
+    if (c == from) {
+      out += to;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ExpectedHttpdConf(const std::string& serverRoot) {
+  return "# Apache of the bundle\r\n"
+         "#\r\n"
+         "# ServerRoot \"C:/Apache\"\r\n"
+         "ServerRoot \"" + serverRoot + "\"\r\n"
+         "Listen 80\r\n"
+         "serverroot \"/lower\"\r\n"
+         "ServerRoot \"" + serverRoot + "\"\r\n"
+         "DocumentRoot \"/old/home/localhost/www\"\r\n";
+}
+
+std::string ProfileValue(const std::string& file, const char* section, const char* key) {
+  char buffer[2048] = {};
+  DWORD n = GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer,
+                                     file.c_str());
+  return std::string(buffer, n);
+}
+
+class RaveltoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exe_ = bundle_.Path("ravelto.exe");
+    ASSERT_TRUE(CopyFileA((BinDir() + "ravelto.exe").c_str(), exe_.c_str(), FALSE))
+        << "cannot copy ravelto.exe from " << BinDir();
+    // The bundle's folder as both styles write it, worked out here from the folder's name.
+    std::string dir = bundle_.Dir();
+    std::string withoutSlash = dir.substr(0, dir.size() - 1);
+    unixBase_ = ReplaceEvery(withoutSlash.substr(2), '\\', "/");
+    windowsBase_ = withoutSlash;
+  }
+
+  void TearDown() override {
+    if (program_) program_->Stop();
+    for (const char* file : {"php\\php.ini", "mysql\\my.ini", "apache\\conf\\httpd.conf"}) {
+      SetFileAttributesA(bundle_.Path(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+  }
+
+  void WriteAllThree() {
+    bundle_.WriteFile("php\\php.ini", kPhpIni);
+    bundle_.WriteFile("mysql\\my.ini", kMyIni);
+    bundle_.WriteFile("apache\\conf\\httpd.conf", kHttpdConf);
+  }
+
+  RunningProgram& Start(const std::string& arguments) {
+    program_ = std::make_unique<RunningProgram>(exe_, arguments, bundle_.Dir());
+    return *program_;
+  }
+
+  HWND WaitForWindow() {
+    return FindWindowOf(program_->Pid(), nullptr, kCaption, kWaitMs);
+  }
+
+  void ExpectValues(const std::string& slash, const std::string& separatorOfWindows) {
+    // slash: the base directory as written; separatorOfWindows: "/" or "\\\\".
+    std::string php = bundle_.Path("php\\php.ini"), my = bundle_.Path("mysql\\my.ini");
+    auto path = [&](const char* rest) {
+      return slash + ReplaceEvery(rest, '/', separatorOfWindows);
+    };
+    EXPECT_EQ(ProfileValue(php, "PHP", "upload_tmp_dir"), path("/temp/files"));
+    EXPECT_EQ(ProfileValue(php, "Session", "session.save_path"), path("/temp/sessions"));
+    EXPECT_EQ(ProfileValue(my, "client", "socket"), path("/temp/mysql.sock"));
+    EXPECT_EQ(ProfileValue(my, "mysqld", "basedir"), path("/mysql"));
+    EXPECT_EQ(ProfileValue(my, "mysqld", "tmpdir"), path("/temp/mysql"));
+    EXPECT_EQ(ProfileValue(my, "mysqld", "socket"), path("/temp/mysql.sock"));
+    // What the apply does not touch stays.
+    EXPECT_EQ(ProfileValue(php, "PHP", "memory_limit"), "128M");
+    EXPECT_EQ(ProfileValue(php, "Session", "session.use_cookies"), "1");
+    EXPECT_EQ(ProfileValue(my, "mysqld", "key_buffer_size"), "16M");
+    EXPECT_NE(bundle_.ReadFile("php\\php.ini").find("; Tarnwick's PHP settings   ;"),
+              std::string::npos);
+    EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"), ExpectedHttpdConf(slash));
+  }
+
+  void ExpectUntouched() {
+    EXPECT_EQ(bundle_.ReadFile("php\\php.ini"), kPhpIni);
+    EXPECT_EQ(bundle_.ReadFile("mysql\\my.ini"), kMyIni);
+    EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"), kHttpdConf);
+  }
+
+  TempBundle bundle_{"ravelto"};
+  std::string exe_;
+  std::string unixBase_;
+  std::string windowsBase_;  // single backslashes
+  std::unique_ptr<RunningProgram> program_;
+};
+
+TEST_F(RaveltoTest, UnattendedRunShowsOnlyTheCompletionAndEnds) {
+  WriteAllThree();
+  RunningProgram& program = Start("-a");
+  MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
+  ASSERT_NE(box.hwnd, nullptr) << "no box";
+  EXPECT_EQ(box.title, "Информация");
+  EXPECT_EQ(box.text, kCompleted);
+  EXPECT_EQ(FindWindowOf(program.Pid(), nullptr, kCaption, 0), nullptr)
+      << "the window showed during an unattended run";
+  ASSERT_TRUE(Answer(box, IDOK));
+  EXPECT_TRUE(program.WaitForExit(kWaitMs)) << "the program did not end";
+  EXPECT_EQ(program.ExitCode(), 0u);
+  ExpectValues(unixBase_, "/");
+}
+
+struct InteractiveCase {
+  const char* name;
+  const char* arguments;
+};
+
+class RaveltoInteractiveTest : public RaveltoTest,
+                               public ::testing::WithParamInterface<InteractiveCase> {};
+
+TEST_P(RaveltoInteractiveTest, OtherArgumentsOpenTheWindowAndWriteNothing) {
+  WriteAllThree();
+  RunningProgram& program = Start(GetParam().arguments);
+  HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr) << "the window did not open";
+  EXPECT_TRUE(NoMessageBox(program.Pid(), 1500));
+  EXPECT_TRUE(program.Running());
+  ExpectUntouched();
+  PostClose(window);
+  EXPECT_TRUE(program.WaitForExit(kWaitMs)) << "closing the window did not end the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, RaveltoInteractiveTest,
+    ::testing::Values(InteractiveCase{"None", ""}, InteractiveCase{"UpperCase", "-A"},
+                      InteractiveCase{"Slash", "/a"},
+                      InteractiveCase{"SecondArgument", "-x -a"},
+                      InteractiveCase{"Longer", "-ab"}),
+    [](const ::testing::TestParamInfo<InteractiveCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(RaveltoTest, WindowShowsItsControlsAtTheirPlaces) {
+  WriteAllThree();
+  Start("");
+  HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 401);
+  EXPECT_EQ(client.bottom, 176);
+  LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+  EXPECT_NE(style & WS_MINIMIZEBOX, 0);
+  EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+  EXPECT_NE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+
+  struct Expected {
+    const char* windowClass;
+    std::string text;
+    RECT rect;  // left, top, right, bottom in the client area; right -1: sized to its text
+  };
+  const Expected controls[] = {
+      {"Static",
+       "Ravelto позволяет быстро за пару кликов настроить все компоненты Tarnwick. Основной "
+       "задачей программы является настройка путей для возможности запуска серверов из любой "
+       "директории. Ravelto должен находится в папке Tarnwick.",
+       {8, 8, 393, 65}},
+      {"Static", "Базовый путь (определяется относительно программы Ravelto):", {8, 127, -1, 140}},
+      {"Static", tarn::kProjectHost, {297, 52, 393, 65}},
+      {"Edit", unixBase_, {8, 146, 298, 167}},
+      {"Button", " Тип отображения путей ", {8, 64, 393, 121}},
+      {"Button", "Пути в стиле Unix (относительно любого диска Windows)", {-1, -1, -1, -1}},
+      {"Button", "Пути в стиле Windows (с указанием буквы диска)", {-1, -1, -1, -1}},
+      {"Button", "Применить", {304, 146, 393, 168}},
+  };
+  for (const Expected& c : controls) {
+    HWND control = FindChild(window, c.windowClass, c.text.c_str());
+    ASSERT_NE(control, nullptr) << c.text;
+    if (c.rect.left < 0) continue;
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, c.rect.left) << c.text;
+    EXPECT_EQ(r.top, c.rect.top) << c.text;
+    if (c.rect.right >= 0) {
+      EXPECT_EQ(r.right, c.rect.right) << c.text;
+    }
+    EXPECT_EQ(r.bottom, c.rect.bottom) << c.text;
+  }
+  HWND unix = FindChild(window, "Button", controls[5].text.c_str());
+  HWND windows = FindChild(window, "Button", controls[6].text.c_str());
+  EXPECT_EQ(GetCheck(unix), BST_CHECKED);
+  EXPECT_EQ(GetCheck(windows), BST_UNCHECKED);
+  HWND edit = FindChild(window, "Edit", nullptr);
+  EXPECT_NE(GetWindowLongPtrA(edit, GWL_STYLE) & ES_READONLY, 0);
+}
+
+TEST_F(RaveltoTest, AllFilesMissingGivesThreeBoxesInOrderAndNoCompletion) {
+  RunningProgram& program = Start("-a");
+  for (const char* file : {"php\\php.ini", "mysql\\my.ini", "apache\\conf\\httpd.conf"}) {
+    MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
+    ASSERT_NE(box.hwnd, nullptr) << "no box for " << file;
+    EXPECT_EQ(box.title, "Ошибка");
+    EXPECT_EQ(box.text, "Файл " + bundle_.Path(file) + " не найден.");
+    ASSERT_TRUE(Answer(box, IDOK));
+  }
+  // No completion box: the program ends instead.
+  EXPECT_TRUE(program.WaitForExit(kWaitMs)) << "a box or the window kept the program running";
+  EXPECT_FALSE(bundle_.Exists("php\\php.ini"));
+}
+
+TEST_F(RaveltoTest, ReadOnlyPhpIniIsReportedAndTheWindowOpens) {
+  WriteAllThree();
+  std::string php = bundle_.Path("php\\php.ini");
+  ASSERT_TRUE(SetFileAttributesA(php.c_str(), FILE_ATTRIBUTE_READONLY));
+  RunningProgram& program = Start("-a");
+  MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
+  ASSERT_NE(box.hwnd, nullptr);
+  EXPECT_EQ(box.title, "Ravelto");
+  EXPECT_EQ(box.text, "Unable to write to " + php + ".");
+  ASSERT_TRUE(Answer(box, IDOK));
+
+  HWND window = WaitForWindow();
+  EXPECT_NE(window, nullptr) << "the window did not open after the failure";
+  EXPECT_TRUE(NoMessageBox(program.Pid(), 1000)) << "a completion box followed the failure";
+  EXPECT_TRUE(program.Running());
+  ExpectUntouched();
+}
+
+TEST_F(RaveltoTest, WindowsStyleWritesDoubledBackslashes) {
+  WriteAllThree();
+  RunningProgram& program = Start("");
+  HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  HWND windowsStyle = FindChild(window, "Button", "Пути в стиле Windows (с указанием буквы диска)");
+  HWND edit = FindChild(window, "Edit", nullptr);
+  HWND apply = FindChild(window, "Button", "Применить");
+  ASSERT_TRUE(windowsStyle && edit && apply);
+  EXPECT_EQ(GetText(edit), unixBase_);
+
+  ASSERT_TRUE(Click(windowsStyle));
+  EXPECT_EQ(GetText(edit), windowsBase_);
+  ExpectUntouched();
+
+  ClickAsync(apply);
+  MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
+  ASSERT_NE(box.hwnd, nullptr);
+  EXPECT_EQ(box.title, "Информация");
+  EXPECT_EQ(box.text, kCompleted);
+  ASSERT_TRUE(Answer(box, IDOK));
+  ExpectValues(ReplaceEvery(windowsBase_, '\\', "\\\\"), "\\\\");
+  EXPECT_TRUE(program.Running()) << "an interactive apply ended the program";
+}
+
+}  // namespace
