@@ -105,8 +105,18 @@ class DetectTest : public testing::Test {
     bundle_.WriteFile("config.ini", ini);
   }
 
+  // Reads the settings from the bundle's config.ini as the panel does at start-up, then detects.
+  void Detect() {
+    control_.SetSettings(&settings_);
+    control_.ReadExecutables();
+    control_.DetectServers();
+  }
+
   TempBundle bundle_{"detect"};
   std::vector<std::unique_ptr<TestProcess>> processes_;  // ended before bundle_ goes
+  RealTablePlatform platform_;
+  ProfileFile settings_{bundle_.Path("config.ini")};
+  ServerControl control_{platform_, bundle_.Dir()};
 };
 
 enum class Form { Relative, LeadingBackslash, Absolute };
@@ -147,30 +157,25 @@ TEST_P(DetectCaseTest, FindsTheServersByTheirSettings) {
   WriteSettings(values);
   const std::vector<uint32_t> pids = StartServers();
 
-  RealTablePlatform platform;
-  ServerControl control(platform, appDir);
-  ProfileFile settings(bundle_.Path("config.ini"));
-  control.SetSettings(&settings);
-  control.ReadExecutables();
-  control.DetectServers();
+  Detect();
 
   for (size_t i = 0; i < pids.size(); ++i) {
     const ServerId id = kPlacements[i].id;
     SCOPED_TRACE(values[i]);
     if (c.found) {
-      EXPECT_EQ(control.Pid(id), static_cast<int32_t>(pids[i]));
-      EXPECT_TRUE(control.Running(id));
+      EXPECT_EQ(control_.Pid(id), static_cast<int32_t>(pids[i]));
+      EXPECT_TRUE(control_.Running(id));
     } else {
-      EXPECT_EQ(control.Pid(id), -1);
-      EXPECT_FALSE(control.Running(id));
+      EXPECT_EQ(control_.Pid(id), -1);
+      EXPECT_FALSE(control_.Running(id));
     }
   }
   // Processes is the table just taken.
-  const auto& processes = *control.Processes();
-  ASSERT_EQ(processes.size(), platform.lastTable.size());
+  const auto& processes = *control_.Processes();
+  ASSERT_EQ(processes.size(), platform_.lastTable.size());
   for (size_t i = 0; i < processes.size(); ++i) {
-    EXPECT_EQ(processes[i].ProcessID, platform.lastTable[i].ProcessID);
-    EXPECT_EQ(processes[i].FileName, platform.lastTable[i].FileName);
+    EXPECT_EQ(processes[i].ProcessID, platform_.lastTable[i].ProcessID);
+    EXPECT_EQ(processes[i].FileName, platform_.lastTable[i].FileName);
   }
 }
 
@@ -201,24 +206,39 @@ TEST_F(DetectTest, ParentAndChildOfApacheGiveTheFirstInTableOrder) {
       [&] { return test::RecordsOf(bundle_.ReadLog(), "start").size() >= 2; }, 20000))
       << "the child did not start";
 
-  RealTablePlatform platform;
-  ServerControl control(platform, bundle_.Dir());
-  ProfileFile settings(bundle_.Path("config.ini"));
-  control.SetSettings(&settings);
-  control.ReadExecutables();
-  control.DetectServers();
+  Detect();
 
   int32_t first = -1;
   int matching = 0;
-  for (const auto& e : platform.lastTable) {
+  for (const auto& e : platform_.lastTable) {
     if (LowerAscii(e.FileName) != LowerAscii(exe)) continue;
     if (first == -1) first = static_cast<int32_t>(e.ProcessID);
     ++matching;
   }
   EXPECT_EQ(matching, 2);
-  EXPECT_EQ(control.Pid(ServerId::Apache), first);
-  EXPECT_TRUE(control.ApacheRunning());
-  EXPECT_FALSE(control.MySqlRunning()) << "nothing of MySQL was started";
+  EXPECT_EQ(control_.Pid(ServerId::Apache), first);
+  EXPECT_TRUE(control_.ApacheRunning());
+  EXPECT_FALSE(control_.MySqlRunning()) << "nothing of MySQL was started";
+}
+
+// The shipped panel is 32-bit; a server of either word size must be found by the table of
+// either build.
+TEST_F(DetectTest, FindsAnApacheOfTheOtherWordSize) {
+  const bool this64 = sizeof(void*) == 8;
+  if (this64 && !test::CanRun32Bit())
+    GTEST_SKIP() << "this machine cannot run 32-bit programs";
+  const std::string relative = std::string(kServerFolder) + kPlacements[0].relative;
+  const std::string exe =
+      bundle_.PlaceStandin(relative, this64 ? test::StandinPath32() : test::StandinPath64());
+  WriteSettings({relative});
+  TestProcess apache(exe);
+  ASSERT_TRUE(apache.Started()) << "error " << apache.StartError();
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return !test::RecordsOf(bundle_.ReadLog(), "start").empty(); }, 20000));
+
+  Detect();
+  EXPECT_EQ(control_.Pid(ServerId::Apache), static_cast<int32_t>(apache.Pid()));
+  EXPECT_TRUE(control_.ApacheRunning());
 }
 
 }  // namespace
