@@ -39,6 +39,7 @@ int ReportStartup(const std::string& file) {
   const std::string text =
       "flags=" + std::to_string(si.dwFlags) + "\r\nshow=" + std::to_string(si.wShowWindow) +
       "\r\npriority=" + std::to_string(GetPriorityClass(GetCurrentProcess())) +
+      "\r\nconsole=" + (console ? "1" : "0") +
       "\r\nvisible-console=" + (console && IsWindowVisible(console) ? "1" : "0") + "\r\n";
   UniqueHandle out(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -147,8 +148,8 @@ TEST_F(InBundle, ServersStartWithTheirOwnParametersAndWorkingFolders) {
   EXPECT_EQ(" --standalone", StartOf("mysql\\bin\\mysqld.exe")->commandLine);
 }
 
-// Both kinds of launch start the child hidden, at normal priority; a hook's console stays
-// hidden as well.
+// Both kinds of launch start the child hidden, at normal priority; a hook's console of its own
+// stays hidden as well.
 TEST_F(InBundle, LaunchesAreHidden) {
   for (const bool hook : {false, true}) {
     SCOPED_TRACE(hook ? "hook command" : "server launch");
@@ -180,6 +181,11 @@ TEST_F(InBundle, LaunchesAreHidden) {
               text.find("priority=" + std::to_string(NORMAL_PRIORITY_CLASS) + "\r\n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("visible-console=0")) << text;
+    // A hook gets a console of its own; a server shares ours, which under the test runner is
+    // no window at all.
+    if (hook) {
+      EXPECT_NE(std::string::npos, text.find("\r\nconsole=1")) << text;
+    }
   }
 }
 
