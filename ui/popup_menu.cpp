@@ -25,8 +25,9 @@ void Append(HMENU menu, MENUITEMINFOA& info, const std::string& caption, HBITMAP
   info.fType = MFT_STRING;
   info.dwTypeData = text.data();
   if (picture) {
-    info.fMask |= MIIM_BITMAP;
-    info.hbmpItem = picture;
+    info.fMask |= MIIM_BITMAP | MIIM_DATA;
+    info.hbmpItem = HBMMENU_CALLBACK;
+    info.dwItemData = reinterpret_cast<ULONG_PTR>(picture);
   }
   if (!InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &info))
     throw std::runtime_error("Cannot add the menu item " + caption);
@@ -90,6 +91,40 @@ bool PopupMenu::Dispatch(UINT id) {
   std::function<void()> handler = item->onClick;
   if (handler) RunHandler(handler);
   return true;
+}
+
+bool PopupMenu::OwnerDraw(UINT message, LPARAM lParam, LRESULT& result) {
+  if (message == WM_MEASUREITEM) {
+    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    if (item->CtlType != ODT_MENU || item->itemData == 0) return false;
+    BITMAP bm = {};
+    GetObjectA(reinterpret_cast<HBITMAP>(item->itemData), sizeof(bm), &bm);
+    item->itemWidth = UINT(bm.bmWidth) + 4;  // a little air between picture and caption
+    item->itemHeight = UINT(bm.bmHeight);
+    result = TRUE;
+    return true;
+  }
+  if (message == WM_DRAWITEM) {
+    auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    if (item->CtlType != ODT_MENU || item->itemData == 0) return false;
+    auto picture = reinterpret_cast<HBITMAP>(item->itemData);
+    BITMAP bm = {};
+    GetObjectA(picture, sizeof(bm), &bm);
+    HDC source = CreateCompatibleDC(item->hDC);
+    HGDIOBJ previous = SelectObject(source, picture);
+    const int x = item->rcItem.left + (item->rcItem.right - item->rcItem.left - bm.bmWidth) / 2;
+    const int y = item->rcItem.top + (item->rcItem.bottom - item->rcItem.top - bm.bmHeight) / 2;
+    const bool greyed = (item->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(greyed ? 80 : 255),
+                           BYTE(bm.bmBitsPixel == 32 ? AC_SRC_ALPHA : 0)};
+    AlphaBlend(item->hDC, x, y, bm.bmWidth, bm.bmHeight, source, 0, 0, bm.bmWidth, bm.bmHeight,
+               blend);
+    SelectObject(source, previous);
+    DeleteDC(source);
+    result = TRUE;
+    return true;
+  }
+  return false;
 }
 
 void PopupMenu::Popup(int x, int y, HWND owner) {

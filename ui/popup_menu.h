@@ -35,6 +35,10 @@ class PopupMenu {
   // Shows the menu at screen point (x, y) for owner and runs the chosen item's handler.
   void Popup(int x, int y, HWND owner);
 
+  // The pictures are drawn by the menu's owner window (with their alpha, greyed when the item
+  // is): the owner hands WM_MEASUREITEM and WM_DRAWITEM here; true when it was a picture's.
+  static bool OwnerDraw(UINT message, LPARAM lParam, LRESULT& result);
+
   HMENU Handle() const { return menu_; }
 
  private:

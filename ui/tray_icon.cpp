@@ -113,6 +113,8 @@ LRESULT CALLBACK TrayIcon::MainWindowHook(HWND hwnd, UINT message, WPARAM wParam
 }
 
 bool TrayIcon::HandleMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+  // The menu opened from here has this window as its owner.
+  if (PopupMenu::OwnerDraw(message, lParam, result)) return true;
   if (message == taskbarCreated_) {
     // Explorer restarted: its notification area forgot every icon.
     if (visible_) {
