@@ -86,8 +86,8 @@ void ServerControl::RunHook(const settings::TextKey& key) {
 
 void ServerControl::RestoreHosts() { RunHook(settings::kRestoreCommand); }
 
-// Flags are written only after the calls that may dispatch messages: a poll nested in the
-// hook wait or in the error box may have changed them, and this operation's own result wins.
+// A poll nested in the init hook or in the error box may change the flag; the flag is set
+// after them, so this start's own result wins.
 void ServerControl::StartServer(ServerId id) {
   const ServerInfo& info = Info(id);
   const bool isApache = id == ServerId::Apache;
@@ -118,11 +118,11 @@ void ServerControl::StartServer(ServerId id) {
 
 // Every process of the server's path ends, the Apache child as well as its parent. MySQL and
 // the Apache parent are first asked to shut down through their events, so that they can close
-// their files; only what still runs after kStopTimeoutMs is terminated. The Apache child has
-// no event: its parent ends it during its own shutdown. So it is not terminated at once when
-// some process of the server was signalled; it is given the same time-out and terminated only
-// if it still runs then. With no process signalled (the FTP server, or a server without its
-// event) everything is terminated at once.
+// their files; what still runs after kStopTimeoutMs is terminated. The Apache child has no
+// event of its own: its parent ends it while shutting down, and terminating it first would
+// only make the parent start a new one. So while any process of the server was signalled, the
+// others are left alone too, and afterwards only those still running are terminated. With no
+// process signalled (the FTP server, or a server without its event) all are terminated at once.
 void ServerControl::StopServer(ServerId id) {
   if (id == ServerId::Apache) RunHook(settings::kRestoreCommand);
 
