@@ -607,7 +607,9 @@ LRESULT CALLBACK Panel::PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       }
       return 0;
     }
-    // What the hosted controls tell their parent belongs to the form.
+    // What the hosted controls tell their parent belongs to the form. A context menu is
+    // passed on as it came: the system would name the panel instead of the control.
+    case WM_CONTEXTMENU:
     case WM_COMMAND:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/error.h"
 #include "support/test_env.h"
@@ -492,6 +493,167 @@ TEST_F(UiTest, TabMovesThroughTheTabStopsInCreationOrder) {
     application.ProcessMessages();
     EXPECT_EQ(GetFocus(), expected) << TextOf(expected);
   }
+}
+
+// Links, picture and buttons, some of them inside a panel, whose events must reach the form.
+class EventForm : public ui::Form {
+ public:
+  EventForm() : ui::Form(ArgsFor("TarnUiTestEvents", "События")) {}
+  ui::Image background;
+  ui::Label link;
+  ui::Label transparent;
+  ui::Panel panel;
+  ui::Label linkInPanel;
+  ui::Button button;
+  ui::Button buttonInPanel;
+  std::vector<std::string> events;
+  POINT lastRightClick{};
+
+ protected:
+  void CreateControls() override {
+    background.Create(*this, ui::ControlArgs{0, 0, 300, 100}, ui::Image::Options{}.Background());
+    background.SetFill(ui::Color(RGB(255, 0, 0)));
+    link.Create(*this, ui::ControlArgs{8, 110, 140, 13, "tarnwick.example.org"},
+                ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)));
+    transparent.Create(*this, ui::ControlArgs{8, 8, 120, 20, "Поверх"},
+                       ui::Label::Options{}.Transparent());
+    panel.Create(*this, ui::ControlArgs{150, 110, 140, 80});
+    linkInPanel.Create(*this, ui::ControlArgs{4, 4, 100, 13, "ссылка"}.In(panel));
+    button.Create(*this, ui::ControlArgs{8, 140, 75, 25, "Запуск"});
+    buttonInPanel.Create(*this, ui::ControlArgs{4, 30, 75, 25, "В панели"}.In(panel));
+    link.OnClick = [this] { events.push_back("click"); };
+    link.OnMouseMove = [this] { events.push_back("move"); };
+    link.OnMouseLeave = [this] { events.push_back("leave"); };
+    linkInPanel.OnClick = [this] { events.push_back("panel click"); };
+    button.OnClick = [this] { events.push_back("button"); };
+    button.OnRightClick = [this](POINT at) {
+      events.push_back("button right");
+      lastRightClick = at;
+    };
+    buttonInPanel.OnClick = [this] { events.push_back("panel button"); };
+    buttonInPanel.OnRightClick = [this](POINT at) {
+      events.push_back("panel button right");
+      lastRightClick = at;
+    };
+  }
+  void FormMouseDown(ui::MouseButton, int x, int y) override {
+    events.push_back("form down " + std::to_string(x) + "," + std::to_string(y));
+  }
+};
+
+TEST_F(UiTest, LinkLabelReportsClickMoveAndLeave) {
+  EventForm form;
+  application.CreateForm(form);
+  form.Show();
+  HWND link = form.link.Handle();
+  SendMessageA(link, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  SendMessageA(link, WM_MOUSEMOVE, 0, MAKELPARAM(4, 3));
+  SendMessageA(link, WM_MOUSELEAVE, 0, 0);
+  SendMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  application.ProcessMessages();
+  const std::vector<std::string> expected{"move", "move", "leave", "click"};
+  EXPECT_EQ(form.events, expected);
+}
+
+struct RoutedCase {
+  const char* name;
+  HWND (*target)(EventForm&);
+  UINT message;
+  const char* event;
+};
+
+class RoutedEventTest : public UiTest, public ::testing::WithParamInterface<RoutedCase> {};
+
+TEST_P(RoutedEventTest, EventsOfControlsReachTheirHandlers) {
+  const RoutedCase& c = GetParam();
+  EventForm form;
+  application.CreateForm(form);
+  form.Show();
+  HWND target = c.target(form);
+  if (c.message == WM_CONTEXTMENU) {
+    SendMessageA(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), MAKELPARAM(321, 123));
+  } else if (c.message == BM_CLICK) {
+    SendMessageA(target, BM_CLICK, 0, 0);
+  } else {
+    SendMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  }
+  application.ProcessMessages();
+  ASSERT_EQ(form.events, std::vector<std::string>{c.event});
+  if (c.message == WM_CONTEXTMENU) {
+    EXPECT_EQ(form.lastRightClick.x, 321);
+    EXPECT_EQ(form.lastRightClick.y, 123);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, RoutedEventTest,
+    ::testing::Values(
+        RoutedCase{"Button", [](EventForm& f) { return f.button.Handle(); },
+                   BM_CLICK, "button"},
+        RoutedCase{"ButtonInPanel",
+                   [](EventForm& f) { return f.buttonInPanel.Handle(); }, BM_CLICK,
+                   "panel button"},
+        RoutedCase{"RightClick", [](EventForm& f) { return f.button.Handle(); },
+                   WM_CONTEXTMENU, "button right"},
+        RoutedCase{"RightClickInPanel",
+                   [](EventForm& f) { return f.buttonInPanel.Handle(); },
+                   WM_CONTEXTMENU, "panel button right"},
+        RoutedCase{"LinkInPanel",
+                   [](EventForm& f) { return f.linkInPanel.Handle(); },
+                   WM_LBUTTONDOWN, "panel click"}),
+    [](const ::testing::TestParamInfo<RoutedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, PressOnABackgroundPictureReachesTheForm) {
+  EventForm form;
+  application.CreateForm(form);
+  form.SetPosition(100, 100);
+  form.Show();
+  UpdateWindow(form.Handle());
+  POINT inPicture{200, 60};  // client point on the picture, clear of the other controls
+  POINT onScreen = inPicture;
+  ClientToScreen(form.Handle(), &onScreen);
+  ASSERT_EQ(WindowFromPoint(onScreen), form.Handle()) << "the picture takes the press itself";
+  // A real press: the system decides where it goes.
+  SetCursorPos(onScreen.x, onScreen.y);
+  INPUT press[2] = {};
+  press[0].type = press[1].type = INPUT_MOUSE;
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, press, sizeof(INPUT));
+  WaitUntil(
+      [&] {
+        application.ProcessMessages();
+        return !form.events.empty();
+      },
+      5000);
+  ASSERT_FALSE(form.events.empty());
+  EXPECT_EQ(form.events.front(), "form down 200,60");
+}
+
+TEST_F(UiTest, TransparentLabelShowsThePictureBeneathIt) {
+  EventForm form;
+  application.CreateForm(form);
+  form.SetPosition(100, 100);
+  form.Show();
+  RedrawWindow(form.Handle(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // The label's right part holds no text: there the red picture must show, not the form.
+  COLORREF beneath = CLR_INVALID;
+  {
+    HDC dc = GetDC(form.transparent.Handle());
+    beneath = GetPixel(dc, 115, 17);
+    ReleaseDC(form.transparent.Handle(), dc);
+  }
+  EXPECT_EQ(beneath, RGB(255, 0, 0));
+  COLORREF link = CLR_INVALID;
+  {
+    HDC dc = GetDC(form.link.Handle());
+    link = GetPixel(dc, 136, 6);  // right of the text
+    ReleaseDC(form.link.Handle(), dc);
+  }
+  EXPECT_EQ(link, GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(UiTest, RunEndsWhenTheMainFormClosesAndNotWhenTheCloseIsRefused) {
