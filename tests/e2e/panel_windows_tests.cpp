@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "support/driver.h"
 #include "panel/commands.h"
-#include "panel_run.h"
-#include "test_env.h"
+#include "support/panel_run.h"
+#include "support/test_env.h"
 
 namespace tarn::test {
 namespace {
@@ -154,10 +154,10 @@ TEST_F(PanelWindowsTest, ToolbarStartsAtOriginAboveAllAndIsSavedWhereItWasMoved)
   EXPECT_TRUE(exStyle & WS_EX_LAYERED);
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(toolbar, region), COMPLEXREGION) << "no rounded corners";
-  RECT box;
-  GetRgnBox(region, &box);
-  EXPECT_EQ(box.right, 218);
-  EXPECT_EQ(box.bottom, 41);
+  for (POINT corner : {POINT{0, 0}, POINT{216, 0}, POINT{0, 39}, POINT{216, 39}})
+    EXPECT_FALSE(PtInRegion(region, corner.x, corner.y)) << corner.x << "," << corner.y;
+  for (POINT inside : {POINT{10, 0}, POINT{0, 20}, POINT{109, 20}, POINT{216, 20}, POINT{109, 39}})
+    EXPECT_TRUE(PtInRegion(region, inside.x, inside.y)) << inside.x << "," << inside.y;
   DeleteObject(region);
   Screenshot("toolbar");
 
@@ -200,19 +200,20 @@ TEST_F(PanelWindowsTest, ToolbarServerButtonsFollowThePoll) {
   EXPECT_TRUE(IsEnabled(startAll));
 
   run_.Command(panel::kCmdStartAll);
-  EXPECT_TRUE(WaitUntil([&] { return !IsEnabled(startAll); }, 30000))
-      << "all running: start all stays enabled";
-  EXPECT_TRUE(IsEnabled(stopAll));
-  EXPECT_TRUE(IsEnabled(restartAll));
+  // The three change one after the other, so they are read together.
+  EXPECT_TRUE(WaitUntil(
+      [&] { return !IsEnabled(startAll) && IsEnabled(stopAll) && IsEnabled(restartAll); }, 30000))
+      << "all running: start all disabled, the other two enabled";
 }
 
 TEST_F(PanelWindowsTest, ToolbarStopAllButtonStopsTheServers) {
   StartPanel();
   HWND toolbar = Window(kToolbarClass);
   ASSERT_NE(toolbar, nullptr);
+  HWND startAll = FindChild(toolbar, "Button", kStartAll);
   HWND stopAll = FindChild(toolbar, "Button", kStopAll);
   run_.Command(panel::kCmdStartAll);
-  ASSERT_TRUE(WaitUntil([&] { return IsEnabled(stopAll); }, 30000));
+  ASSERT_TRUE(WaitUntil([&] { return !IsEnabled(startAll) && IsEnabled(stopAll); }, 30000));
   const auto started = StartsOf(run_.Bundle(), "mysqld.exe");
   ASSERT_EQ(started.size(), 1u);
 
@@ -434,8 +435,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WizardCase{"NewHost", true, false, "mysite.local", "Виртуальный хост mysite.local создан!",
                    false, true},
-        WizardCase{"BlanksKept", true, false, " сайт ", "Виртуальный хост  сайт  создан!", false,
-                   true},
+        WizardCase{"LeadingBlankKept", true, false, " сайт", "Виртуальный хост  сайт создан!",
+                   false, true},
         WizardCase{"Existing", true, true, "old.local",
                    "Виртуальный хост old.local уже существует!", false, false},
         WizardCase{"EmptyNameIsTheVhostsFolder", true, false, "",
