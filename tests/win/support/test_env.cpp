@@ -34,8 +34,9 @@ std::string OwnFolder() {
   return ExtractFileDir(std::string(buf, n));
 }
 
-std::string Fail(const std::string& what) {
-  return what + " (error " + std::to_string(GetLastError()) + ")";
+// The message of a failed call; the error code is taken before anything else can change it.
+std::string Fail(const std::string& what, DWORD error = GetLastError()) {
+  return what + " (error " + std::to_string(error) + ")";
 }
 
 class Handle {
@@ -241,8 +242,8 @@ void TempBundle::WriteFile(const std::string& relative, const std::string& bytes
     throw std::runtime_error(Fail("cannot write " + target));
 }
 
-std::string TempBundle::ReadFile(const std::string& relative) const {
-  std::string source = relative.size() > 1 && relative[1] == ':' ? relative : Path(relative);
+namespace {
+std::string ReadWholeFile(const std::string& source) {
   Handle f(CreateFileA(source.c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -252,6 +253,11 @@ std::string TempBundle::ReadFile(const std::string& relative) const {
   DWORD got = 0;
   while (::ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
   return bytes;
+}
+}  // namespace
+
+std::string TempBundle::ReadFile(const std::string& relative) const {
+  return ReadWholeFile(Path(relative));
 }
 
 bool TempBundle::Exists(const std::string& relative) const {
@@ -263,7 +269,7 @@ std::string TempBundle::LogPath() const { return dir_ + "standin.log"; }
 std::vector<StandinRecord> TempBundle::ReadLog() const {
   std::vector<StandinRecord> records;
   if (GetFileAttributesA(LogPath().c_str()) == INVALID_FILE_ATTRIBUTES) return records;
-  const std::string text = ReadFile(LogPath());
+  const std::string text = ReadWholeFile(LogPath());
   size_t start = 0;
   // A line is complete only with its CR LF; a stand-in may be writing the last one.
   for (size_t end = text.find("\r\n"); end != std::string::npos;
