@@ -18,7 +18,9 @@ constexpr char kCentredProp[] = "TarnCentred";
 
 // Centres the message dialog on the screen the first time it is activated.
 LRESULT CALLBACK CentreDialogHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE) {
+  if (code == HCBT_DESTROYWND) {
+    RemovePropA(reinterpret_cast<HWND>(wParam), kCentredProp);
+  } else if (code == HCBT_ACTIVATE) {
     HWND box = reinterpret_cast<HWND>(wParam);
     char cls[16] = {};
     GetClassNameA(box, cls, sizeof cls);

@@ -115,6 +115,11 @@ void Form::Create() {
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   int x = args_.position == FormPosition::Explicit ? args_.left : 0;
   int y = args_.position == FormPosition::Explicit ? args_.top : 0;
+  if (args_.position == FormPosition::ScreenCenter) {
+    // Already in place while hidden: boxes it owns before its first showing centre on it.
+    x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
+    y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+  }
   HWND hwnd = CreateWindowExA(exStyle, args_.className.c_str(), args_.caption.c_str(), style, x, y,
                               r.right - r.left, r.bottom - r.top, owner, nullptr,
                               GetModuleHandleA(nullptr), this);

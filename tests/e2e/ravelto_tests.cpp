@@ -255,6 +255,17 @@ TEST_F(RaveltoTest, WindowShowsItsControlsAtTheirPlaces) {
   EXPECT_EQ(GetCheck(windows), BST_UNCHECKED);
   HWND edit = FindChild(window, "Edit", nullptr);
   EXPECT_NE(GetWindowLongPtrA(edit, GWL_STYLE) & ES_READONLY, 0);
+
+  // Tab order: the edit box, the selected style, the button, and round again.
+  HWND apply = FindChild(window, "Button", "Применить");
+  EXPECT_EQ(GetNextDlgTabItem(window, edit, FALSE), unix);
+  EXPECT_EQ(GetNextDlgTabItem(window, unix, FALSE), apply);
+  EXPECT_EQ(GetNextDlgTabItem(window, apply, FALSE), edit);
+
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  EXPECT_NEAR(outer.left, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2, 1);
+  EXPECT_NEAR(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2, 1);
 }
 
 TEST_F(RaveltoTest, AllFilesMissingGivesThreeBoxesInOrderAndNoCompletion) {
