@@ -3,10 +3,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "core/error.h"
 #include "core/vhost.h"
 #include "panel/frmMain.h"
 #include "ui/application.h"
+#include "ui/gdi.h"
 
 TfNewHost* fNewHost = nullptr;
 
@@ -34,6 +38,21 @@ ui::ControlArgs At(int left, int top, int width, int height, const char* caption
   args.tabStop = tabStop;
   return args;
 }
+
+// Height of the control's text wrapped at width, in its own font.
+int WrappedTextHeight(const ui::Control& control, int width) {
+  ui::WindowDC dc(control.Handle());
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(control.Handle(), WM_GETFONT, 0, 0));
+  ui::Selection select(dc.Get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  const std::string text = control.Caption();
+  RECT rect{0, 0, width, 0};
+  DrawTextA(dc.Get(), text.c_str(), static_cast<int>(text.size()), &rect,
+            DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+  return rect.bottom;
+}
+
+// The check box's mark and the gap behind it.
+constexpr int kCheckMarkWidth = 17;
 
 bool DirectoryExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -71,6 +90,34 @@ void TfNewHost::CreateControls() {
 
   bbCreate.OnClick = [this] { bbCreateClick(); };
   bbCancel.OnClick = [this] { bbCancelClick(); };
+}
+
+void TfNewHost::FormCreate() { FitWrappedTexts(); }
+
+// The layout holds its texts in Tahoma as Windows has it. A substitute that sets Cyrillic wider
+// (Wine's) would cut the wrapped ones: they get the height they need, and what lies below moves
+// down, the window growing with it. With the real font nothing moves.
+void TfNewHost::FitWrappedTexts() {
+  const int infoShift =
+      std::max(0, WrappedTextHeight(lblInfo, lblInfo.Width()) - lblInfo.Height());
+  int buttonShift = infoShift;
+  for (ui::CheckBox* box : {&chkOpenAfterCreate, &chkRestartApache}) {
+    const int needed = WrappedTextHeight(*box, box->Width() - kCheckMarkWidth);
+    const int room = bbCreate.Top() - box->Top() - 1;  // up to the buttons, as designed
+    const int height = std::max(box->Height(), needed);
+    box->SetBounds(box->Left(), box->Top() + infoShift, box->Width(), height);
+    buttonShift = std::max(buttonShift, infoShift + height - room);
+  }
+  if (infoShift == 0 && buttonShift == 0) return;
+  lblInfo.SetBounds(lblInfo.Left(), lblInfo.Top(), lblInfo.Width(),
+                    lblInfo.Height() + infoShift);
+  for (ui::Control* below : std::initializer_list<ui::Control*>{&lblVhostName, &editName})
+    below->SetBounds(below->Left(), below->Top() + infoShift, below->Width(), below->Height());
+  for (ui::Button* button : {&bbCreate, &bbCancel})
+    button->SetBounds(button->Left(), button->Top() + buttonShift, button->Width(),
+                      button->Height());
+  SetWindowPos(Handle(), nullptr, 0, 0, Width(), Height() + buttonShift,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TfNewHost::bbCreateClick() {

@@ -16,8 +16,11 @@ class TfNewHost : public ui::Form {
 
  protected:
   void CreateControls() override;
+  void FormCreate() override;
 
  private:
+  void FitWrappedTexts();
+
   void bbCreateClick();
   void bbCancelClick();
 

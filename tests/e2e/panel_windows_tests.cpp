@@ -53,8 +53,10 @@ std::vector<std::string> Entries(const std::string& folder) {
 
 // Screenshots for looking at, when TARN_SCREENSHOT_DIR names a folder.
 void Screenshot(const std::string& name) {
-  if (const char* dir = std::getenv("TARN_SCREENSHOT_DIR"))
+  if (const char* dir = std::getenv("TARN_SCREENSHOT_DIR")) {
+    Sleep(1000);  // lets the windows finish painting; nothing is asserted on the picture
     SaveScreenshot(std::string(dir) + "\\" + name + ".bmp");
+  }
 }
 
 // A message box shows an icon in a visible SS_ICON static.
