@@ -223,6 +223,123 @@ TEST_F(PanelWindowsTest, ToolbarStopAllButtonStopsTheServers) {
   EXPECT_TRUE(WaitUntil([&] { return !ProcessAlive(started[0].pid); }, 20000));
 }
 
+// Real input, as the user's hand gives it: the system routes it to whatever window is under the
+// pointer or has the keyboard.
+void PressMouse(DWORD flag) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flag;
+  SendInput(1, &input, sizeof input);
+}
+
+void PressKey(WORD key) {
+  INPUT input[2]{};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = key;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof input[0]);
+}
+
+struct MouseButtonFlags {
+  DWORD down;
+  DWORD up;
+};
+constexpr MouseButtonFlags kLeft{MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+constexpr MouseButtonFlags kRight{MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP};
+constexpr MouseButtonFlags kMiddle{MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
+
+// Presses at a client point of the window, moves the pointer by (dx, dy) in small steps and
+// releases.
+void DragBy(HWND window, POINT client, int dx, int dy, MouseButtonFlags button) {
+  ClientToScreen(window, &client);
+  SetCursorPos(client.x, client.y);
+  Sleep(100);  // paces the input for the receiving loop; nothing is asserted on time
+  PressMouse(button.down);
+  Sleep(100);
+  for (int step = 1; step <= 10; ++step) {
+    SetCursorPos(client.x + dx * step / 10, client.y + dy * step / 10);
+    Sleep(30);
+  }
+  PressMouse(button.up);
+}
+
+HWND OpenMenuOf(uint32_t pid, int timeoutMs) {
+  return FindWindowOf(pid, "#32768", nullptr, timeoutMs);
+}
+
+struct DragCase {
+  const char* label;
+  POINT at;  // client point of the toolbar
+  MouseButtonFlags button;
+};
+
+class ToolbarDragTest : public PanelWindowsTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(ToolbarDragTest, MovesWithThePointer) {
+  const DragCase& c = GetParam();
+  run_.WriteConfig("[Toolbar]\r\nLeft=200\r\nTop=300\r\n");
+  StartPanel();
+  HWND toolbar = Window(kToolbarClass);
+  ASSERT_NE(toolbar, nullptr);
+  // With no server running the stop button is disabled: a press on it belongs to the toolbar.
+  ASSERT_TRUE(WaitForStoppedButtons(toolbar));
+
+  DragBy(toolbar, c.at, 120, 60, c.button);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        RECT r;
+        GetWindowRect(toolbar, &r);
+        return r.left == 320 && r.top == 360;
+      },
+      5000));
+  RECT r;
+  GetWindowRect(toolbar, &r);
+  EXPECT_EQ(r.left, 320);
+  EXPECT_EQ(r.top, 360);
+  EXPECT_EQ(OpenMenuOf(run_.Pid(), 0), nullptr) << "a drag opens no menu";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolbarDragTest,
+    ::testing::Values(DragCase{"BackgroundLeft", {104, 4}, kLeft},
+                      DragCase{"BackgroundRight", {104, 4}, kRight},
+                      DragCase{"BackgroundMiddle", {104, 37}, kMiddle},
+                      DragCase{"DisabledButtonLeft", {52, 20}, kLeft},
+                      DragCase{"DisabledButtonRight", {84, 20}, kRight}),
+    [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.label); });
+
+TEST_F(PanelWindowsTest, RightClickOnTheBackgroundOpensTheOnTopSwitchButNotOnAButton) {
+  run_.WriteConfig("[Toolbar]\r\nLeft=200\r\nTop=300\r\nOnTop=0\r\n[Misc]\r\nCloseQuery=0\r\n");
+  StartPanel();
+  HWND toolbar = Window(kToolbarClass);
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsVisible(toolbar); }, 10000));
+  EXPECT_FALSE(GetWindowLongPtrA(toolbar, GWL_EXSTYLE) & WS_EX_TOPMOST)
+      << "an unchecked \"Выше всех\" keeps the toolbar a normal window";
+
+  // On an enabled button (the folder button is never disabled) the click is the button's own.
+  DragBy(toolbar, POINT{124, 20}, 0, 0, kRight);
+  EXPECT_EQ(OpenMenuOf(run_.Pid(), 1500), nullptr) << "a menu opened over a button";
+
+  DragBy(toolbar, POINT{104, 4}, 0, 0, kRight);
+  HWND menu = OpenMenuOf(run_.Pid(), 5000);
+  ASSERT_NE(menu, nullptr) << "no menu on the background";
+  Screenshot("toolbar_menu");
+  PressKey(VK_DOWN);
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitForWindowGone(menu, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return (GetWindowLongPtrA(toolbar, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; },
+                        5000))
+      << "checking \"Выше всех\" puts the toolbar above all";
+  EXPECT_TRUE(IsVisible(toolbar));
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(toolbar, region), COMPLEXREGION);
+  DeleteObject(region);
+
+  ExitPanel();
+  EXPECT_EQ(ConfigValue("Toolbar", "OnTop"), 1);
+}
+
 // ---- Settings dialog ----
 
 struct BoxCase {
