@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
@@ -142,6 +143,9 @@ TEST_F(DriverTest, FindsWindowsAndControlsAndReadsTheirTexts) {
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(GetText(status), "Статус: готов");
   EXPECT_EQ(GetText(probe.hwnd), "Проба");
+  const auto children = ChildrenOf(probe.hwnd);
+  EXPECT_EQ(children.size(), 3u);
+  EXPECT_NE(std::find(children.begin(), children.end(), status), children.end());
 
   const RECT r = ClientRectOnScreen(probe.hwnd);
   RECT window;

@@ -48,6 +48,11 @@ BOOL CALLBACK FindChildProc(HWND hwnd, LPARAM param) {
   return FALSE;
 }
 
+BOOL CALLBACK CollectChild(HWND hwnd, LPARAM param) {
+  reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+  return TRUE;
+}
+
 template <typename F>
 bool Poll(F condition, int timeoutMs) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs < 0 ? 0 : timeoutMs);
@@ -164,6 +169,12 @@ HWND FindChildById(HWND parent, int controlId) {
   ChildQuery q{nullptr, nullptr, controlId, nullptr};
   EnumChildWindows(parent, FindChildProc, reinterpret_cast<LPARAM>(&q));
   return q.found;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<HWND> children;
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
+  return children;
 }
 
 std::string GetText(HWND window) {

@@ -45,6 +45,8 @@ HWND FindWindowOf(uint32_t pid, const char* className, const char* caption, int 
 // The first descendant with that class and caption (nullptr: any), hidden ones included.
 HWND FindChild(HWND parent, const char* className, const char* caption);
 HWND FindChildById(HWND parent, int controlId);
+// Every descendant, hidden ones included, in the order EnumChildWindows gives them.
+std::vector<HWND> ChildrenOf(HWND parent);
 
 std::string GetText(HWND window);  // WM_GETTEXT: the caption, CP1251
 std::string ClassOf(HWND window);
