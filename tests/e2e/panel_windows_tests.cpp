@@ -115,7 +115,13 @@ class PanelWindowsTest : public ::testing::Test {
   // "Выход" with the confirmation answered Yes; the panel then writes its positions and ends.
   void ExitPanel() {
     run_.Command(panel::kCmdExit);
-    MessageBoxInfo box = WaitForMessageBox(run_.Pid(), 10000);
+    MessageBoxInfo box;
+    WaitUntil(
+        [&] {
+          box = WaitForMessageBox(run_.Pid(), 100);
+          return box.hwnd || !run_.Program().Running();
+        },
+        10000);
     if (box.hwnd) {
       EXPECT_EQ(box.text, "Завершить работу панели управления?");
       EXPECT_TRUE(Answer(box, IDYES));
@@ -187,6 +193,13 @@ TEST_F(PanelWindowsTest, HiddenToolbarIsShownByTheTrayItemAtItsSavedPlace) {
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetWindowRgn(toolbar, region), COMPLEXREGION) << "no rounded corners";
   DeleteObject(region);
+
+  // Its own close button only hides it and writes nothing.
+  const std::string config = run_.ReadConfig();
+  ASSERT_TRUE(Click(FindChild(toolbar, "Button", "Закрыть панель")));
+  EXPECT_TRUE(WaitUntil([&] { return !IsVisible(toolbar); }, 10000));
+  EXPECT_TRUE(IsWindow(toolbar));
+  EXPECT_EQ(run_.ReadConfig(), config);
 }
 
 TEST_F(PanelWindowsTest, ToolbarServerButtonsFollowThePoll) {
@@ -283,6 +296,8 @@ TEST_P(ToolbarDragTest, MovesWithThePointer) {
   ASSERT_NE(toolbar, nullptr);
   // With no server running the stop button is disabled: a press on it belongs to the toolbar.
   ASSERT_TRUE(WaitForStoppedButtons(toolbar));
+  // The main window's first showing takes the activation; the drag starts after it.
+  ASSERT_TRUE(run_.WaitShown());
 
   DragBy(toolbar, c.at, 120, 60, c.button);
   EXPECT_TRUE(WaitUntil(
@@ -314,6 +329,7 @@ TEST_F(PanelWindowsTest, RightClickOnTheBackgroundOpensTheOnTopSwitchButNotOnABu
   HWND toolbar = Window(kToolbarClass);
   ASSERT_NE(toolbar, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return IsVisible(toolbar); }, 10000));
+  ASSERT_TRUE(run_.WaitShown());
   EXPECT_FALSE(GetWindowLongPtrA(toolbar, GWL_EXSTYLE) & WS_EX_TOPMOST)
       << "an unchecked \"Выше всех\" keeps the toolbar a normal window";
 
