@@ -72,7 +72,8 @@ void TfAbout::CreateControls() {
   bevTop.Create(*this, At(0, 40, 241, 2));
   grpContacts.Create(*this, At(8, 48, 225, 57, "Контакты"));
   lblSite.Create(*this, At(8, 16, 0, 0, "Сайт:").In(grpContacts), Fitted());
-  lblHttp.Create(*this, At(40, 16, 0, 0, tarn::kProjectHost).In(grpContacts).Font("MS Sans Serif", 11),
+  lblHttp.Create(*this,
+                 At(40, 16, 0, 0, tarn::kProjectHost).In(grpContacts).Font("MS Sans Serif", 11),
                  Link());
   lblTechSupport.Create(*this, At(8, 32, 0, 0, "E-Mail:").In(grpContacts), Fitted());
   lblMailTo.Create(*this,

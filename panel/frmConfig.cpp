@@ -53,7 +53,8 @@ void TfConfig::CreateControls() {
   chkHidden.Create(*this, At(11, 16, 233, 17, "Не открывать главное окно при запуске").In(grpMain));
   chkCloseQuery.Create(*this, At(11, 60, 214, 17, "Запрос перед выходом из программы").In(grpMain));
   chkAutostart.Create(
-      *this, At(11, 83, 310, 17, "Стартовать все сервера при запуске панели управления").In(grpMain));
+      *this,
+      At(11, 83, 310, 17, "Стартовать все сервера при запуске панели управления").In(grpMain));
   chkAutostop.Create(
       *this,
       At(11, 101, 286, 28, "Останавливать все сервера при выходе из панели управления").In(grpMain),

@@ -43,7 +43,8 @@ ui::ControlArgs At(int left, int top, int width, int height, const char* caption
 int WrappedTextHeight(const ui::Control& control, int width) {
   ui::WindowDC dc(control.Handle());
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(control.Handle(), WM_GETFONT, 0, 0));
-  ui::Selection select(dc.Get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  ui::Selection select(dc.Get(),
+                       font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
   const std::string text = control.Caption();
   RECT rect{0, 0, width, 0};
   DrawTextA(dc.Get(), text.c_str(), static_cast<int>(text.size()), &rect,

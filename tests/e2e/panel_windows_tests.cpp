@@ -28,7 +28,8 @@ constexpr const char* kStopAll = "Остановить все";
 constexpr const char* kRestartAll = "Перезапустить все";
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 bool DirectoryAt(const std::string& path) {
@@ -344,8 +345,8 @@ TEST_F(PanelWindowsTest, RightClickOnTheBackgroundOpensTheOnTopSwitchButNotOnABu
   PressKey(VK_DOWN);
   PressKey(VK_RETURN);
   ASSERT_TRUE(WaitForWindowGone(menu, 5000));
-  EXPECT_TRUE(WaitUntil([&] { return (GetWindowLongPtrA(toolbar, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; },
-                        5000))
+  EXPECT_TRUE(WaitUntil(
+      [&] { return (GetWindowLongPtrA(toolbar, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 5000))
       << "checking \"Выше всех\" puts the toolbar above all";
   EXPECT_TRUE(IsVisible(toolbar));
   HRGN region = CreateRectRgn(0, 0, 0, 0);
