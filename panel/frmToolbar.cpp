@@ -1,6 +1,6 @@
 #include "panel/frmToolbar.h"
 
-#include <windowsx.h>
+#include <cstdlib>
 
 #include "core/profile.h"
 #include "core/settings.h"
@@ -13,7 +13,6 @@ TfToolbar* fToolbar = nullptr;
 namespace {
 
 constexpr UINT kMnuOnTop = 1;
-constexpr int kPictureWidth = 285;  // wider than the window: its middle columns show
 
 ui::FormArgs ToolbarArgs() {
   ui::FormArgs args;
@@ -64,12 +63,10 @@ void TfToolbar::CreateControls() {
   // The captions are never drawn; they name the buttons for screen readers.
   sbStartAll.Create(*this, At(8, 8, 25, 25, "Запустить все"), glyphs_[0].Get());
   sbStopAll.Create(*this, At(40, 8, 25, 25, "Остановить все"), glyphs_[1].Get());
-  sbRestartAll.Create(*this, At(72, 8, 25, 25, "Перезапустить все"),
-                      glyphs_[2].Get());
+  sbRestartAll.Create(*this, At(72, 8, 25, 25, "Перезапустить все"), glyphs_[2].Get());
   sbHomeFolder.Create(*this, At(112, 8, 25, 25, "Открыть папку виртуальных хостов"),
                       glyphs_[3].Get());
-  sbWebAdmin.Create(*this, At(144, 8, 25, 25, "Открыть http://localhost"),
-                    glyphs_[4].Get());
+  sbWebAdmin.Create(*this, At(144, 8, 25, 25, "Открыть http://localhost"), glyphs_[4].Get());
   sbExit.Create(*this, At(184, 8, 25, 25, "Закрыть панель"), glyphs_[5].Get());
   sbStartAll.OnClick = [this] { sbStartAllClick(); };
   sbStopAll.OnClick = [this] { sbStopAllClick(); };
