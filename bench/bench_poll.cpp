@@ -88,9 +88,9 @@ class Crowd {
 
   bool Start(const std::string& relative) {
     const std::string exe = dir_ + relative;
-    // Ends by itself after ten minutes should this program be killed before it ends them.
+    // Ends by itself after six hours should this program be killed before it ends them.
     // Detached: a console of its own would add a console host process under Wine.
-    std::string cmd = "\"" + exe + "\" --standin-wait=600000";
+    std::string cmd = "\"" + exe + "\" --standin-wait=21600000";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
   a /= polls;
   b /= polls;
   c /= polls;
-  std::printf("per poll, averaged over %d polls, %zu processes:\n", polls, table.size());
+  std::printf("per poll, averaged over %d polls, %zu processes (%zu of them stand-ins) at the end:\n",
+              polls, table.size(), CountInside(table, crowd.Dir()));
   std::printf("  a  table + detection      %8.3f ms  (%d of 3 servers found)\n", a, found);
   std::printf("  b  module-list table      %8.3f ms  (%zu entries)\n", b, psapiEntries);
   std::printf("  c  bare ToolHelp walk     %8.3f ms  (%zu processes)\n", c, walked);
