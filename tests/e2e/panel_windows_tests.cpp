@@ -61,23 +61,20 @@ void Screenshot(const std::string& name) {
 }
 
 // A message box shows an icon in a visible SS_ICON static.
+BOOL CALLBACK FindIcon(HWND child, LPARAM found) {
+  const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+  if (ClassOf(child) == "Static" && (style & SS_TYPEMASK) == SS_ICON && IsVisible(child) &&
+      SendMessageA(child, STM_GETICON, 0, 0) != 0) {
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 bool HasIcon(HWND box) {
-  struct Search {
-    bool found = false;
-  } search;
-  EnumChildWindows(
-      box,
-      [](HWND child, LPARAM param) -> BOOL {
-        const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
-        if (ClassOf(child) == "Static" && (style & SS_TYPEMASK) == SS_ICON && IsVisible(child) &&
-            SendMessageA(child, STM_GETICON, 0, 0) != 0) {
-          reinterpret_cast<Search*>(param)->found = true;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  bool found = false;
+  EnumChildWindows(box, FindIcon, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 std::vector<StandinRecord> StartsOf(const TempBundle& bundle, const char* exeTail) {
