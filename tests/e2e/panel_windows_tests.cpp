@@ -671,5 +671,19 @@ TEST_P(AboutTest, ClosesAndOpensAgainWhereItWas) {
 INSTANTIATE_TEST_SUITE_P(Ways, AboutTest,
                          ::testing::Values(CloseBy::Enter, CloseBy::Escape, CloseBy::OkButton));
 
+TEST_F(PanelWindowsTest, ThePollGoesOnWhileADialogIsOpen) {
+  StartPanel();
+  HWND toolbar = Window(kToolbarClass);
+  ASSERT_TRUE(WaitForStoppedButtons(toolbar));
+  HWND about = Open(panel::kCmdAbout, kAboutClass);
+  ASSERT_NE(about, nullptr);
+
+  // A server started outside the panel is found by the next poll, modal box or not.
+  TestProcess apache(run_.Bundle().Path(kApacheExe));
+  ASSERT_TRUE(apache.Started());
+  EXPECT_TRUE(WaitUntil([&] { return IsEnabled(FindChild(toolbar, "Button", kStopAll)); }, 10000));
+  EXPECT_TRUE(IsVisible(about));
+}
+
 }  // namespace
 }  // namespace tarn::test
