@@ -91,10 +91,15 @@ class DetectTest : public testing::Test {
       EXPECT_TRUE(processes_.back()->Started()) << exe;
       pids.push_back(processes_.back()->Pid());
     }
-    EXPECT_TRUE(test::WaitUntil([&] { return test::RecordsOf(bundle_.ReadLog(), "start").size() >=
-                                             pids.size(); },
-                                20000))
-        << "stand-ins did not all start";
+    const bool logged = test::WaitUntil(
+        [&] { return test::RecordsOf(bundle_.ReadLog(), "start").size() >= pids.size(); }, 20000);
+    if (!logged) {
+      std::string state;
+      for (uint32_t pid : pids)
+        state += " " + std::to_string(pid) + (test::ProcessAlive(pid) ? " runs" : " ended");
+      ADD_FAILURE() << "stand-ins did not all log their start:" << state << "; log:\n"
+                    << (bundle_.Exists("standin.log") ? bundle_.ReadFile("standin.log") : "none");
+    }
     return pids;
   }
 
