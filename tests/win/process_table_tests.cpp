@@ -180,24 +180,6 @@ TEST_P(ProcessTableModeTest, WithoutFullPathEntriesHoldTheFileName) {
     EXPECT_EQ(entry.FileName.find('\\'), std::string::npos) << entry.FileName;
 }
 
-// Fixed names belong to ids 0 and 8 only, and those ids carry nothing else.
-TEST_P(ProcessTableModeTest, FixedNamesOnlyOnTheirIds) {
-  if (GetParam().mode == ProcessListMode::ToolHelp) GTEST_SKIP() << "names come from the snapshot";
-  for (bool fullPath : {true, false}) {
-    for (const auto& e : Table(fullPath, GetParam().mode)) {
-      if (e.ProcessID == 0) {
-        EXPECT_EQ(e.FileName, "System Idle Process");
-      }
-      if (e.ProcessID == 8) {
-        EXPECT_EQ(e.FileName, "System");
-      }
-      if (e.FileName == "System Idle Process") {
-        EXPECT_EQ(e.ProcessID, 0u);
-      }
-    }
-  }
-}
-
 // Every handle a table opens is closed before it returns.
 TEST_P(ProcessTableModeTest, LeavesNoHandleOpen) {
   const std::string exe = bundle_.PlaceStandin("procs\\same.exe");
@@ -245,6 +227,26 @@ TEST_F(ProcessTableTest, PsapiOnlyAgreesWithTheAutomaticTable) {
   const TLpModuleInfo* mine = EntryOf(psapi, a.Pid());
   ASSERT_NE(mine, nullptr);
   EXPECT_TRUE(SamePath(mine->FileName, exe)) << mine->FileName;
+}
+
+// Fixed names belong to ids 0 and 8 only, and those ids carry nothing else, in both NT-family
+// tables. (Wine lists neither id; the naming itself is covered by NtProcessNameTest.)
+TEST_F(ProcessTableTest, FixedNamesOnlyOnTheirIds) {
+  for (ProcessListMode mode : {ProcessListMode::Automatic, ProcessListMode::PsapiOnly}) {
+    for (bool fullPath : {true, false}) {
+      for (const auto& e : Table(fullPath, mode)) {
+        if (e.ProcessID == 0) {
+          EXPECT_EQ(e.FileName, "System Idle Process");
+        }
+        if (e.ProcessID == 8) {
+          EXPECT_EQ(e.FileName, "System");
+        }
+        if (e.FileName == "System Idle Process") {
+          EXPECT_EQ(e.ProcessID, 0u);
+        }
+      }
+    }
+  }
 }
 
 // Both word sizes of the stand-in are found by path in the table of this build.
