@@ -3,8 +3,8 @@
 
 namespace tarn {
 
-constexpr const char* kProjectSite = "http://tarnwick.example.org/";
-constexpr const char* kProjectHost = "tarnwick.example.org";
-constexpr const char* kProjectMail = "team@tarnwick.example.org";
+constexpr const char* kProjectSite = "http://tarn.example.org/";
+constexpr const char* kProjectHost = "tarn.example.org";
+constexpr const char* kProjectMail = "team@tarn.example.org";
 
 }  // namespace tarn
