@@ -22,16 +22,6 @@ ui::FormArgs AboutArgs() {
   return args;
 }
 
-ui::ControlArgs At(int left, int top, int width = 0, int height = 0, const char* caption = "") {
-  ui::ControlArgs args;
-  args.left = left;
-  args.top = top;
-  args.width = width;
-  args.height = height;
-  args.caption = caption;
-  return args;
-}
-
 ui::Label::Options Transparent() {
   ui::Label::Options options;
   options.transparent = true;
@@ -62,24 +52,27 @@ TfAbout::~TfAbout() {
 }
 
 void TfAbout::CreateControls() {
-  ImageBG.Create(*this, At(0, 1, 241, 41));
+  ImageBG.Create(*this, ui::ControlArgs(0, 1, 241, 41));
   ui::Image::Options fitted;
   fitted.autoSize = true;
-  ImageIcon.Create(*this, At(201, 4, 32, 32), fitted);
-  lblAppNameVer.Create(*this, At(8, 5, 0, 0, "Tarnwick 2.3").Font("MS Sans Serif", 11, true),
+  ImageIcon.Create(*this, ui::ControlArgs(201, 4, 32, 32), fitted);
+  lblAppNameVer.Create(*this,
+                       ui::ControlArgs(8, 5, 0, 0, "Tarnwick 2.3").Font("MS Sans Serif", 11, true),
                        Transparent());
-  lblCreatedBy.Create(*this, At(8, 21, 0, 0, "Команда Tarnwick"), Transparent());
-  bevTop.Create(*this, At(0, 40, 241, 2));
-  grpContacts.Create(*this, At(8, 48, 225, 57, "Контакты"));
-  lblSite.Create(*this, At(8, 16, 0, 0, "Сайт:").In(grpContacts), Fitted());
-  lblHttp.Create(*this,
-                 At(40, 16, 0, 0, tarn::kProjectHost).In(grpContacts).Font("MS Sans Serif", 11),
-                 Link());
-  lblTechSupport.Create(*this, At(8, 32, 0, 0, "E-Mail:").In(grpContacts), Fitted());
-  lblMailTo.Create(*this,
-                   At(46, 32, 0, 0, tarn::kProjectMail).In(grpContacts).Font("MS Sans Serif", 11),
-                   Link());
-  btnOK.Create(*this, At(80, 112, 75, 25, "OK").TabStop());
+  lblCreatedBy.Create(*this, ui::ControlArgs(8, 21, 0, 0, "Команда Tarnwick"), Transparent());
+  bevTop.Create(*this, ui::ControlArgs(0, 40, 241, 2));
+  grpContacts.Create(*this, ui::ControlArgs(8, 48, 225, 57, "Контакты"));
+  lblSite.Create(*this, ui::ControlArgs(8, 16, 0, 0, "Сайт:").In(grpContacts), Fitted());
+  lblHttp.Create(
+      *this,
+      ui::ControlArgs(40, 16, 0, 0, tarn::kProjectHost).In(grpContacts).Font("MS Sans Serif", 11),
+      Link());
+  lblTechSupport.Create(*this, ui::ControlArgs(8, 32, 0, 0, "E-Mail:").In(grpContacts), Fitted());
+  lblMailTo.Create(
+      *this,
+      ui::ControlArgs(46, 32, 0, 0, tarn::kProjectMail).In(grpContacts).Font("MS Sans Serif", 11),
+      Link());
+  btnOK.Create(*this, ui::ControlArgs(80, 112, 75, 25, "OK").TabStop());
 
   lblHttp.OnClick = [this] { lblHttpClick(); };
   lblMailTo.OnClick = [this] { lblMailToClick(); };

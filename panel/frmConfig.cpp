@@ -22,17 +22,6 @@ ui::FormArgs ConfigArgs() {
   return args;
 }
 
-ui::ControlArgs At(int left, int top, int width, int height, const char* caption) {
-  ui::ControlArgs args;
-  args.left = left;
-  args.top = top;
-  args.width = width;
-  args.height = height;
-  args.caption = caption;
-  args.tabStop = true;
-  return args;
-}
-
 std::string ConfigPath() { return fMain->AppDir() + settings::kFileName; }
 
 }  // namespace
@@ -45,29 +34,42 @@ TfConfig::~TfConfig() {
 
 void TfConfig::CreateControls() {
   // Creation order is the tab order: the buttons first, then the boxes, the toolbar's last.
-  bbOK.Create(*this, At(191, 207, 75, 25, "ОК"));
-  bbCancel.Create(*this, At(272, 207, 75, 25, "Отмена"));
-  ui::ControlArgs group = At(8, 8, 337, 193, "Основные настройки");
+  bbOK.Create(*this, ui::ControlArgs(191, 207, 75, 25, "ОК").TabStop());
+  bbCancel.Create(*this, ui::ControlArgs(272, 207, 75, 25, "Отмена").TabStop());
+  ui::ControlArgs group = ui::ControlArgs(8, 8, 337, 193, "Основные настройки").TabStop();
   group.tabStop = false;
   grpMain.Create(*this, group);
-  chkHidden.Create(*this, At(11, 16, 233, 17, "Не открывать главное окно при запуске").In(grpMain));
-  chkCloseQuery.Create(*this, At(11, 60, 214, 17, "Запрос перед выходом из программы").In(grpMain));
-  chkAutostart.Create(
+  chkHidden.Create(*this, ui::ControlArgs(11, 16, 233, 17, "Не открывать главное окно при запуске")
+                              .TabStop()
+                              .In(grpMain));
+  chkCloseQuery.Create(
       *this,
-      At(11, 83, 310, 17, "Стартовать все сервера при запуске панели управления").In(grpMain));
+      ui::ControlArgs(11, 60, 214, 17, "Запрос перед выходом из программы").TabStop().In(grpMain));
+  chkAutostart.Create(*this, ui::ControlArgs(11, 83, 310, 17,
+                                             "Стартовать все сервера при запуске панели управления")
+                                 .TabStop()
+                                 .In(grpMain));
   chkAutostop.Create(
       *this,
-      At(11, 101, 286, 28, "Останавливать все сервера при выходе из панели управления").In(grpMain),
+      ui::ControlArgs(11, 101, 286, 28, "Останавливать все сервера при выходе из панели управления")
+          .TabStop()
+          .In(grpMain),
       true);
   chkShowBalloon.Create(
-      *this, At(11, 130, 257, 17, "Отображать состояние серверов при запуске").In(grpMain));
+      *this, ui::ControlArgs(11, 130, 257, 17, "Отображать состояние серверов при запуске")
+                 .TabStop()
+                 .In(grpMain));
   chkInitHosts.Create(
       *this,
-      At(11, 150, 305, 28, "Автоматически конфигурировать виртуальные хосты при старте Apache")
+      ui::ControlArgs(11, 150, 305, 28,
+                      "Автоматически конфигурировать виртуальные хосты при старте Apache")
+          .TabStop()
           .In(grpMain),
       true);
   cbHideWashPanel.Create(
-      *this, At(11, 38, 286, 17, "Не открывать \"плавающую\" панель при запуске").In(grpMain));
+      *this, ui::ControlArgs(11, 38, 286, 17, "Не открывать \"плавающую\" панель при запуске")
+                 .TabStop()
+                 .In(grpMain));
 
   bbOK.OnClick = [this] { bbOKClick(); };
   bbCancel.OnClick = [this] { bbCancelClick(); };

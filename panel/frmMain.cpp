@@ -46,15 +46,6 @@ HBITMAP LoadMenuPicture(int id) {
 }
 
 // A control's place and caption, as the layout lists them.
-ui::ControlArgs At(int left, int top, int width, int height, const std::string& caption = {}) {
-  ui::ControlArgs args;
-  args.left = left;
-  args.top = top;
-  args.width = width;
-  args.height = height;
-  args.caption = caption;
-  return args;
-}
 
 ui::FormArgs MainArgs() {
   ui::FormArgs args;
@@ -126,7 +117,7 @@ TfMain::~TfMain() {
 }
 
 void TfMain::CreateControls() {
-  imgBackground.Create(*this, At(0, 0, 304, 165),
+  imgBackground.Create(*this, ui::ControlArgs(0, 0, 304, 165),
                        ui::Image::Options{ui::ImageMode::Stretch, true, false});
 
   struct ServerRow {
@@ -146,32 +137,32 @@ void TfMain::CreateControls() {
        lblFtpServStatus, 94},
   };
   for (ServerRow& row : rows) {
-    row.panel.Create(*this, At(8, row.top, 129, 37));
-    row.image.Create(*this, At(6, 3, 32, 32).In(row.panel));
+    row.panel.Create(*this, ui::ControlArgs(8, row.top, 129, 37));
+    row.image.Create(*this, ui::ControlArgs(6, 3, 32, 32).In(row.panel));
     row.image.SetIcon(row.icon);
-    row.name.Create(*this, At(44, row.nameTop, 0, 0, row.caption).In(row.panel).Font(
-                               "Tahoma", 21),
-                    ui::Label::Options{ui::Color::System(COLOR_BTNTEXT), true, false, true});
+    row.name.Create(
+        *this, ui::ControlArgs(44, row.nameTop, 0, 0, row.caption).In(row.panel).Font("Tahoma", 21),
+        ui::Label::Options{ui::Color::System(COLOR_BTNTEXT), true, false, true});
     const tarn::ServerLook stopped = tarn::LookOf(false);
-    row.status.Create(*this, At(44, 24, 0, 0, stopped.word).In(row.panel),
+    row.status.Create(*this, ui::ControlArgs(44, 24, 0, 0, stopped.word).In(row.panel),
                       ui::Label::Options{ui::Color(stopped.colour), true, false, true});
   }
 
   // Created in the keyboard focus order.
-  bbApache.Create(*this, At(143, 8, 74, 37, "Запуск").TabStop());
-  bbMySql.Create(*this, At(143, 51, 74, 37, "Запуск").TabStop());
-  bbFtpServ.Create(*this, At(143, 93, 74, 37, "Запуск").TabStop());
-  bbLocalhost.Create(*this, At(223, 8, 74, 26, "localhost").TabStop());
-  bbPhpMyAdmin.Create(*this, At(223, 40, 74, 25, "phpMyAdmin").TabStop());
-  bbMySQLClient.Create(*this, At(223, 74, 74, 25, "MySQL Client").TabStop());
-  bbExit.Create(*this, At(223, 105, 74, 25, "Выход").TabStop());
+  bbApache.Create(*this, ui::ControlArgs(143, 8, 74, 37, "Запуск").TabStop());
+  bbMySql.Create(*this, ui::ControlArgs(143, 51, 74, 37, "Запуск").TabStop());
+  bbFtpServ.Create(*this, ui::ControlArgs(143, 93, 74, 37, "Запуск").TabStop());
+  bbLocalhost.Create(*this, ui::ControlArgs(223, 8, 74, 26, "localhost").TabStop());
+  bbPhpMyAdmin.Create(*this, ui::ControlArgs(223, 40, 74, 25, "phpMyAdmin").TabStop());
+  bbMySQLClient.Create(*this, ui::ControlArgs(223, 74, 74, 25, "MySQL Client").TabStop());
+  bbExit.Create(*this, ui::ControlArgs(223, 105, 74, 25, "Выход").TabStop());
 
-  bevBottom.Create(*this, At(8, 136, 289, 2));
-  lblVersion.Create(*this, At(8, 144, 0, 0, "Quorvel Team"),
+  bevBottom.Create(*this, ui::ControlArgs(8, 136, 289, 2));
+  lblVersion.Create(*this, ui::ControlArgs(8, 144, 0, 0, "Quorvel Team"),
                     ui::Label::Options{ui::Color::System(COLOR_BTNTEXT), true, false, true});
-  lblQuorvel.Create(*this, At(201, 144, 0, 0, tarn::kProjectHost).Font("Tahoma", 11),
-                    ui::Label::Options{ui::Color::System(COLOR_HIGHLIGHT), true, false, true,
-                                       ui::Cursor::Arrow});
+  lblQuorvel.Create(
+      *this, ui::ControlArgs(201, 144, 0, 0, tarn::kProjectHost).Font("Tahoma", 11),
+      ui::Label::Options{ui::Color::System(COLOR_HIGHLIGHT), true, false, true, ui::Cursor::Arrow});
   // The address ends at the bevel's right end at most, whatever the font makes of its width.
   const int linkRight = 8 + 289;
   if (lblQuorvel.Left() + lblQuorvel.Width() > linkRight)

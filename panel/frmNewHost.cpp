@@ -27,18 +27,6 @@ ui::FormArgs NewHostArgs() {
   return args;
 }
 
-ui::ControlArgs At(int left, int top, int width, int height, const char* caption,
-                   bool tabStop) {
-  ui::ControlArgs args;
-  args.left = left;
-  args.top = top;
-  args.width = width;
-  args.height = height;
-  args.caption = caption;
-  args.tabStop = tabStop;
-  return args;
-}
-
 // Height of the control's text wrapped at width, in its own font.
 int WrappedTextHeight(const ui::Control& control, int width) {
   ui::WindowDC dc(control.Handle());
@@ -70,24 +58,27 @@ TfNewHost::~TfNewHost() {
 
 void TfNewHost::CreateControls() {
   // Creation order is the tab order.
-  editName.Create(*this, At(8, 99, 289, 21, "", true));
-  bbCreate.Create(*this, At(8, 166, 75, 25, "Создать", true));
-  bbCancel.Create(*this, At(222, 166, 75, 25, "Отмена", true));
-  chkOpenAfterCreate.Create(*this, At(8, 126, 97, 34, "Открыть папку после создания", true),
-                            true);
+  editName.Create(*this, ui::ControlArgs(8, 99, 289, 21, "").TabStop());
+  bbCreate.Create(*this, ui::ControlArgs(8, 166, 75, 25, "Создать").TabStop());
+  bbCancel.Create(*this, ui::ControlArgs(222, 166, 75, 25, "Отмена").TabStop());
+  chkOpenAfterCreate.Create(
+      *this, ui::ControlArgs(8, 126, 97, 34, "Открыть папку после создания").TabStop(), true);
   chkRestartApache.Create(
-      *this, At(119, 126, 181, 34, "Перезапустить Apache после завершения работы мастера", true),
+      *this,
+      ui::ControlArgs(119, 126, 181, 34, "Перезапустить Apache после завершения работы мастера")
+          .TabStop(),
       true);
   ui::Label::Options wrapped;
   wrapped.wordWrap = true;
-  lblInfo.Create(*this,
-                 At(8, 8, 289, 65,
-                    "Данный мастер поможет вам быстро создать виртуальный хост. Вам необходимо "
-                    "лишь написать имя хоста. После создания перезапустите Apache и система сама "
-                    "автоматически настроит конфигурацию сервера для работы с указанным хостом.",
-                    false),
-                 wrapped);
-  lblVhostName.Create(*this, At(8, 80, 215, 13, "Название хоста (например, mywebsite.ru):", false));
+  lblInfo.Create(
+      *this,
+      ui::ControlArgs(8, 8, 289, 65,
+                      "Данный мастер поможет вам быстро создать виртуальный хост. Вам необходимо "
+                      "лишь написать имя хоста. После создания перезапустите Apache и система сама "
+                      "автоматически настроит конфигурацию сервера для работы с указанным хостом."),
+      wrapped);
+  lblVhostName.Create(*this,
+                      ui::ControlArgs(8, 80, 215, 13, "Название хоста (например, mywebsite.ru):"));
 
   bbCreate.OnClick = [this] { bbCreateClick(); };
   bbCancel.OnClick = [this] { bbCancelClick(); };

@@ -29,16 +29,6 @@ ui::FormArgs ToolbarArgs() {
   return args;
 }
 
-ui::ControlArgs At(int left, int top, int width, int height, const char* caption) {
-  ui::ControlArgs args;
-  args.left = left;
-  args.top = top;
-  args.width = width;
-  args.height = height;
-  args.caption = caption;
-  return args;
-}
-
 HBITMAP LoadPicture(int id) {
   HINSTANCE instance = ui::Application::Current() ? ui::Application::Current()->Instance()
                                                   : GetModuleHandleA(nullptr);
@@ -61,13 +51,14 @@ void TfToolbar::CreateControls() {
   for (int i = 0; i < 6; ++i) glyphs_[i].Reset(LoadPicture(glyphIds[i]));
 
   // The captions are never drawn; they name the buttons for screen readers.
-  sbStartAll.Create(*this, At(8, 8, 25, 25, "Запустить все"), glyphs_[0].Get());
-  sbStopAll.Create(*this, At(40, 8, 25, 25, "Остановить все"), glyphs_[1].Get());
-  sbRestartAll.Create(*this, At(72, 8, 25, 25, "Перезапустить все"), glyphs_[2].Get());
-  sbHomeFolder.Create(*this, At(112, 8, 25, 25, "Открыть папку виртуальных хостов"),
+  sbStartAll.Create(*this, ui::ControlArgs(8, 8, 25, 25, "Запустить все"), glyphs_[0].Get());
+  sbStopAll.Create(*this, ui::ControlArgs(40, 8, 25, 25, "Остановить все"), glyphs_[1].Get());
+  sbRestartAll.Create(*this, ui::ControlArgs(72, 8, 25, 25, "Перезапустить все"), glyphs_[2].Get());
+  sbHomeFolder.Create(*this, ui::ControlArgs(112, 8, 25, 25, "Открыть папку виртуальных хостов"),
                       glyphs_[3].Get());
-  sbWebAdmin.Create(*this, At(144, 8, 25, 25, "Открыть http://localhost"), glyphs_[4].Get());
-  sbExit.Create(*this, At(184, 8, 25, 25, "Закрыть панель"), glyphs_[5].Get());
+  sbWebAdmin.Create(*this, ui::ControlArgs(144, 8, 25, 25, "Открыть http://localhost"),
+                    glyphs_[4].Get());
+  sbExit.Create(*this, ui::ControlArgs(184, 8, 25, 25, "Закрыть панель"), glyphs_[5].Get());
   sbStartAll.OnClick = [this] { sbStartAllClick(); };
   sbStopAll.OnClick = [this] { sbStopAllClick(); };
   sbRestartAll.OnClick = [this] { sbRestartAllClick(); };

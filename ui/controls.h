@@ -23,7 +23,7 @@ enum class ImageMode { Center, Stretch };
 
 struct ControlArgs {
   ControlArgs() = default;
-  ControlArgs(int x, int y, int w, int h, std::string text = std::string())
+  ControlArgs(int x, int y, int w = 0, int h = 0, std::string text = std::string())
       : left(x), top(y), width(w), height(h), caption(std::move(text)) {}
 
   int left = 0;
