@@ -22,6 +22,7 @@
 #include "core/servers.h"
 #include "core/text.h"
 #include "core/win32_handle.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -128,34 +129,6 @@ size_t ToolHelpWalk() {
   return n;
 }
 
-// Wine's GetProcessHandleCount always says 0; there the system's handle list is counted.
-unsigned long OwnHandleCount() {
-  DWORD count = 0;
-  if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
-  struct Entry {
-    ULONG ownerPid;
-    BYTE objectType;
-    BYTE flags;
-    USHORT value;
-    PVOID object;
-    ULONG access;
-  };
-  using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-  auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-  if (!query) return 0;
-  std::vector<char> buf(1 << 22);
-  ULONG needed = 0;
-  if (query(16 /* SystemHandleInformation */, buf.data(), static_cast<ULONG>(buf.size()),
-            &needed) != 0)
-    return 0;
-  const ULONG n = *reinterpret_cast<ULONG*>(buf.data());
-  const Entry* entries = reinterpret_cast<const Entry*>(buf.data() + sizeof(ULONG_PTR));
-  unsigned long mine = 0;
-  for (ULONG i = 0; i < n; ++i) mine += entries[i].ownerPid == GetCurrentProcessId();
-  return mine;
-}
-
 struct Servers {
   std::string appDir;
   std::vector<std::string> settings;
@@ -256,11 +229,11 @@ int main(int argc, char** argv) {
   std::printf("  c  bare ToolHelp walk     %8.3f ms  (%zu processes)\n", c, walked);
   std::printf("  a/c = %.2f   b/c = %.2f\n", c > 0 ? a / c : 0.0, c > 0 ? b / c : 0.0);
 
-  const unsigned long before = OwnHandleCount();
+  const unsigned long before = tarn::test::OwnHandleCount();
   const double soakBegin = Now();
   for (int i = 0; i < soak; ++i) Detect(servers, table);
   const double soakMs = Now() - soakBegin;
-  const unsigned long after = OwnHandleCount();
+  const unsigned long after = tarn::test::OwnHandleCount();
   std::printf("soak: %d polls in %.1f s; handles before %lu, after %lu%s\n", soak,
               soakMs / 1000.0, before, after, after > before ? "  GREW" : "");
   return after > before ? 2 : 0;
