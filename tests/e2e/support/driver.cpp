@@ -100,10 +100,22 @@ RunningProgram::RunningProgram(const std::string& exe, const std::string& argume
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      workDir.empty() ? nullptr : workDir.c_str(), &si, &pi))
-    throw std::runtime_error("cannot start " + commandLine + " (error " +
-                             std::to_string(GetLastError()) + ")");
+  // Wine now and then fails a start on a loaded machine with ERROR_INTERNAL_ERROR; a second
+  // try succeeds. Any other failure is the test's answer.
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
+      error = ERROR_SUCCESS;
+      break;
+    }
+    error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR) break;
+    Sleep(500);
+  }
+  if (error != ERROR_SUCCESS)
+    throw std::runtime_error("cannot start " + commandLine + " (error " + std::to_string(error) +
+                             ")");
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;
   pid_ = pi.dwProcessId;
