@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/text.h"
+#include "core/win32_handle.h"
 
 namespace tarn::test {
 
@@ -39,20 +40,7 @@ std::string Fail(const std::string& what, DWORD error = GetLastError()) {
   return what + " (error " + std::to_string(error) + ")";
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() {
-    if (h_) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HANDLE h_;
-};
+using Handle = tarn::UniqueHandle;
 
 void CreateFolders(const std::string& path) {
   // Skip the drive root: "C:\" or "\\host\share\" exist or cannot be made.
@@ -236,7 +224,7 @@ void TempBundle::WriteFile(const std::string& relative, const std::string& bytes
   Handle f(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
-  if (!f || !::WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+  if (!f || !::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                          nullptr) ||
       written != bytes.size())
     throw std::runtime_error(Fail("cannot write " + target));
@@ -251,7 +239,7 @@ std::string ReadWholeFile(const std::string& source) {
   std::string bytes;
   char buf[65536];
   DWORD got = 0;
-  while (::ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+  while (::ReadFile(f.Get(), buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
   return bytes;
 }
 }  // namespace
@@ -296,19 +284,19 @@ void TempBundle::KillAll() {
     PROCESSENTRY32 pe{};
     pe.dwSize = sizeof pe;
     int found = 0;
-    for (BOOL ok = Process32First(snap.get(), &pe); ok; ok = Process32Next(snap.get(), &pe)) {
+    for (BOOL ok = Process32First(snap.Get(), &pe); ok; ok = Process32Next(snap.Get(), &pe)) {
       if (pe.th32ProcessID == 0 || pe.th32ProcessID == GetCurrentProcessId()) continue;
       Handle p(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
                            FALSE, pe.th32ProcessID));
       if (!p) continue;
       char path[MAX_PATH * 2];
       DWORD size = sizeof path;
-      if (!QueryFullProcessImageNameA(p.get(), 0, path, &size)) continue;
+      if (!QueryFullProcessImageNameA(p.Get(), 0, path, &size)) continue;
       if (LowerAscii(std::string(path, size)).rfind(inside, 0) != 0) continue;
-      if (WaitForSingleObject(p.get(), 0) == WAIT_OBJECT_0) continue;  // already ended
+      if (WaitForSingleObject(p.Get(), 0) == WAIT_OBJECT_0) continue;  // already ended
       ++found;
-      TerminateProcess(p.get(), 1);
-      WaitForSingleObject(p.get(), 5000);
+      TerminateProcess(p.Get(), 1);
+      WaitForSingleObject(p.Get(), 5000);
     }
     if (found == 0) return;
   }
@@ -358,7 +346,7 @@ uint32_t OwnHandleCount() {
 
 bool ProcessAlive(uint32_t pid) {
   Handle p(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-  return p && WaitForSingleObject(p.get(), 0) == WAIT_TIMEOUT;
+  return p && WaitForSingleObject(p.Get(), 0) == WAIT_TIMEOUT;
 }
 
 std::vector<StandinRecord> RecordsOf(const std::vector<StandinRecord>& log,
