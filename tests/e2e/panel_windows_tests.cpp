@@ -225,6 +225,8 @@ TEST_F(PanelWindowsTest, ToolbarStopAllButtonStopsTheServers) {
   ASSERT_NE(toolbar, nullptr);
   HWND startAll = FindChild(toolbar, "Button", kStartAll);
   HWND stopAll = FindChild(toolbar, "Button", kStopAll);
+  // The first poll comes once start-up has finished; tray commands before that are ignored.
+  ASSERT_TRUE(WaitForStoppedButtons(toolbar));
   run_.Command(panel::kCmdStartAll);
   ASSERT_TRUE(WaitUntil([&] { return !IsEnabled(startAll) && IsEnabled(stopAll); }, 30000));
   const auto started = StartsOf(run_.Bundle(), "mysqld.exe");
