@@ -5,6 +5,7 @@
 
 #include "core/project.h"
 #include "panel/resource_ids.h"
+#include "tarn_version.h"
 #include "ui/application.h"
 
 TfAbout* fAbout = nullptr;
@@ -57,7 +58,8 @@ void TfAbout::CreateControls() {
   fitted.autoSize = true;
   ImageIcon.Create(*this, ui::ControlArgs(201, 4, 32, 32), fitted);
   lblAppNameVer.Create(*this,
-                       ui::ControlArgs(8, 5, 0, 0, "Tarnwick 2.3").Font("MS Sans Serif", 11, true),
+                       ui::ControlArgs(8, 5, 0, 0, "Tarnwick " TARN_VERSION_TEXT)
+                           .Font("MS Sans Serif", 11, true),
                        Transparent());
   lblCreatedBy.Create(*this, ui::ControlArgs(8, 21, 0, 0, "Команда Tarnwick"), Transparent());
   bevTop.Create(*this, ui::ControlArgs(0, 40, 241, 2));

@@ -1,0 +1,29 @@
+# What a shipped program gets on top of the common options: the link drops every section nothing
+# reaches, release builds carry no symbols, and the import table is checked after each link.
+
+# System DLLs a shipped program may import. Everything else (the compiler's run-time DLLs above
+# all) must be linked in statically; version.dll is for the tests only.
+set(TARN_ALLOWED_IMPORTS
+    advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msimg32.dll msvcrt.dll
+    ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll)
+
+# 32-bit Windows decorates C symbols with a leading underscore.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(tarn_c_prefix "_")
+else()
+  set(tarn_c_prefix "")
+endif()
+
+function(tarn_release_program target)
+  target_link_options(${target} PRIVATE
+    -Wl,--gc-sections
+    $<$<NOT:$<CONFIG:Debug>>:-s>
+    # The run-time's default terminate handler prints the exception's demangled type to stderr,
+    # which a GUI program does not have; it alone pulls the demangler and the C library's
+    # printf into the link. The plain handler ends the program the same way: abort().
+    "-Wl,--defsym,${tarn_c_prefix}_ZN9__gnu_cxx27__verbose_terminate_handlerEv=${tarn_c_prefix}abort")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:${target}>
+            "-DALLOWED=${TARN_ALLOWED_IMPORTS}" -P ${CMAKE_SOURCE_DIR}/cmake/check_imports.cmake
+    VERBATIM)
+endfunction()

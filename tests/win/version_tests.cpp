@@ -1,0 +1,128 @@
+// The version resources of the two programs, read back the way Explorer and installers read
+// them: GetFileVersionInfoA and VerQueryValueA, texts in the ANSI code page.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+#include "tarn_version.h"
+
+namespace tarn {
+namespace {
+
+class VersionInfo {
+ public:
+  explicit VersionInfo(const std::string& path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    if (size == 0) return;
+    data_.resize(size);
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, data_.data())) data_.clear();
+  }
+
+  bool Loaded() const { return !data_.empty(); }
+
+  const VS_FIXEDFILEINFO* Fixed() {
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(data_.data(), "\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
+      return nullptr;
+    return static_cast<const VS_FIXEDFILEINFO*>(value);
+  }
+
+  // Language and code page pairs, as "041904E3".
+  std::vector<std::string> Translations() {
+    std::vector<std::string> result;
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", &value, &length))
+      return result;
+    const WORD* pairs = static_cast<const WORD*>(value);
+    for (UINT i = 0; i + 1 < length / sizeof(WORD); i += 2) {
+      char block[9];
+      wsprintfA(block, "%04X%04X", pairs[i], pairs[i + 1]);
+      result.push_back(block);
+    }
+    return result;
+  }
+
+  // A value of the string table of the given block; "(missing)" when there is none.
+  std::string String(const std::string& block, const std::string& name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::string key = "\\StringFileInfo\\" + block + "\\" + name;
+    if (!VerQueryValueA(data_.data(), key.c_str(), &value, &length) || !value)
+      return "(missing)";
+    return static_cast<const char*>(value);
+  }
+
+ private:
+  std::vector<char> data_;
+};
+
+struct Program {
+  const char* file;
+  const char* internalName;
+  const char* description;  // Russian, as the ANSI functions return it under code page 1251
+};
+
+const Program kPrograms[] = {
+    {"tarnpanel.exe", "tarnpanel", "Панель управления Tarnwick"},
+    {"ravelto.exe", "ravelto", "Автонастройка Tarnwick"},
+};
+
+// This build's programs, and those of the other word size where that build exists: the 32-bit
+// ones are what ships, and reading a resource does not need to run the program.
+std::vector<std::string> BuildFolders() {
+  std::vector<std::string> folders{test::BinDir()};
+  const std::string other = sizeof(void*) == 8 ? test::BinDir32() : test::BinDir64();
+  const std::string probe = other + kPrograms[0].file;
+  if (lstrcmpiA(other.c_str(), folders[0].c_str()) != 0 &&
+      GetFileAttributesA(probe.c_str()) != INVALID_FILE_ATTRIBUTES)
+    folders.push_back(other);
+  return folders;
+}
+
+TEST(VersionResource, BothProgramsNameThemselvesWithTheBuildsVersionInRussian) {
+  // The Cyrillic descriptions come back in the ANSI code page; the tests run under 1251.
+  ASSERT_EQ(GetACP(), 1251u);
+  const DWORD versionMS = MAKELONG(TARN_VERSION_MINOR, TARN_VERSION_MAJOR);
+  const DWORD versionLS = MAKELONG(TARN_VERSION_BUILD, TARN_VERSION_PATCH);
+
+  for (const std::string& folder : BuildFolders()) {
+    for (const Program& program : kPrograms) {
+      const std::string path = folder + program.file;
+      SCOPED_TRACE(path);
+      VersionInfo info(path);
+      ASSERT_TRUE(info.Loaded()) << "no version resource, error " << GetLastError();
+
+      const VS_FIXEDFILEINFO* fixed = info.Fixed();
+      ASSERT_NE(fixed, nullptr);
+      EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+      EXPECT_EQ(fixed->dwFileVersionMS, versionMS);
+      EXPECT_EQ(fixed->dwFileVersionLS, versionLS);
+      EXPECT_EQ(fixed->dwProductVersionMS, versionMS);
+      EXPECT_EQ(fixed->dwProductVersionLS, versionLS);
+      EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+      EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask & VS_FF_DEBUG, 0u);
+
+      // One string table, Russian in Windows-1251, and the translation that points at it.
+      EXPECT_EQ(info.Translations(), std::vector<std::string>{"041904E3"});
+      const std::string block = "041904E3";
+      EXPECT_EQ(info.String(block, "FileDescription"), program.description);
+      EXPECT_EQ(info.String(block, "ProductName"), "Tarnwick");
+      EXPECT_EQ(info.String(block, "ProductVersion"), TARN_VERSION_TEXT);
+      EXPECT_EQ(info.String(block, "FileVersion"), TARN_VERSION_FULL);
+      EXPECT_EQ(info.String(block, "LegalCopyright"), "© Quorvel Team");
+      EXPECT_EQ(info.String(block, "CompanyName"), "Quorvel Team");
+      EXPECT_EQ(info.String(block, "InternalName"), program.internalName);
+      EXPECT_EQ(info.String(block, "OriginalFilename"), program.file);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarn
