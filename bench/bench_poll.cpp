@@ -18,38 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "core/process_table.h"
+#include "core/process_table_win32.h"
 #include "core/servers.h"
 #include "core/text.h"
 #include "core/win32_handle.h"
+#include "support/temp_dir.h"
 #include "support/test_env.h"
 
 namespace {
 
 using tarn::UniqueHandle;
-
-std::string OwnFolder() {
-  char buf[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  return tarn::ExtractFileDir(std::string(buf, n));
-}
-
-void DeleteTree(const std::string& dir) {  // dir ends in a backslash
-  WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA((dir + "*").c_str(), &fd);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = fd.cFileName;
-      if (name == "." || name == "..") continue;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        DeleteTree(dir + name + "\\");
-      else
-        DeleteFileA((dir + name).c_str());
-    } while (FindNextFileA(find, &fd));
-    FindClose(find);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
 
 bool MakeFolders(const std::string& root, const std::string& relativeFile) {
   for (size_t i = relativeFile.find('\\'); i != std::string::npos;
@@ -72,7 +50,7 @@ class Crowd {
     }
     processes_.clear();
     for (int i = 0; i < 50; ++i) {
-      DeleteTree(dir_);
+      tarn::test::DeleteTree(dir_);
       if (GetFileAttributesA(dir_.c_str()) == INVALID_FILE_ATTRIBUTES) break;
       Sleep(100);
     }
@@ -136,7 +114,7 @@ struct Servers {
 
 // What a detection does: the table, then the three lookups.
 int Detect(const Servers& servers, tarn::TLpModuleInfoArray& table) {
-  tarn::GetProcessList(true, table);
+  tarn::GetProcessList(tarn::ProcessNames::FullPath, table);
   int found = 0;
   for (const auto& s : servers.settings)
     found += tarn::FindProcessByPath(table, tarn::ResolveServerPath(servers.appDir, s)) != -1;
@@ -157,7 +135,7 @@ int main(int argc, char** argv) {
   const int polls = argc > 2 ? std::atoi(argv[2]) : 200;
   const int soak = argc > 3 ? std::atoi(argv[3]) : 10000;
 
-  const std::string standin = OwnFolder() + (sizeof(void*) == 8 ? "standin64.exe" : "standin.exe");
+  const std::string standin = tarn::test::StandinPath();
   if (GetFileAttributesA(standin.c_str()) == INVALID_FILE_ATTRIBUTES) {
     std::printf("no stand-in at %s; build the standin target first\n", standin.c_str());
     return 1;
@@ -194,7 +172,7 @@ int main(int argc, char** argv) {
   }
   tarn::TLpModuleInfoArray table;
   for (int i = 0; i < 600; ++i) {  // up to a minute for the last ones to come up
-    tarn::GetProcessList(true, table);
+    tarn::GetProcessList(tarn::ProcessNames::FullPath, table);
     if (CountInside(table, crowd.Dir()) >= crowd.Count()) break;
     Sleep(100);
   }
@@ -210,7 +188,8 @@ int main(int argc, char** argv) {
     double t0 = Now();
     found = Detect(servers, table);
     double t1 = Now();
-    tarn::GetProcessList(true, psapiTable, tarn::ProcessListMode::PsapiOnly);
+    tarn::GetProcessList(tarn::ProcessNames::FullPath, psapiTable,
+                         tarn::ProcessListMode::PsapiOnly);
     double t2 = Now();
     walked = ToolHelpWalk();
     double t3 = Now();

@@ -54,22 +54,19 @@ std::string TrayTooltip(bool apache, bool mySql, bool ftpServ) {
 
 ServerControl::ServerControl(Platform& platform, std::string appDir)
     : platform_(platform), appDir_(std::move(appDir)) {
-  for (ServerId id : kAllServers) slots_[static_cast<int>(id)].exe = Info(id).defaultExe;
+  for (ServerId id : kAllServers) slots_[Index(id)].exe = Info(id).defaultExe;
 }
 
 void ServerControl::ReadExecutables() {
   for (ServerId id : kAllServers) {
     const settings::TextKey key = settings::ServerExeKey(id);
-    slots_[static_cast<int>(id)].exe = settings_ ? settings::Read(*settings_, key) : key.def;
+    slots_[Index(id)].exe = settings_ ? settings::Read(*settings_, key) : key.def;
   }
 }
 
 std::string ServerControl::ServerPath(ServerId id) const {
-  return ResolveServerPath(appDir_, slots_[static_cast<int>(id)].exe);
+  return ResolveServerPath(appDir_, slots_[Index(id)].exe);
 }
-
-bool& ServerControl::Running(ServerId id) { return slots_[static_cast<int>(id)].running; }
-int32_t& ServerControl::Pid(ServerId id) { return slots_[static_cast<int>(id)].pid; }
 
 std::shared_ptr<const TLpModuleInfoArray> ServerControl::TakeProcessTable() {
   auto table = std::make_shared<const TLpModuleInfoArray>(platform_.GetProcessList());
@@ -79,7 +76,7 @@ std::shared_ptr<const TLpModuleInfoArray> ServerControl::TakeProcessTable() {
 
 // The command line is read at every run so that an edit of config.ini counts at once.
 void ServerControl::RunHook(const settings::TextKey& key) {
-  if (!InitHostsEnabled) return;
+  if (!initHostsEnabled_) return;
   const std::string command = settings_ ? settings::Read(*settings_, key) : key.def;
   platform_.RunCommandAndWait(command);
 }
@@ -88,8 +85,9 @@ void ServerControl::RestoreHosts() { RunHook(settings::kRestoreCommand); }
 
 // A poll nested in the init hook or in the error box may change the flag; the flag is set
 // after them, so this start's own result wins.
-void ServerControl::StartServer(ServerId id) {
+void ServerControl::Start(ServerId id) {
   const ServerInfo& info = Info(id);
+  Slot& slot = slots_[Index(id)];
   const bool isApache = id == ServerId::Apache;
   if (isApache) RunHook(settings::kInitCommand);
 
@@ -97,13 +95,13 @@ void ServerControl::StartServer(ServerId id) {
   std::optional<std::string> workFolder;
   if (info.ownWorkFolder) workFolder = ServerWorkFolder(path);
   const int32_t pid = platform_.RunProcess(path, workFolder, info.parameters);
-  Pid(id) = pid;
+  slot.pid = pid;
   if (pid == -1) {
-    platform_.MessageBox(info.launchFailure, kErrorTitle, kMbOk);
-    Running(id) = false;
+    platform_.ShowMessageBox(info.launchFailure, kErrorTitle, kMbOk);
+    slot.running = false;
     if (isApache) RunHook(settings::kRestoreCommand);
   } else {
-    Running(id) = true;
+    slot.running = true;
   }
 
   if (isApache) {
@@ -123,7 +121,8 @@ void ServerControl::StartServer(ServerId id) {
 // only make the parent start a new one. So while any process of the server was signalled, the
 // others are left alone too, and afterwards only those still running are terminated. With no
 // process signalled (the FTP server, or a server without its event) all are terminated at once.
-void ServerControl::StopServer(ServerId id) {
+void ServerControl::Stop(ServerId id) {
+  Slot& slot = slots_[Index(id)];
   if (id == ServerId::Apache) RunHook(settings::kRestoreCommand);
 
   // Our own reference: a poll nested in the wait below replaces Processes.
@@ -152,94 +151,86 @@ void ServerControl::StopServer(ServerId id) {
   for (uint32_t pid : matches) {
     const auto processId = static_cast<int32_t>(pid);
     if (!signalled.empty() && !platform_.ProcessRunning(processId)) {
-      Running(id) = false;  // ended by its own shutdown
+      slot.running = false;  // ended by its own shutdown
       continue;
     }
-    if (platform_.KillProcess(processId) == 0) Running(id) = false;
+    if (platform_.KillProcess(processId) == 0) slot.running = false;
   }
 
   TakeProcessTable();
 }
 
-void ServerControl::StartApache() { StartServer(ServerId::Apache); }
-void ServerControl::StopApache() { StopServer(ServerId::Apache); }
-void ServerControl::StartMySql() { StartServer(ServerId::MySql); }
-void ServerControl::StopMySql() { StopServer(ServerId::MySql); }
-void ServerControl::StartFtpServ() { StartServer(ServerId::FtpServ); }
-void ServerControl::StopFtpServ() { StopServer(ServerId::FtpServ); }
-
-void ServerControl::mnuStartAllClick() {
+void ServerControl::StartAll() {
   for (ServerId id : kAllServers)
-    if (!Running(id)) StartServer(id);
+    if (!IsRunning(id)) Start(id);
 }
 
-void ServerControl::mnuStopAllClick() {
+void ServerControl::StopAll() {
   for (ServerId id : kAllServers)
-    if (Running(id)) StopServer(id);
+    if (IsRunning(id)) Stop(id);
 }
 
-void ServerControl::mnuRestartAllClick() {
+void ServerControl::RestartAll() {
   for (ServerId id : kAllServers) {
-    if (Running(id)) {
-      StopServer(id);
+    if (IsRunning(id)) {
+      Stop(id);
       platform_.Pause(kSettlePauseMs);
     }
-    StartServer(id);
+    Start(id);
   }
 }
 
-void ServerControl::RestartServer(ServerId id) {
-  if (Running(id)) {
-    StopServer(id);
+void ServerControl::Restart(ServerId id) {
+  if (IsRunning(id)) {
+    Stop(id);
     platform_.Pause(kSettlePauseMs);
-    StartServer(id);
+    Start(id);
   }
   ShowState(id);
 }
 
-void ServerControl::mnuApacheRestartClick() { RestartServer(ServerId::Apache); }
-void ServerControl::mnuMySqlRestartClick() { RestartServer(ServerId::MySql); }
-void ServerControl::mnuFtpServRestartClick() { RestartServer(ServerId::FtpServ); }
-
 void ServerControl::DetectServers() {
   const auto table = TakeProcessTable();
   for (ServerId id : kAllServers) {
-    Pid(id) = FindProcessByPath(*table, ServerPath(id));
-    Running(id) = Pid(id) != -1;
+    Slot& slot = slots_[Index(id)];
+    slot.pid = FindProcessByPath(*table, ServerPath(id));
+    slot.running = slot.pid != -1;
   }
 }
 
-void ServerControl::MainTimerTimer() {
+void ServerControl::ShowCombined(CombinedTargets targets) {
+  display_->ShowCombined(CombinedOf(IsRunning(ServerId::Apache), IsRunning(ServerId::MySql),
+                                    IsRunning(ServerId::FtpServ)),
+                         targets);
+}
+
+void ServerControl::Poll() {
   DetectServers();
   if (!display_) return;
   for (ServerId id : kAllServers) {
-    display_->ShowServerLook(id, LookOf(Running(id)));
-    display_->ShowServerMenu(id, Running(id));
+    display_->ShowServerLook(id, LookOf(IsRunning(id)));
+    display_->ShowServerMenu(id, IsRunning(id));
   }
-  display_->ShowCombined(CombinedOf(ApacheRunning(), MySqlRunning(), FtpServRunning()), true);
+  ShowCombined(CombinedTargets::TrayAndToolbar);
 }
 
 void ServerControl::ShowState(ServerId id) {
-  if (display_) display_->ShowServerLook(id, LookOf(Running(id)));
+  if (display_) display_->ShowServerLook(id, LookOf(IsRunning(id)));
   platform_.Pause(kSettlePauseMs);
 }
 
-void ServerControl::ShowApacheState() { ShowState(ServerId::Apache); }
-void ServerControl::ShowMySqlState() { ShowState(ServerId::MySql); }
-void ServerControl::ShowFtpServState() { ShowState(ServerId::FtpServ); }
-
 std::string ServerControl::ShowStartupState() {
   for (ServerId id : kAllServers) {
-    const bool running = Pid(id) != -1;
-    Running(id) = running;
+    Slot& slot = slots_[Index(id)];
+    slot.running = slot.pid != -1;
     if (display_) {
-      display_->ShowServerLook(id, LookOf(running));
-      display_->ShowServerMenu(id, running);
+      display_->ShowServerLook(id, LookOf(slot.running));
+      display_->ShowServerMenu(id, slot.running);
     }
   }
-  if (display_)
-    display_->ShowCombined(CombinedOf(ApacheRunning(), MySqlRunning(), FtpServRunning()), false);
-  return TrayTooltip(ApacheRunning(), MySqlRunning(), FtpServRunning());
+  if (display_) ShowCombined(CombinedTargets::TrayOnly);
+  return TrayTooltip(IsRunning(ServerId::Apache), IsRunning(ServerId::MySql),
+                     IsRunning(ServerId::FtpServ));
 }
 
 }  // namespace tarn

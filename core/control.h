@@ -38,6 +38,9 @@ CombinedState CombinedOf(bool apache, bool mySql, bool ftpServ);
 // The tray tooltip built at start-up: three lines, the first two ended by a single LF.
 std::string TrayTooltip(bool apache, bool mySql, bool ftpServ);
 
+// Where the combined state goes: at start-up the toolbar does not exist yet.
+enum class CombinedTargets { TrayOnly, TrayAndToolbar };
+
 // Implemented by the main window.
 class StatusDisplay {
  public:
@@ -46,8 +49,8 @@ class StatusDisplay {
   virtual void ShowServerLook(ServerId id, const ServerLook& look) = 0;
   // The server's tray items: Start enabled when stopped, Stop and Restart when running.
   virtual void ShowServerMenu(ServerId id, bool running) = 0;
-  // The tray's three combined items, and the toolbar's three buttons when withToolbar.
-  virtual void ShowCombined(const CombinedState& state, bool withToolbar) = 0;
+  // The tray's three combined items, and with TrayAndToolbar the toolbar's three buttons.
+  virtual void ShowCombined(const CombinedState& state, CombinedTargets targets) = 0;
 };
 
 class ServerControl {
@@ -66,59 +69,54 @@ class ServerControl {
   // The full path that launches, detects and stops a server.
   std::string ServerPath(ServerId id) const;
 
-  // The running flags, the process ids and the current process table.
-  bool& Running(ServerId id);
-  int32_t& Pid(ServerId id);
-  bool& ApacheRunning() { return Running(ServerId::Apache); }
-  bool& MySqlRunning() { return Running(ServerId::MySql); }
-  bool& FtpServRunning() { return Running(ServerId::FtpServ); }
-  // Replaced as a whole, never changed in place, so a walk over a table that a nested poll
-  // replaces keeps its own copy alive.
+  // What the last detection or operation left: whether the server runs, and its process id
+  // (-1 when none was found or the launch failed).
+  bool IsRunning(ServerId id) const { return slots_[Index(id)].running; }
+  int32_t ProcessId(ServerId id) const { return slots_[Index(id)].pid; }
+  // The current process table. Replaced as a whole, never changed in place, so a walk over a
+  // table that a nested poll replaces keeps its own copy alive.
   std::shared_ptr<const TLpModuleInfoArray> Processes() const { return processes_; }
 
-  bool InitHostsEnabled = true;
+  // Whether the virtual host hooks run around Apache ([Misc] InitHosts, the settings dialog).
+  bool InitHostsEnabled() const { return initHostsEnabled_; }
+  void SetInitHostsEnabled(bool enabled) { initHostsEnabled_ = enabled; }
 
   // How long a stop waits for servers asked to shut down cleanly before it terminates them,
   // and the slice in which it dispatches window messages meanwhile.
   static constexpr unsigned kStopTimeoutMs = 10000;
   static constexpr unsigned kStopSliceMs = 100;
 
-  // Single servers.
-  void StartApache();
-  void StopApache();
-  void StartMySql();
-  void StopMySql();
-  void StartFtpServ();
-  void StopFtpServ();
+  // One server, whatever its flag says: Start launches it (with the hooks around Apache), Stop
+  // ends every process of its path. Restart stops and starts it only when it runs, then shows
+  // its state either way.
+  void Start(ServerId id);
+  void Stop(ServerId id);
+  void Restart(ServerId id);
 
-  // Combined commands.
-  void mnuStartAllClick();
-  void mnuStopAllClick();
-  void mnuRestartAllClick();
-  void mnuApacheRestartClick();
-  void mnuMySqlRestartClick();
-  void mnuFtpServRestartClick();
+  // All three in table order: StartAll starts the stopped ones, StopAll stops the running
+  // ones, RestartAll stops the running ones and starts every server.
+  void StartAll();
+  void StopAll();
+  void RestartAll();
 
   // Runs the restore hook when the hooks are on (the tray's "restore hosts", after the window
   // has asked).
   void RestoreHosts();
 
-  // Detection and display.
+  // A new process table, and from it each server's process id and flag.
   void DetectServers();
-  void MainTimerTimer();  // one poll: detect, then show everything
-  void ShowApacheState();
-  void ShowMySqlState();
-  void ShowFtpServState();
+  // One status poll: detect, then show every server, its menu and the combined commands.
+  void Poll();
+  // Shows one server's look from its flag as it stands, then pauses.
+  void ShowState(ServerId id);
   // The start-up display: every server's look and menu, the combined tray items (not the
   // toolbar); returns the tray tooltip.
   std::string ShowStartupState();
 
  private:
-  void StartServer(ServerId id);
-  void StopServer(ServerId id);
-  void RestartServer(ServerId id);
-  void ShowState(ServerId id);
+  static constexpr size_t Index(ServerId id) { return static_cast<size_t>(id); }
   void RunHook(const settings::TextKey& key);
+  void ShowCombined(CombinedTargets targets);
   // Replaces Processes and hands back a reference of the caller's own.
   std::shared_ptr<const TLpModuleInfoArray> TakeProcessTable();
 
@@ -126,6 +124,7 @@ class ServerControl {
   std::string appDir_;
   const ProfileFile* settings_ = nullptr;
   StatusDisplay* display_ = nullptr;
+  bool initHostsEnabled_ = true;
   struct Slot {
     std::string exe;
     int32_t pid = -1;

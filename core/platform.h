@@ -8,11 +8,6 @@
 
 #include "core/process_table.h"
 
-// <windows.h> would rename the member MessageBox below to MessageBoxA in some files only.
-#ifdef MessageBox
-#undef MessageBox
-#endif
-
 namespace tarn {
 
 // Message box flags and answers, with the values of the Win32 API.
@@ -54,7 +49,8 @@ class Platform {
   virtual void WaitSlice(unsigned ms) = 0;
 
   // A message box owned by the main window; returns the button pressed.
-  virtual int MessageBox(const std::string& text, const std::string& title, unsigned flags) = 0;
+  virtual int ShowMessageBox(const std::string& text, const std::string& title,
+                             unsigned flags) = 0;
 
   // Dispatches every waiting window message, as the main loop would.
   virtual void ProcessMessages() = 0;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/process_table_win32.h"
 #include "core/win32_handle.h"
 
 namespace tarn {
@@ -74,7 +75,7 @@ bool Win32Platform::RunCommandAndWait(const std::string& commandLine) {
 
 TLpModuleInfoArray Win32Platform::GetProcessList() {
   TLpModuleInfoArray table;
-  ::tarn::GetProcessList(true, table);
+  ::tarn::GetProcessList(ProcessNames::FullPath, table);
   return table;
 }
 
@@ -102,8 +103,8 @@ void Win32Platform::WaitSlice(unsigned ms) {
   ProcessMessages();
 }
 
-int Win32Platform::MessageBox(const std::string& text, const std::string& title,
-                              unsigned flags) {
+int Win32Platform::ShowMessageBox(const std::string& text, const std::string& title,
+                                  unsigned flags) {
   return MessageBoxA(owner_, text.c_str(), title.c_str(), flags);
 }
 

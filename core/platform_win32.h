@@ -7,10 +7,6 @@
 
 #include "core/platform.h"
 
-#ifdef MessageBox
-#undef MessageBox  // see core/platform.h
-#endif
-
 namespace tarn {
 
 class Win32Platform : public Platform {
@@ -32,7 +28,8 @@ class Win32Platform : public Platform {
   bool ProcessRunning(int32_t processId) override;
   void Pause(unsigned ms) override;
   void WaitSlice(unsigned ms) override;
-  int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
+  int ShowMessageBox(const std::string& text, const std::string& title,
+                     unsigned flags) override;
   void ProcessMessages() override;
   bool Terminated() const override;
 

@@ -4,7 +4,7 @@
 
 namespace tarn {
 
-std::string NtProcessName(uint32_t id, bool FullPath, const ProcessPathReader& imagePath,
+std::string NtProcessName(uint32_t id, ProcessNames names, const ProcessPathReader& imagePath,
                           const ProcessPathReader& modulePath) {
   // Never opened: the idle process cannot be, and "System" is known by its id on NT.
   if (id == 0) return "System Idle Process";
@@ -13,7 +13,7 @@ std::string NtProcessName(uint32_t id, bool FullPath, const ProcessPathReader& i
   if (imagePath) path = imagePath(id);
   if (!path && modulePath) path = modulePath(id);
   if (!path) return "UNKNOWN";
-  return FullPath ? *path : ExtractExeName(*path);
+  return names == ProcessNames::FullPath ? *path : ExtractExeName(*path);
 }
 
 }  // namespace tarn

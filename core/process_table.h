@@ -1,4 +1,5 @@
-// The machine's running processes: a fresh table on each call, and termination by id.
+// The process table: one running process per entry, and how an NT-family entry is named.
+// Taking the table and terminating a process are in core/process_table_win32.h.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,21 +18,16 @@ using TLpModuleInfoArray = std::vector<TLpModuleInfo>;
 // Reads the executable path of a process by its id; nothing when that way fails.
 using ProcessPathReader = std::function<std::optional<std::string>(uint32_t)>;
 
+// What an entry's FileName holds for a process whose path was read.
+enum class ProcessNames {
+  FullPath,  // the whole path of the executable
+  ExeName,   // only its file name (ExtractExeName)
+};
+
 // FileName of one process of an NT-family table. Ids 0 and 8 get their fixed names and no
 // reader is asked; any other id asks imagePath, then modulePath only when the first gave
 // nothing; "UNKNOWN" when both fail. An empty reader counts as failing.
-std::string NtProcessName(uint32_t id, bool FullPath, const ProcessPathReader& imagePath,
+std::string NtProcessName(uint32_t id, ProcessNames names, const ProcessPathReader& imagePath,
                           const ProcessPathReader& modulePath);
-
-#ifdef _WIN32
-// Which enumeration GetProcessList uses. Automatic picks by the platform family; the others
-// let tests force a path that the running system would not pick.
-enum class ProcessListMode { Automatic, ToolHelp, PsapiOnly };
-
-void GetProcessList(bool FullPath, TLpModuleInfoArray& table,
-                    ProcessListMode mode = ProcessListMode::Automatic);
-// 0 when the process was terminated, otherwise the system error code of the failing step.
-int32_t KillProcess(int32_t ProcessID);
-#endif
 
 }  // namespace tarn

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/process_table.h"
+#include "core/process_table_win32.h"
 #include "core/text.h"
 #include "core/win32_handle.h"
 
@@ -91,7 +91,8 @@ bool Windows9xFamily() {
 
 std::string UpToNul(const char* text, size_t most) { return std::string(text, strnlen(text, most)); }
 
-void NtTable(bool FullPath, bool useImageName, TLpModuleInfoArray& table) {
+// Without the image-name query (PsapiOnly) every path comes from the module list.
+void NtTable(ProcessNames names, ProcessListMode mode, TLpModuleInfoArray& table) {
   const Psapi& psapi = BoundPsapi();
   if (!psapi.Complete()) return;
   std::vector<DWORD> ids(kMaxProcesses);
@@ -102,7 +103,7 @@ void NtTable(bool FullPath, bool useImageName, TLpModuleInfoArray& table) {
 
   BindKernel();
   ProcessPathReader imagePath;
-  if (useImageName && Bound().queryImageName) {
+  if (mode != ProcessListMode::PsapiOnly && Bound().queryImageName) {
     const QueryFullProcessImageNameAFn query = Bound().queryImageName;
     // The limited right is granted for processes that refuse the PSAPI rights (other users',
     // protected ones) and reads 64-bit processes from a 32-bit one, where the module list
@@ -133,10 +134,10 @@ void NtTable(bool FullPath, bool useImageName, TLpModuleInfoArray& table) {
   };
 
   table.reserve(ids.size());
-  for (DWORD id : ids) table.push_back({id, NtProcessName(id, FullPath, imagePath, modulePath)});
+  for (DWORD id : ids) table.push_back({id, NtProcessName(id, names, imagePath, modulePath)});
 }
 
-void ToolHelpTable(bool FullPath, TLpModuleInfoArray& table) {
+void ToolHelpTable(ProcessNames names, TLpModuleInfoArray& table) {
   BindKernel();
   const ToolHelp& th = Bound().toolHelp;
   if (!th.Complete()) return;
@@ -156,7 +157,7 @@ void ToolHelpTable(bool FullPath, TLpModuleInfoArray& table) {
        ok = th.next(snapshot.Get(), &entry)) {
     std::string path = UpToNul(entry.szExeFile, MAX_PATH);
     table[filled].ProcessID = entry.th32ProcessID;
-    table[filled].FileName = FullPath ? path : ExtractExeName(path);
+    table[filled].FileName = names == ProcessNames::FullPath ? path : ExtractExeName(path);
     ++filled;
   }
   // A second walk that stops early leaves no blank entries behind.
@@ -165,20 +166,20 @@ void ToolHelpTable(bool FullPath, TLpModuleInfoArray& table) {
 
 }  // namespace
 
-void GetProcessList(bool FullPath, TLpModuleInfoArray& table, ProcessListMode mode) {
+void GetProcessList(ProcessNames names, TLpModuleInfoArray& table, ProcessListMode mode) {
   table.clear();
   switch (mode) {
     case ProcessListMode::Automatic:
       if (Windows9xFamily())
-        ToolHelpTable(FullPath, table);
+        ToolHelpTable(names, table);
       else
-        NtTable(FullPath, true, table);
+        NtTable(names, mode, table);
       break;
     case ProcessListMode::ToolHelp:
-      ToolHelpTable(FullPath, table);
+      ToolHelpTable(names, table);
       break;
     case ProcessListMode::PsapiOnly:
-      NtTable(FullPath, false, table);
+      NtTable(names, mode, table);
       break;
   }
 }

@@ -263,8 +263,8 @@ void TfMain::FormCreate() {
       app->SetShowMainForm(false);
     }
   }
-  control_.InitHostsEnabled = settings::Read(*settings_, settings::kInitHosts);
-  if (settings::Read(*settings_, settings::kAutoStart)) control_.mnuStartAllClick();
+  control_.SetInitHostsEnabled(settings::Read(*settings_, settings::kInitHosts));
+  if (settings::Read(*settings_, settings::kAutoStart)) mnuStartAllClick();
   control_.DetectServers();
   MySQLClientCommand = settings::Read(*settings_, settings::kMySQLClientCommand);
   const std::string tooltip = control_.ShowStartupState();
@@ -314,8 +314,9 @@ void TfMain::FormCloseQuery(bool& canClose) {
     return;
   }
   if (settings::Read(*settings_, settings::kCloseQuery)) {
-    const int answer = platform_.MessageBox("Завершить работу панели управления?", "Подтверждение",
-                                            tarn::kMbIconQuestion | tarn::kMbYesNo);
+    const int answer = platform_.ShowMessageBox("Завершить работу панели управления?",
+                                                "Подтверждение",
+                                                tarn::kMbIconQuestion | tarn::kMbYesNo);
     canClose = answer == tarn::kIdYes;
     if (!canClose) ExitRequested = false;
     return;
@@ -335,7 +336,7 @@ void TfMain::FormDestroy() {
       form.settings_.reset();
     }
   } release{*this};
-  if (settings::Read(*settings_, settings::kAutoStop)) control_.mnuStopAllClick();
+  if (settings::Read(*settings_, settings::kAutoStop)) mnuStopAllClick();
   settings::Write(*settings_, settings::kMainWindowLeft, Left());
   settings::Write(*settings_, settings::kMainWindowTop, Top());
   if (fToolbar) {
@@ -392,76 +393,77 @@ void TfMain::ShowServerMenu(ServerId id, bool running) {
   popTray.Enable(start + 2, running);
 }
 
-void TfMain::ShowCombined(const tarn::CombinedState& state, bool withToolbar) {
+void TfMain::ShowCombined(const tarn::CombinedState& state, tarn::CombinedTargets targets) {
   popTray.Enable(kCmdStartAll, state.startAll);
   popTray.Enable(kCmdStopAll, state.stopAll);
   popTray.Enable(kCmdRestartAll, state.restartAll);
-  if (withToolbar && fToolbar) fToolbar->SetServerButtons(state);
+  if (targets == tarn::CombinedTargets::TrayAndToolbar && fToolbar)
+    fToolbar->SetServerButtons(state);
 }
 
 // --- server commands ---
 
 void TfMain::bbApacheClick() {
-  if (control_.ApacheRunning())
-    control_.StopApache();
+  if (ApacheRunning())
+    StopApache();
   else
-    control_.StartApache();
-  control_.ShowApacheState();
+    StartApache();
+  ShowApacheState();
   MainTimer.SetEnabled(true);
 }
 
 void TfMain::bbMySqlClick() {
   MainTimer.SetEnabled(false);
-  if (control_.MySqlRunning())
-    control_.StopMySql();
+  if (MySqlRunning())
+    StopMySql();
   else
-    control_.StartMySql();
-  control_.ShowMySqlState();
+    StartMySql();
+  ShowMySqlState();
   MainTimer.SetEnabled(true);
 }
 
 void TfMain::bbFtpServClick() {
-  if (control_.FtpServRunning())
-    control_.StopFtpServ();
+  if (FtpServRunning())
+    StopFtpServ();
   else
-    control_.StartFtpServ();
-  control_.ShowFtpServState();
+    StartFtpServ();
+  ShowFtpServState();
 }
 
 void TfMain::mnuApacheStartClick() {
-  if (!control_.ApacheRunning()) control_.StartApache();
-  control_.ShowApacheState();
+  if (!ApacheRunning()) StartApache();
+  ShowApacheState();
 }
 
 void TfMain::mnuApacheStopClick() {
-  if (control_.ApacheRunning()) control_.StopApache();
-  control_.ShowApacheState();
+  if (ApacheRunning()) StopApache();
+  ShowApacheState();
 }
 
 void TfMain::mnuMySqlStartClick() {
-  if (!control_.MySqlRunning()) control_.StartMySql();
-  control_.ShowMySqlState();
+  if (!MySqlRunning()) StartMySql();
+  ShowMySqlState();
 }
 
 void TfMain::mnuMySqlStopClick() {
-  if (control_.MySqlRunning()) control_.StopMySql();
-  control_.ShowMySqlState();
+  if (MySqlRunning()) StopMySql();
+  ShowMySqlState();
 }
 
 void TfMain::mnuFtpServStartClick() {
-  if (!control_.FtpServRunning()) control_.StartFtpServ();
-  control_.ShowFtpServState();
+  if (!FtpServRunning()) StartFtpServ();
+  ShowFtpServState();
 }
 
 void TfMain::mnuFtpServStopClick() {
-  if (control_.FtpServRunning()) control_.StopFtpServ();
-  control_.ShowFtpServState();
+  if (FtpServRunning()) StopFtpServ();
+  ShowFtpServState();
 }
 
 // --- shortcuts ---
 
 bool TfMain::Require(bool running, const char* refusal) {
-  if (!running) platform_.MessageBox(refusal, "Ошибка", tarn::kMbIconError | tarn::kMbOk);
+  if (!running) platform_.ShowMessageBox(refusal, "Ошибка", tarn::kMbIconError | tarn::kMbOk);
   return running;
 }
 
@@ -470,27 +472,27 @@ void TfMain::OpenAddress(const std::string& address) {
 }
 
 void TfMain::bbLocalhostClick() {
-  if (Require(control_.ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/");
+  if (Require(ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/");
 }
 
 void TfMain::mnuLocalhostClick() { bbLocalhostClick(); }
 
 void TfMain::bbPhpMyAdminClick() {
-  if (Require(control_.ApacheRunning() && control_.MySqlRunning(), kRefuseApacheMySql))
+  if (Require(ApacheRunning() && MySqlRunning(), kRefuseApacheMySql))
     OpenAddress("http://localhost/phpMyAdmin");
 }
 
 void TfMain::SypexDumper1Click() {
-  if (Require(control_.ApacheRunning() && control_.MySqlRunning(), kRefuseApacheMySql))
+  if (Require(ApacheRunning() && MySqlRunning(), kRefuseApacheMySql))
     OpenAddress("http://localhost/dumper.php");
 }
 
 void TfMain::mnuSep4Click() {
-  if (Require(control_.ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/sites.php");
+  if (Require(ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/sites.php");
 }
 
 void TfMain::bbMySQLClientClick() {
-  if (Require(control_.MySqlRunning(), kRefuseMySql))
+  if (Require(MySqlRunning(), kRefuseMySql))
     WinExec(MySQLClientCommand.c_str(), SW_SHOWNORMAL);
 }
 
@@ -522,8 +524,8 @@ void TfMain::mnuConfigClick() { ShowModalOrFront(fConfig); }
 void TfMain::mnuAboutClick() { ShowModalOrFront(fAbout); }
 
 void TfMain::mnuRestoreHostsClick() {
-  if (platform_.MessageBox("Восстановить хосты?", "Подтверждение",
-                           tarn::kMbIconQuestion | tarn::kMbYesNo) == tarn::kIdYes)
+  if (platform_.ShowMessageBox("Восстановить хосты?", "Подтверждение",
+                               tarn::kMbIconQuestion | tarn::kMbYesNo) == tarn::kIdYes)
     control_.RestoreHosts();
 }
 

@@ -29,13 +29,12 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   // The folder of the running executable, ending in a backslash.
   const std::string& AppDir() const { return appDir_; }
 
-  // The server control core: running flags, InitHostsEnabled and the server operations.
-  tarn::ServerControl& Servers() { return control_; }
-  bool ApacheRunning() { return control_.ApacheRunning(); }
-  void StartApache() { control_.StartApache(); }
-  void StopApache() { control_.StopApache(); }
-  bool InitHostsEnabled() const { return control_.InitHostsEnabled; }
-  void SetInitHostsEnabled(bool enabled) { control_.InitHostsEnabled = enabled; }
+  // The running flags and InitHostsEnabled, kept by the server control core.
+  bool ApacheRunning() const { return control_.IsRunning(tarn::ServerId::Apache); }
+  bool MySqlRunning() const { return control_.IsRunning(tarn::ServerId::MySql); }
+  bool FtpServRunning() const { return control_.IsRunning(tarn::ServerId::FtpServ); }
+  bool InitHostsEnabled() const { return control_.InitHostsEnabled(); }
+  void SetInitHostsEnabled(bool enabled) { control_.SetInitHostsEnabled(enabled); }
 
   bool ExitRequested = false;
   std::string HomeFolderCommand;
@@ -52,17 +51,28 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void bbFtpServClick();
   void mnuApacheStartClick();
   void mnuApacheStopClick();
-  void mnuApacheRestartClick() { control_.mnuApacheRestartClick(); }
+  void mnuApacheRestartClick() { control_.Restart(tarn::ServerId::Apache); }
   void mnuMySqlStartClick();
   void mnuMySqlStopClick();
-  void mnuMySqlRestartClick() { control_.mnuMySqlRestartClick(); }
+  void mnuMySqlRestartClick() { control_.Restart(tarn::ServerId::MySql); }
   void mnuFtpServStartClick();
   void mnuFtpServStopClick();
-  void mnuFtpServRestartClick() { control_.mnuFtpServRestartClick(); }
-  void mnuStartAllClick() { control_.mnuStartAllClick(); }
-  void mnuStopAllClick() { control_.mnuStopAllClick(); }
-  void mnuRestartAllClick() { control_.mnuRestartAllClick(); }
-  void MainTimerTimer() { control_.MainTimerTimer(); }
+  void mnuFtpServRestartClick() { control_.Restart(tarn::ServerId::FtpServ); }
+  void mnuStartAllClick() { control_.StartAll(); }
+  void mnuStopAllClick() { control_.StopAll(); }
+  void mnuRestartAllClick() { control_.RestartAll(); }
+  void MainTimerTimer() { control_.Poll(); }
+
+  // The single-server operations and show-state calls the commands are made of.
+  void StartApache() { control_.Start(tarn::ServerId::Apache); }
+  void StopApache() { control_.Stop(tarn::ServerId::Apache); }
+  void StartMySql() { control_.Start(tarn::ServerId::MySql); }
+  void StopMySql() { control_.Stop(tarn::ServerId::MySql); }
+  void StartFtpServ() { control_.Start(tarn::ServerId::FtpServ); }
+  void StopFtpServ() { control_.Stop(tarn::ServerId::FtpServ); }
+  void ShowApacheState() { control_.ShowState(tarn::ServerId::Apache); }
+  void ShowMySqlState() { control_.ShowState(tarn::ServerId::MySql); }
+  void ShowFtpServState() { control_.ShowState(tarn::ServerId::FtpServ); }
 
   // Shortcuts.
   void bbLocalhostClick();
@@ -89,7 +99,7 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   // tarn::StatusDisplay
   void ShowServerLook(tarn::ServerId id, const tarn::ServerLook& look) override;
   void ShowServerMenu(tarn::ServerId id, bool running) override;
-  void ShowCombined(const tarn::CombinedState& state, bool withToolbar) override;
+  void ShowCombined(const tarn::CombinedState& state, tarn::CombinedTargets targets) override;
 
  protected:
   void CreateControls() override;

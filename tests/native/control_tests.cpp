@@ -71,7 +71,7 @@ const Scenario kScenarios[] = {
     // Starting Apache, with the hooks around it.
     {"FailedApacheLaunchRunsRestoreTwice",
      [](Machine& m) { m.platform.launches = {{-1}}; },
-     [](ServerControl& c) { c.StartApache(); },
+     [](ServerControl& c) { c.Start(ServerId::Apache); },
      {kInit, kLaunchApache, kApacheFailed, kRestore, "pause 500", "table", kRestore},
      {false, false, false},
      {-1, -1, -1}},
@@ -80,33 +80,33 @@ const Scenario kScenarios[] = {
        m.platform.processes = {{77, kHttpd}};
        m.platform.launches = {{-1}};
      },
-     [](ServerControl& c) { c.StartApache(); },
+     [](ServerControl& c) { c.Start(ServerId::Apache); },
      {kInit, kLaunchApache, kApacheFailed, kRestore, "pause 500", "table"},
      {false, false, false},
      {-1, -1, -1}},
     {"ApacheGoneAfterLaunchRestoresOnceAndStaysRunning",
      [](Machine& m) { m.platform.launches = {{40, false}}; },
-     [](ServerControl& c) { c.StartApache(); },
+     [](ServerControl& c) { c.Start(ServerId::Apache); },
      {kInit, kLaunchApache, "pause 500", "table", kRestore},
      {true, false, false},
      {40, -1, -1}},
     {"ApacheThatKeepsRunningNeedsNoRestore",
      [](Machine& m) { m.platform.launches = {{40}}; },
-     [](ServerControl& c) { c.StartApache(); },
+     [](ServerControl& c) { c.Start(ServerId::Apache); },
      {kInit, kLaunchApache, "pause 500", "table"},
      {true, false, false},
      {40, -1, -1}},
     {"HooksOffRunNoHookAnywhere",
      [](Machine& m) {
-       m.control.InitHostsEnabled = false;
+       m.control.SetInitHostsEnabled(false);
        m.Polled({{30, kHttpd}});
        m.platform.launches = {{-1}, {-1}};
      },
      [](ServerControl& c) {
-       c.StopApache();
-       c.StartApache();
+       c.Stop(ServerId::Apache);
+       c.Start(ServerId::Apache);
        c.RestoreHosts();
-       c.mnuApacheRestartClick();  // stopped by now: only shows its state
+       c.Restart(ServerId::Apache);  // stopped by now: only shows its state
      },
      {"table", "signal ap30_shutdown", "kill 30", "table", kLaunchApache, kApacheFailed,
       "pause 500", "table", "look Apache отключен", "pause 500"},
@@ -115,8 +115,8 @@ const Scenario kScenarios[] = {
     {"FailedLaunchesOfMySqlAndFtpShowTheirBoxesWithoutPause",
      [](Machine& m) { m.platform.launches = {{-1}, {-1}}; },
      [](ServerControl& c) {
-       c.StartMySql();
-       c.StartFtpServ();
+       c.Start(ServerId::MySql);
+       c.Start(ServerId::FtpServ);
      },
      {kLaunchMySql, kMySqlFailed, "table", kLaunchFtp,
       "box Не удалось запустить FTP Server [Ошибка, 0]", "table"},
@@ -126,7 +126,7 @@ const Scenario kScenarios[] = {
     // The combined commands.
     {"RestartAllWhileOnlyMySqlRuns",
      [](Machine& m) { m.Polled({{20, kMysqld, "MySQLShutdown20", 1}}); },
-     [](ServerControl& c) { c.mnuRestartAllClick(); },
+     [](ServerControl& c) { c.RestartAll(); },
      {kInit, kLaunchApache, "pause 500", "table",                                  //
       "table", "signal MySQLShutdown20", "slice 100", "table", "pause 500",        //
       kLaunchMySql, "table",                                                       //
@@ -135,19 +135,19 @@ const Scenario kScenarios[] = {
      {100, 101, 102}},
     {"StartAllWithAllRunningDoesNothing",
      [](Machine& m) { m.Polled({{30, kHttpd}, {20, kMysqld}, {40, kFtpd}}); },
-     [](ServerControl& c) { c.mnuStartAllClick(); },
+     [](ServerControl& c) { c.StartAll(); },
      {},
      {true, true, true},
      {30, 20, 40}},
     {"StopAllWithNoneRunningDoesNothing",
      [](Machine& m) { m.Polled({}); },
-     [](ServerControl& c) { c.mnuStopAllClick(); },
+     [](ServerControl& c) { c.StopAll(); },
      {},
      {false, false, false},
      {-1, -1, -1}},
     {"StartAllStartsOnlyWhatIsStopped",
      [](Machine& m) { m.Polled({{20, kMysqld}}); },
-     [](ServerControl& c) { c.mnuStartAllClick(); },
+     [](ServerControl& c) { c.StartAll(); },
      {kInit, kLaunchApache, "pause 500", "table", kLaunchFtp, "table"},
      {true, true, true},
      {100, 20, 101}},
@@ -155,7 +155,7 @@ const Scenario kScenarios[] = {
      [](Machine& m) {
        m.Polled({{40, kFtpd}, {30, kHttpd, "ap30_shutdown"}, {20, kMysqld, "MySQLShutdown20"}});
      },
-     [](ServerControl& c) { c.mnuStopAllClick(); },
+     [](ServerControl& c) { c.StopAll(); },
      {kRestore, "table", "signal ap30_shutdown", "table",  //
       "table", "signal MySQLShutdown20", "table",          //
       "table", "kill 40", "table"},
@@ -163,13 +163,13 @@ const Scenario kScenarios[] = {
      {30, 20, 40}},
     {"RestartOfStoppedServerLaunchesNothingButShowsAndPauses",
      [](Machine& m) { m.Polled({}); },
-     [](ServerControl& c) { c.mnuMySqlRestartClick(); },
+     [](ServerControl& c) { c.Restart(ServerId::MySql); },
      {"look MySQL отключен", "pause 500"},
      {false, false, false},
      {-1, -1, -1}},
     {"RestartOfRunningApacheStopsPausesStartsAndShows",
      [](Machine& m) { m.Polled({{30, kHttpd}}); },
-     [](ServerControl& c) { c.mnuApacheRestartClick(); },
+     [](ServerControl& c) { c.Restart(ServerId::Apache); },
      {kRestore, "table", "signal ap30_shutdown", "kill 30", "table", "pause 500",  //
       kInit, kLaunchApache, "pause 500", "table",                                  //
       "look Apache работает", "pause 500"},
@@ -181,46 +181,46 @@ const Scenario kScenarios[] = {
      [](Machine& m) {
        m.Polled({{30, kHttpd}, {5, "C:\\Windows\\explorer.exe"}, {31, "c:\\B\\APACHE\\bin\\HTTPD.EXE"}});
      },
-     [](ServerControl& c) { c.StopApache(); },
+     [](ServerControl& c) { c.Stop(ServerId::Apache); },
      {kRestore, "table", "signal ap30_shutdown", "signal ap31_shutdown", "kill 30", "kill 31",
       "table"},
      {false, false, false},
      {30, -1, -1}},
     {"StopApacheThroughItsEventLetsTheParentEndTheChild",
      [](Machine& m) { m.Polled({{30, kHttpd, "ap30_shutdown", 2}, {31, kHttpd, "", 0, 30}}); },
-     [](ServerControl& c) { c.StopApache(); },
+     [](ServerControl& c) { c.Stop(ServerId::Apache); },
      Seq({{kRestore, "table", "signal ap30_shutdown", "signal ap31_shutdown"}, Slices(2),
           {"table"}}),
      {false, false, false},
      {30, -1, -1}},
     {"ApacheIgnoringItsEventIsKilledWithItsChildAfterTheTimeout",
      [](Machine& m) { m.Polled({{30, kHttpd, "ap30_shutdown", -1}, {31, kHttpd, "", 0, 30}}); },
-     [](ServerControl& c) { c.StopApache(); },
+     [](ServerControl& c) { c.Stop(ServerId::Apache); },
      Seq({{kRestore, "table", "signal ap30_shutdown", "signal ap31_shutdown"}, Slices(100),
           {"kill 30", "kill 31", "table"}}),
      {false, false, false},
      {30, -1, -1}},
     {"MySqlStopEndsThroughItsEventWithoutKill",
      [](Machine& m) { m.Polled({{20, kMysqld, "MySQLShutdown20", 3}}); },
-     [](ServerControl& c) { c.StopMySql(); },
+     [](ServerControl& c) { c.Stop(ServerId::MySql); },
      Seq({{"table", "signal MySQLShutdown20"}, Slices(3), {"table"}}),
      {false, false, false},
      {-1, 20, -1}},
     {"MySqlIgnoringItsEventIsKilledAfterTenSeconds",
      [](Machine& m) { m.Polled({{20, kMysqld, "MySQLShutdown20", -1}}); },
-     [](ServerControl& c) { c.StopMySql(); },
+     [](ServerControl& c) { c.Stop(ServerId::MySql); },
      Seq({{"table", "signal MySQLShutdown20"}, Slices(100), {"kill 20", "table"}}),
      {false, false, false},
      {-1, 20, -1}},
     {"MySqlWithoutEventIsKilledAtOnce",
      [](Machine& m) { m.Polled({{20, kMysqld}}); },
-     [](ServerControl& c) { c.StopMySql(); },
+     [](ServerControl& c) { c.Stop(ServerId::MySql); },
      {"table", "signal MySQLShutdown20", "kill 20", "table"},
      {false, false, false},
      {-1, 20, -1}},
     {"FtpServerIsKilledWithoutEvent",
      [](Machine& m) { m.Polled({{40, kFtpd}}); },
-     [](ServerControl& c) { c.StopFtpServ(); },
+     [](ServerControl& c) { c.Stop(ServerId::FtpServ); },
      {"table", "kill 40", "table"},
      {false, false, false},
      {-1, -1, 40}},
@@ -229,7 +229,7 @@ const Scenario kScenarios[] = {
        m.Polled({{20, kMysqld}});
        m.platform.killFailures[20] = 5;
      },
-     [](ServerControl& c) { c.StopMySql(); },
+     [](ServerControl& c) { c.Stop(ServerId::MySql); },
      {"table", "signal MySQLShutdown20", "kill 20", "table"},
      {false, true, false},
      {-1, 20, -1}},
@@ -238,7 +238,7 @@ const Scenario kScenarios[] = {
        m.Polled({{20, kMysqld}});
        m.platform.processes.clear();  // ended after the last poll
      },
-     [](ServerControl& c) { c.StopMySql(); },
+     [](ServerControl& c) { c.Stop(ServerId::MySql); },
      {"table", "table"},
      {false, true, false},
      {-1, 20, -1}},
@@ -247,9 +247,9 @@ const Scenario kScenarios[] = {
     {"PollNestedInTheRestoreHookOfAStop",
      [](Machine& m) {
        m.platform.processes = {{30, kHttpd}, {31, kHttpd}};
-       m.platform.Nested(kRestore, [&m] { m.control.MainTimerTimer(); });
+       m.platform.Nested(kRestore, [&m] { m.control.Poll(); });
      },
-     [](ServerControl& c) { c.StopApache(); },
+     [](ServerControl& c) { c.Stop(ServerId::Apache); },
      {kRestore,
       // the nested poll sees Apache running
       "table", "look Apache работает", "menu Apache on", "look MySQL отключен", "menu MySQL off",
@@ -264,16 +264,16 @@ const Scenario kScenarios[] = {
        m.platform.processes = {{77, kMysqld}};  // started by hand meanwhile
        m.platform.Nested(kMySqlFailed, [&m] { m.control.DetectServers(); });
      },
-     [](ServerControl& c) { c.StartMySql(); },
+     [](ServerControl& c) { c.Start(ServerId::MySql); },
      {kLaunchMySql, kMySqlFailed, "table", "table"},
      {false, false, false},
      {-1, 77, -1}},
     {"PollNestedInTheStopWaitWhileMySqlStillRuns",
      [](Machine& m) {
        m.Polled({{20, kMysqld, "MySQLShutdown20", 3}});
-       m.platform.Nested("slice 100", [&m] { m.control.MainTimerTimer(); }, 1);
+       m.platform.Nested("slice 100", [&m] { m.control.Poll(); }, 1);
      },
-     [](ServerControl& c) { c.StopMySql(); },
+     [](ServerControl& c) { c.Stop(ServerId::MySql); },
      Seq({{"table", "signal MySQLShutdown20", "slice 100", "table", "look Apache отключен",
            "menu Apache off", "look MySQL работает", "menu MySQL on", "look SlimFTP отключен",
            "menu SlimFTP off", "combined start=1 stop=1 restart=1 toolbar"},
@@ -284,18 +284,18 @@ const Scenario kScenarios[] = {
     {"PollNestedInTheStopWaitAfterMySqlEnded",
      [](Machine& m) {
        m.Polled({{20, kMysqld, "MySQLShutdown20", 2}});
-       m.platform.Nested("slice 100", [&m] { m.control.MainTimerTimer(); }, 2);
+       m.platform.Nested("slice 100", [&m] { m.control.Poll(); }, 2);
      },
-     [](ServerControl& c) { c.StopMySql(); },
+     [](ServerControl& c) { c.Stop(ServerId::MySql); },
      Seq({{"table", "signal MySQLShutdown20"}, Slices(2), kPollAllStopped, {"table"}}),
      {false, false, false},
      {-1, -1, -1}},
     {"StopNestedInTheStopWaitEndsTheSameServerOnce",
      [](Machine& m) {
        m.Polled({{20, kMysqld, "MySQLShutdown20", -1}});
-       m.platform.Nested("slice 100", [&m] { m.control.StopMySql(); }, 1);
+       m.platform.Nested("slice 100", [&m] { m.control.Stop(ServerId::MySql); }, 1);
      },
-     [](ServerControl& c) { c.StopMySql(); },
+     [](ServerControl& c) { c.Stop(ServerId::MySql); },
      // The inner stop finds the process still there and waits its own time-out; the outer one
      // then finds it gone and kills nothing.
      Seq({{"table", "signal MySQLShutdown20", "slice 100", "table", "signal MySQLShutdown20"},
@@ -310,29 +310,32 @@ const Scenario kScenarios[] = {
      [](Machine& m) {
        m.platform.processes = {{30, "C:\\B\\Apache\\Bin\\Httpd.exe"}, {40, kFtpd}, {41, kFtpd}};
      },
-     [](ServerControl& c) { c.MainTimerTimer(); },
+     [](ServerControl& c) { c.Poll(); },
      {"table", "look Apache работает", "menu Apache on", "look MySQL отключен", "menu MySQL off",
       "look SlimFTP работает", "menu SlimFTP on", "combined start=1 stop=1 restart=1 toolbar"},
      {true, false, true},
      {30, -1, 40}},
     {"PollWithAllRunningDisablesStartAll",
      [](Machine& m) { m.platform.processes = {{30, kHttpd}, {20, kMysqld}, {40, kFtpd}}; },
-     [](ServerControl& c) { c.MainTimerTimer(); },
+     [](ServerControl& c) { c.Poll(); },
      {"table", "look Apache работает", "menu Apache on", "look MySQL работает", "menu MySQL on",
       "look SlimFTP работает", "menu SlimFTP on", "combined start=0 stop=1 restart=1 toolbar"},
      {true, true, true},
      {30, 20, 40}},
     {"ShowStateShowsTheFlagAndPausesWithoutLooking",
      [](Machine& m) {
-       m.control.MySqlRunning() = true;  // set by a start; nothing runs really
+       // Started, and gone before anyone looked: the flag says running, the table nothing.
+       m.platform.launches = {{50, false}};
+       m.control.Start(ServerId::MySql);
+       m.platform.calls.clear();
      },
      [](ServerControl& c) {
-       c.ShowMySqlState();
-       c.ShowFtpServState();
+       c.ShowState(ServerId::MySql);
+       c.ShowState(ServerId::FtpServ);
      },
      {"look MySQL работает", "pause 500", "look SlimFTP отключен", "pause 500"},
      {false, true, false},
-     {-1, -1, -1}},
+     {-1, 50, -1}},
     {"StartupDisplayLeavesTheToolbarAlone",
      [](Machine& m) { m.platform.processes = {{20, kMysqld}}; },
      [](ServerControl& c) {
@@ -355,11 +358,14 @@ TEST_P(ControlScenario, HasItsEffectsInOrder) {
   s.arrange(m);
   s.act(m.control);
   EXPECT_EQ(Lines(s.effects), Lines(m.platform.calls));
-  EXPECT_EQ(s.running, (std::array<bool, 3>{m.control.ApacheRunning(), m.control.MySqlRunning(),
-                                            m.control.FtpServRunning()}));
-  EXPECT_EQ(s.pids, (std::array<int32_t, 3>{m.control.Pid(ServerId::Apache),
-                                             m.control.Pid(ServerId::MySql),
-                                             m.control.Pid(ServerId::FtpServ)}));
+  std::array<bool, 3> running{};
+  std::array<int32_t, 3> pids{};
+  for (ServerId id : kAllServers) {
+    running[static_cast<size_t>(id)] = m.control.IsRunning(id);
+    pids[static_cast<size_t>(id)] = m.control.ProcessId(id);
+  }
+  EXPECT_EQ(s.running, running);
+  EXPECT_EQ(s.pids, pids);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, ControlScenario, ::testing::ValuesIn(kScenarios),
@@ -373,9 +379,9 @@ TEST(ControlProcesses, IsTheLastTableTakenEvenAfterANestedPoll) {
   auto before = m.control.Processes();
   m.platform.Nested("slice 100", [&m] {
     m.platform.processes.push_back({55, "C:\\other.exe"});
-    m.control.MainTimerTimer();
+    m.control.Poll();
   });
-  m.control.StopMySql();
+  m.control.Stop(ServerId::MySql);
   ASSERT_EQ(1u, before->size());  // the table held before is untouched
   EXPECT_EQ(20u, (*before)[0].ProcessID);
   const auto after = m.control.Processes();
@@ -394,12 +400,12 @@ TEST(ControlSettings, HookCommandsAreReadAtEachUseAndExecutablesOnce) {
   m.control.SetSettings(&settings);
   m.control.ReadExecutables();
 
-  m.control.StartApache();
+  m.control.Start(ServerId::Apache);
   dir.Write("config.ini",
             "[Files]\r\nApacheExe=other\\httpd.exe\r\n"
             "[Tools]\r\nInitCommand=second.cmd\r\n");
-  m.control.StartApache();
-  m.control.StartFtpServ();
+  m.control.Start(ServerId::Apache);
+  m.control.Start(ServerId::FtpServ);
 
   const std::vector<std::string> expected = {
       "run-and-wait first.cmd", "launch C:\\b\\srv\\httpd.exe", "pause 500", "table",

@@ -61,9 +61,9 @@ TEST_P(StatusMix, StartupStateReturnsTheTooltipOfTheDetectedServers) {
   if (m.ftpServ) platform.processes.push_back({40, "C:\\b\\ftpserv\\SlimFTPd.exe"});
   control.DetectServers();
   EXPECT_EQ(m.tooltip, control.ShowStartupState());  // with no display attached
-  EXPECT_EQ(m.apache, control.ApacheRunning());
-  EXPECT_EQ(m.mySql, control.MySqlRunning());
-  EXPECT_EQ(m.ftpServ, control.FtpServRunning());
+  EXPECT_EQ(m.apache, control.IsRunning(ServerId::Apache));
+  EXPECT_EQ(m.mySql, control.IsRunning(ServerId::MySql));
+  EXPECT_EQ(m.ftpServ, control.IsRunning(ServerId::FtpServ));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEight, StatusMix, ::testing::ValuesIn(kMixes));

@@ -10,6 +10,7 @@
 #include "core/platform_win32.h"
 #include "core/text.h"
 #include "core/win32_handle.h"
+#include "support/in_bundle.h"
 #include "support/test_env.h"
 
 namespace tarn {
@@ -17,8 +18,10 @@ namespace {
 
 using test::RecordsOf;
 using test::StandinRecord;
-using test::TempBundle;
 using test::WaitUntil;
+
+enum class Ending { Clean, Terminated };  // through its event, or by termination
+enum class StopAt { Running, Exit };      // at exit: after the application was told to terminate
 
 struct StopCase {
   const char* name;
@@ -26,43 +29,13 @@ struct StopCase {
   const char* exe;
   std::vector<std::string> options;
   size_t processes;      // the server's processes once it runs
-  bool clean;            // ended through its event, or terminated
-  bool applicationEnds;  // the stop runs at exit, after the application was told to terminate
+  Ending ending;
+  StopAt at;
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-class CleanStop : public ::testing::TestWithParam<StopCase> {
- protected:
-  void SetUp() override {
-    char buf[MAX_PATH * 2];
-    previousDir_.assign(buf, GetCurrentDirectoryA(sizeof buf, buf));
-    ASSERT_TRUE(SetCurrentDirectoryA(bundle_.Dir().c_str()));
-  }
-  void TearDown() override {
-    SetCurrentDirectoryA(previousDir_.c_str());
-    bundle_.KillAll();
-  }
-
-  TempBundle bundle_;
-  std::string previousDir_;
-};
-
-void Start(ServerControl& control, ServerId id) {
-  switch (id) {
-    case ServerId::Apache: return control.StartApache();
-    case ServerId::MySql: return control.StartMySql();
-    case ServerId::FtpServ: return control.StartFtpServ();
-  }
-}
-
-void Stop(ServerControl& control, ServerId id) {
-  switch (id) {
-    case ServerId::Apache: return control.StopApache();
-    case ServerId::MySql: return control.StopMySql();
-    case ServerId::FtpServ: return control.StopFtpServ();
-  }
-}
+class CleanStop : public test::InBundle, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(CleanStop, EndsEveryProcessOfTheServer) {
   const StopCase& c = GetParam();
@@ -71,10 +44,10 @@ TEST_P(CleanStop, EndsEveryProcessOfTheServer) {
   bool ending = false;
   Win32Platform platform([] {}, [&] { return ending; });
   ServerControl control(platform, bundle_.Dir());
-  control.InitHostsEnabled = false;
+  control.SetInitHostsEnabled(false);
 
-  Start(control, c.id);
-  ASSERT_TRUE(control.Running(c.id));
+  control.Start(c.id);
+  ASSERT_TRUE(control.IsRunning(c.id));
   ASSERT_TRUE(WaitUntil([&] { return RecordsOf(bundle_.ReadLog(), "start").size() >= c.processes; },
                         20000));
   // Held open so that the exit codes can be read once the processes are gone.
@@ -86,10 +59,10 @@ TEST_P(CleanStop, EndsEveryProcessOfTheServer) {
     pids.push_back(r.pid);
   }
   ASSERT_EQ(c.processes, processes.size());
-  ending = c.applicationEnds;
-  Stop(control, c.id);
+  ending = c.at == StopAt::Exit;
+  control.Stop(c.id);
 
-  EXPECT_FALSE(control.Running(c.id));
+  EXPECT_FALSE(control.IsRunning(c.id));
   const auto cleanExits = RecordsOf(bundle_.ReadLog(), "clean-exit");
   for (size_t i = 0; i < processes.size(); ++i) {
     SCOPED_TRACE("process " + std::to_string(pids[i]));
@@ -98,27 +71,29 @@ TEST_P(CleanStop, EndsEveryProcessOfTheServer) {
     ASSERT_TRUE(GetExitCodeProcess(processes[i].Get(), &code));
     const bool exitedCleanly = std::any_of(cleanExits.begin(), cleanExits.end(),
                                            [&](const StandinRecord& r) { return r.pid == pids[i]; });
-    EXPECT_EQ(c.clean, exitedCleanly);
+    const bool clean = c.ending == Ending::Clean;
+    EXPECT_EQ(clean, exitedCleanly);
     // A terminated server keeps the exit code it had while running.
-    EXPECT_EQ(c.clean ? 0u : static_cast<DWORD>(STILL_ACTIVE), code);
+    EXPECT_EQ(clean ? 0u : static_cast<DWORD>(STILL_ACTIVE), code);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, CleanStop,
     ::testing::Values(
-        StopCase{"MySqlThroughItsEvent", ServerId::MySql, "mysql\\bin\\mysqld.exe", {}, 1, true,
-                 false},
+        StopCase{"MySqlThroughItsEvent", ServerId::MySql, "mysql\\bin\\mysqld.exe", {}, 1,
+                 Ending::Clean, StopAt::Running},
         StopCase{"MySqlThroughItsEventAtExit", ServerId::MySql, "mysql\\bin\\mysqld.exe", {}, 1,
-                 true, true},
+                 Ending::Clean, StopAt::Exit},
         StopCase{"ApacheAndChildThroughTheParentsEvent", ServerId::Apache,
-                 "apache\\bin\\httpd.exe", {"child=1"}, 2, true, false},
+                 "apache\\bin\\httpd.exe", {"child=1"}, 2, Ending::Clean, StopAt::Running},
         StopCase{"MySqlIgnoringItsEventIsTerminated", ServerId::MySql, "mysql\\bin\\mysqld.exe",
-                 {"ignore-event=1"}, 1, false, false},
+                 {"ignore-event=1"}, 1, Ending::Terminated, StopAt::Running},
         StopCase{"ApacheIgnoringItsEventIsTerminatedWithItsChild", ServerId::Apache,
-                 "apache\\bin\\httpd.exe", {"child=1", "ignore-event=1"}, 2, false, false},
+                 "apache\\bin\\httpd.exe", {"child=1", "ignore-event=1"}, 2, Ending::Terminated,
+                 StopAt::Running},
         StopCase{"FtpServerIsTerminated", ServerId::FtpServ, "ftpserv\\SlimFTPd.exe", {}, 1,
-                 false, false}),
+                 Ending::Terminated, StopAt::Running}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,14 +7,10 @@
 
 #include "core/control.h"
 #include "core/platform.h"
-#include "core/process_table.h"
+#include "core/process_table_win32.h"
 #include "core/profile.h"
 #include "core/text.h"
 #include "support/test_env.h"
-
-#ifdef MessageBox
-#undef MessageBox  // windows.h, when a header brought it in
-#endif
 
 namespace tarn {
 namespace {
@@ -27,7 +23,7 @@ class RealTablePlatform : public Platform {
  public:
   TLpModuleInfoArray GetProcessList() override {
     TLpModuleInfoArray table;
-    ::tarn::GetProcessList(true, table);
+    ::tarn::GetProcessList(ProcessNames::FullPath, table);
     lastTable = table;
     return table;
   }
@@ -54,7 +50,7 @@ class RealTablePlatform : public Platform {
   }
   void Pause(unsigned) override { ADD_FAILURE() << "detection paused"; }
   void WaitSlice(unsigned) override { ADD_FAILURE() << "detection waited"; }
-  int MessageBox(const std::string& text, const std::string&, unsigned) override {
+  int ShowMessageBox(const std::string& text, const std::string&, unsigned) override {
     ADD_FAILURE() << "detection showed " << text;
     return kIdOk;
   }
@@ -168,11 +164,11 @@ TEST_P(DetectCaseTest, FindsTheServersByTheirSettings) {
     const ServerId id = kPlacements[i].id;
     SCOPED_TRACE(values[i]);
     if (c.found) {
-      EXPECT_EQ(control_.Pid(id), static_cast<int32_t>(pids[i]));
-      EXPECT_TRUE(control_.Running(id));
+      EXPECT_EQ(control_.ProcessId(id), static_cast<int32_t>(pids[i]));
+      EXPECT_TRUE(control_.IsRunning(id));
     } else {
-      EXPECT_EQ(control_.Pid(id), -1);
-      EXPECT_FALSE(control_.Running(id));
+      EXPECT_EQ(control_.ProcessId(id), -1);
+      EXPECT_FALSE(control_.IsRunning(id));
     }
   }
   // Processes is the table just taken.
@@ -221,9 +217,9 @@ TEST_F(DetectTest, ParentAndChildOfApacheGiveTheFirstInTableOrder) {
     ++matching;
   }
   EXPECT_EQ(matching, 2);
-  EXPECT_EQ(control_.Pid(ServerId::Apache), first);
-  EXPECT_TRUE(control_.ApacheRunning());
-  EXPECT_FALSE(control_.MySqlRunning()) << "nothing of MySQL was started";
+  EXPECT_EQ(control_.ProcessId(ServerId::Apache), first);
+  EXPECT_TRUE(control_.IsRunning(ServerId::Apache));
+  EXPECT_FALSE(control_.IsRunning(ServerId::MySql)) << "nothing of MySQL was started";
 }
 
 // The shipped panel is 32-bit; a server of either word size must be found by the table of
@@ -242,8 +238,8 @@ TEST_F(DetectTest, FindsAnApacheOfTheOtherWordSize) {
       [&] { return !test::RecordsOf(bundle_.ReadLog(), "start").empty(); }, 20000));
 
   Detect();
-  EXPECT_EQ(control_.Pid(ServerId::Apache), static_cast<int32_t>(apache.Pid()));
-  EXPECT_TRUE(control_.ApacheRunning());
+  EXPECT_EQ(control_.ProcessId(ServerId::Apache), static_cast<int32_t>(apache.Pid()));
+  EXPECT_TRUE(control_.IsRunning(ServerId::Apache));
 }
 
 }  // namespace

@@ -10,17 +10,19 @@
 
 #include "core/control.h"
 #include "core/platform_win32.h"
+#include "core/process_table_win32.h"
 #include "core/profile.h"
 #include "core/text.h"
 #include "core/win32_handle.h"
+#include "support/in_bundle.h"
 #include "support/test_env.h"
 
 namespace tarn {
 namespace {
 
+using test::InBundle;
 using test::RecordsOf;
 using test::StandinRecord;
-using test::TempBundle;
 using test::WaitUntil;
 
 constexpr char kReportOption[] = "--report-startup=";
@@ -49,29 +51,6 @@ int ReportStartup(const std::string& file) {
     return 3;
   return 0;
 }
-
-// The tests run in the bundle's folder, as the panel runs in its own.
-class InBundle : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char buf[MAX_PATH * 2];
-    previousDir_.assign(buf, GetCurrentDirectoryA(sizeof buf, buf));
-    ASSERT_TRUE(SetCurrentDirectoryA(bundle_.Dir().c_str()));
-  }
-  void TearDown() override {
-    SetCurrentDirectoryA(previousDir_.c_str());
-    bundle_.KillAll();
-  }
-
-  std::optional<StandinRecord> StartOf(const std::string& relativeExe) const {
-    for (const StandinRecord& r : RecordsOf(bundle_.ReadLog(), "start"))
-      if (SamePath(r.exe, bundle_.Path(relativeExe))) return r;
-    return std::nullopt;
-  }
-
-  TempBundle bundle_;
-  std::string previousDir_;
-};
 
 // A window that counts the messages posted to it.
 class PostBox {
@@ -132,16 +111,16 @@ TEST_F(InBundle, ServersStartWithTheirOwnParametersAndWorkingFolders) {
 
   Win32Platform platform;
   ServerControl control(platform, bundle_.Dir());
-  control.InitHostsEnabled = false;
-  control.mnuStartAllClick();
+  control.SetInitHostsEnabled(false);
+  control.StartAll();
 
   ASSERT_TRUE(WaitUntil([&] { return RecordsOf(bundle_.ReadLog(), "start").size() >= 3; }, 20000));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.exe);
     const auto start = StartOf(row.exe);
     ASSERT_TRUE(start.has_value());
-    EXPECT_TRUE(control.Running(row.id));
-    EXPECT_EQ(static_cast<int32_t>(start->pid), control.Pid(row.id));
+    EXPECT_TRUE(control.IsRunning(row.id));
+    EXPECT_EQ(static_cast<int32_t>(start->pid), control.ProcessId(row.id));
     EXPECT_PRED2(SamePath, bundle_.Dir() + row.workDir, start->workDir);
   }
   // Exactly the parameter text, leading blank included, and nothing of the program's name.
@@ -201,9 +180,9 @@ TEST_F(InBundle, HooksRunTheConfiguredCommandLinesAroundApache) {
   ServerControl control(platform, bundle_.Dir());
   control.SetSettings(&settings);
 
-  control.StartApache();
-  ASSERT_TRUE(control.ApacheRunning());
-  control.StopApache();
+  control.Start(ServerId::Apache);
+  ASSERT_TRUE(control.IsRunning(ServerId::Apache));
+  control.Stop(ServerId::Apache);
   ASSERT_TRUE(WaitUntil([&] { return !RecordsOf(bundle_.ReadLog(), "clean-exit").empty(); },
                         20000));
 
@@ -242,7 +221,7 @@ TEST_F(InBundle, EndlessHookEndsWhenTheApplicationTerminates) {
     EXPECT_TRUE(WaitUntil(
         [&] {
           TLpModuleInfoArray table;
-          GetProcessList(true, table);
+          GetProcessList(ProcessNames::FullPath, table);
           return FindProcessByPath(table, bundle_.Path("php\\php.exe")) == -1;
         },
         10000));

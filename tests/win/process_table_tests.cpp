@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/process_table.h"
+#include "core/process_table_win32.h"
 #include "core/text.h"
 #include "support/test_env.h"
 
@@ -24,19 +24,21 @@ const TLpModuleInfo* EntryOf(const TLpModuleInfoArray& table, uint32_t pid) {
   return nullptr;
 }
 
-TLpModuleInfoArray Table(bool fullPath, ProcessListMode mode) {
+TLpModuleInfoArray Table(ProcessNames names, ProcessListMode mode) {
   TLpModuleInfoArray table;
-  GetProcessList(fullPath, table, mode);
+  GetProcessList(names, table, mode);
   return table;
 }
 
 // --- the naming of one NT-family entry, with readers that answer as told ---------------------
 
+enum class ImageQuery { Present, Missing };
+
 struct NameCase {
   const char* what;
   uint32_t id;
-  bool fullPath;
-  bool hasImageReader;
+  ProcessNames names;
+  ImageQuery imageQuery;  // whether the image-name function exists
   std::optional<std::string> image;   // what the image-name reader answers
   std::optional<std::string> module;  // what the module-list reader answers
   const char* expected;
@@ -52,7 +54,7 @@ TEST_P(NtProcessNameTest, AsksTheReadersInOrderAndNamesTheEntry) {
   const NameCase& c = GetParam();
   int imageCalls = 0, moduleCalls = 0;
   ProcessPathReader image;
-  if (c.hasImageReader)
+  if (c.imageQuery == ImageQuery::Present)
     image = [&](uint32_t id) {
       EXPECT_EQ(id, c.id);
       ++imageCalls;
@@ -63,36 +65,41 @@ TEST_P(NtProcessNameTest, AsksTheReadersInOrderAndNamesTheEntry) {
     ++moduleCalls;
     return c.module;
   };
-  EXPECT_EQ(NtProcessName(c.id, c.fullPath, image, module), c.expected);
+  EXPECT_EQ(NtProcessName(c.id, c.names, image, module), c.expected);
   EXPECT_EQ(imageCalls, c.expectedImageCalls);
   EXPECT_EQ(moduleCalls, c.expectedModuleCalls);
 }
 
 const std::string kPath = "C:\\srv\\apache\\bin\\httpd.exe";
+constexpr ProcessNames kFull = ProcessNames::FullPath;
+constexpr ProcessNames kName = ProcessNames::ExeName;
+constexpr ImageQuery kPresent = ImageQuery::Present;
+constexpr ImageQuery kMissing = ImageQuery::Missing;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NtProcessNameTest,
     testing::Values(
-        NameCase{"idle never opened", 0, true, true, kPath, kPath, "System Idle Process", 0, 0},
-        NameCase{"idle without full path", 0, false, true, kPath, kPath, "System Idle Process", 0,
+        NameCase{"idle never opened", 0, kFull, kPresent, kPath, kPath, "System Idle Process", 0,
                  0},
-        NameCase{"system never opened", 8, true, true, kPath, kPath, "System", 0, 0},
-        NameCase{"system without full path", 8, false, true, kPath, kPath, "System", 0, 0},
-        NameCase{"system under another id is opened", 4, true, true, std::string("System"),
+        NameCase{"idle without full path", 0, kName, kPresent, kPath, kPath,
+                 "System Idle Process", 0, 0},
+        NameCase{"system never opened", 8, kFull, kPresent, kPath, kPath, "System", 0, 0},
+        NameCase{"system without full path", 8, kName, kPresent, kPath, kPath, "System", 0, 0},
+        NameCase{"system under another id is opened", 4, kFull, kPresent, std::string("System"),
                  std::nullopt, "System", 1, 0},
-        NameCase{"image name read", 1234, true, true, kPath, std::string("C:\\other.exe"),
+        NameCase{"image name read", 1234, kFull, kPresent, kPath, std::string("C:\\other.exe"),
                  "C:\\srv\\apache\\bin\\httpd.exe", 1, 0},
-        NameCase{"image name failed, module list read", 1234, true, true, std::nullopt, kPath,
+        NameCase{"image name failed, module list read", 1234, kFull, kPresent, std::nullopt, kPath,
                  "C:\\srv\\apache\\bin\\httpd.exe", 1, 1},
-        NameCase{"no image-name function, module list read", 1234, true, false, std::nullopt,
+        NameCase{"no image-name function, module list read", 1234, kFull, kMissing, std::nullopt,
                  kPath, "C:\\srv\\apache\\bin\\httpd.exe", 0, 1},
-        NameCase{"both failed", 1234, true, true, std::nullopt, std::nullopt, "UNKNOWN", 1, 1},
-        NameCase{"no image-name function, module list failed", 1234, true, false, std::nullopt,
+        NameCase{"both failed", 1234, kFull, kPresent, std::nullopt, std::nullopt, "UNKNOWN", 1, 1},
+        NameCase{"no image-name function, module list failed", 1234, kFull, kMissing, std::nullopt,
                  std::nullopt, "UNKNOWN", 0, 1},
-        NameCase{"file name only", 1234, false, true, kPath, std::nullopt, "httpd.exe", 1, 0},
-        NameCase{"file name only from the module list", 1234, false, true, std::nullopt, kPath,
+        NameCase{"file name only", 1234, kName, kPresent, kPath, std::nullopt, "httpd.exe", 1, 0},
+        NameCase{"file name only from the module list", 1234, kName, kPresent, std::nullopt, kPath,
                  "httpd.exe", 1, 1},
-        NameCase{"unknown without full path", 1234, false, true, std::nullopt, std::nullopt,
+        NameCase{"unknown without full path", 1234, kName, kPresent, std::nullopt, std::nullopt,
                  "UNKNOWN", 1, 1}),
     [](const testing::TestParamInfo<NameCase>& info) {
       std::string name;
@@ -150,7 +157,7 @@ TEST_P(ProcessTableModeTest, TwoStandinsOfOneExecutableGiveTwoEntries) {
   WaitStarted(a);
   WaitStarted(b);
 
-  const TLpModuleInfoArray table = Table(true, GetParam().mode);
+  const TLpModuleInfoArray table = Table(ProcessNames::FullPath, GetParam().mode);
   const TLpModuleInfo* ea = EntryOf(table, a.Pid());
   const TLpModuleInfo* eb = EntryOf(table, b.Pid());
   ASSERT_NE(ea, nullptr) << "first stand-in missing";
@@ -172,7 +179,7 @@ TEST_P(ProcessTableModeTest, WithoutFullPathEntriesHoldTheFileName) {
   const std::string exe = bundle_.PlaceStandin("procs\\Named.exe");
   TestProcess& a = Start(exe);
   WaitStarted(a);
-  const TLpModuleInfoArray table = Table(false, GetParam().mode);
+  const TLpModuleInfoArray table = Table(ProcessNames::ExeName, GetParam().mode);
   const TLpModuleInfo* e = EntryOf(table, a.Pid());
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(SamePath(e->FileName, "Named.exe")) << e->FileName;
@@ -185,10 +192,10 @@ TEST_P(ProcessTableModeTest, LeavesNoHandleOpen) {
   const std::string exe = bundle_.PlaceStandin("procs\\same.exe");
   TestProcess& a = Start(exe);
   WaitStarted(a);
-  Table(true, GetParam().mode);  // binds the functions, loading PSAPI once
+  Table(ProcessNames::FullPath, GetParam().mode);  // binds the functions, loading PSAPI once
   const uint32_t before = test::OwnHandleCount();
   ASSERT_GT(before, 0u) << "cannot count this process's handles here";
-  for (int i = 0; i < 20; ++i) Table(true, GetParam().mode);
+  for (int i = 0; i < 20; ++i) Table(ProcessNames::FullPath, GetParam().mode);
   EXPECT_EQ(test::OwnHandleCount(), before);
 }
 
@@ -206,9 +213,9 @@ TEST_F(ProcessTableTest, PsapiOnlyAgreesWithTheAutomaticTable) {
   const std::string exe = bundle_.PlaceStandin("procs\\same.exe");
   TestProcess& a = Start(exe);
   WaitStarted(a);
-  const TLpModuleInfoArray automatic = Table(true, ProcessListMode::Automatic);
-  const TLpModuleInfoArray psapi = Table(true, ProcessListMode::PsapiOnly);
-  const TLpModuleInfoArray again = Table(true, ProcessListMode::Automatic);
+  const TLpModuleInfoArray automatic = Table(ProcessNames::FullPath, ProcessListMode::Automatic);
+  const TLpModuleInfoArray psapi = Table(ProcessNames::FullPath, ProcessListMode::PsapiOnly);
+  const TLpModuleInfoArray again = Table(ProcessNames::FullPath, ProcessListMode::Automatic);
   std::map<uint32_t, std::string> first, second;
   for (const auto& e : automatic) first[e.ProcessID] = e.FileName;
   for (const auto& e : again) second[e.ProcessID] = e.FileName;
@@ -233,8 +240,8 @@ TEST_F(ProcessTableTest, PsapiOnlyAgreesWithTheAutomaticTable) {
 // tables. (Wine lists neither id; the naming itself is covered by NtProcessNameTest.)
 TEST_F(ProcessTableTest, FixedNamesOnlyOnTheirIds) {
   for (ProcessListMode mode : {ProcessListMode::Automatic, ProcessListMode::PsapiOnly}) {
-    for (bool fullPath : {true, false}) {
-      for (const auto& e : Table(fullPath, mode)) {
+    for (ProcessNames names : {ProcessNames::FullPath, ProcessNames::ExeName}) {
+      for (const auto& e : Table(names, mode)) {
         if (e.ProcessID == 0) {
           EXPECT_EQ(e.FileName, "System Idle Process");
         }
@@ -264,7 +271,7 @@ TEST_F(ProcessTableTest, FindsStandinsOfBothWordSizes) {
                                                  k.standin);
     TestProcess& p = Start(exe);
     WaitStarted(p);
-    const TLpModuleInfoArray table = Table(true, ProcessListMode::Automatic);
+    const TLpModuleInfoArray table = Table(ProcessNames::FullPath, ProcessListMode::Automatic);
     const TLpModuleInfo* e = EntryOf(table, p.Pid());
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(SamePath(e->FileName, exe)) << e->FileName;

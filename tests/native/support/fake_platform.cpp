@@ -111,7 +111,8 @@ void FakePlatform::WaitSlice(unsigned ms) {
   Dispatch(call);
 }
 
-int FakePlatform::MessageBox(const std::string& text, const std::string& title, unsigned flags) {
+int FakePlatform::ShowMessageBox(const std::string& text, const std::string& title,
+                                 unsigned flags) {
   const std::string call = "box " + text + " [" + title + ", " + std::to_string(flags) + "]";
   Log(call);
   Dispatch(call);
@@ -126,10 +127,10 @@ void FakeDisplay::ShowServerMenu(ServerId id, bool running) {
   log_.Log(std::string("menu ") + Info(id).shownAs + (running ? " on" : " off"));
 }
 
-void FakeDisplay::ShowCombined(const CombinedState& state, bool withToolbar) {
+void FakeDisplay::ShowCombined(const CombinedState& state, CombinedTargets targets) {
   log_.Log(std::string("combined start=") + (state.startAll ? "1" : "0") +
            " stop=" + (state.stopAll ? "1" : "0") + " restart=" + (state.restartAll ? "1" : "0") +
-           (withToolbar ? " toolbar" : ""));
+           (targets == CombinedTargets::TrayAndToolbar ? " toolbar" : ""));
 }
 
 std::string Lines(const std::vector<std::string>& calls) {

@@ -60,7 +60,8 @@ class FakePlatform : public Platform {
   bool ProcessRunning(int32_t processId) override;
   void Pause(unsigned ms) override;
   void WaitSlice(unsigned ms) override;
-  int MessageBox(const std::string& text, const std::string& title, unsigned flags) override;
+  int ShowMessageBox(const std::string& text, const std::string& title,
+                     unsigned flags) override;
   void ProcessMessages() override {}
   bool Terminated() const override { return terminated; }
 
@@ -86,7 +87,7 @@ class FakeDisplay : public StatusDisplay {
   explicit FakeDisplay(FakePlatform& log) : log_(log) {}
   void ShowServerLook(ServerId id, const ServerLook& look) override;
   void ShowServerMenu(ServerId id, bool running) override;
-  void ShowCombined(const CombinedState& state, bool withToolbar) override;
+  void ShowCombined(const CombinedState& state, CombinedTargets targets) override;
 
  private:
   FakePlatform& log_;

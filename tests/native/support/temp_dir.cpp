@@ -23,8 +23,11 @@ std::string Native(std::string path) {
   return path;
 }
 
+}  // namespace
+
 #ifdef _WIN32
-void RemoveTree(const std::string& dir) {
+bool DeleteTree(const std::string& dir) {
+  bool ok = true;
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
@@ -34,16 +37,17 @@ void RemoveTree(const std::string& dir) {
       const std::string path = dir + name;
       SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path + "\\");
+        ok = DeleteTree(path + "\\") && ok;
       else
-        DeleteFileA(path.c_str());
+        ok = DeleteFileA(path.c_str()) && ok;
     } while (FindNextFileA(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(dir.c_str());
+  return RemoveDirectoryA(dir.c_str()) && ok;
 }
 #else
-void RemoveTree(const std::string& dir) {
+bool DeleteTree(const std::string& dir) {
+  bool ok = true;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       const std::string name = e->d_name;
@@ -51,17 +55,15 @@ void RemoveTree(const std::string& dir) {
       const std::string path = dir + name;
       struct stat st;
       if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        RemoveTree(path + "/");
+        ok = DeleteTree(path + "/") && ok;
       else
-        unlink(path.c_str());
+        ok = unlink(path.c_str()) == 0 && ok;
     }
     closedir(d);
   }
-  rmdir(dir.c_str());
+  return rmdir(dir.c_str()) == 0 && ok;
 }
 #endif
-
-}  // namespace
 
 TempDir::TempDir() {
 #ifdef _WIN32
@@ -80,7 +82,7 @@ TempDir::TempDir() {
 #endif
 }
 
-TempDir::~TempDir() { RemoveTree(dir_); }
+TempDir::~TempDir() { DeleteTree(dir_); }
 
 std::string TempDir::Path(const std::string& relative) const { return dir_ + relative; }
 

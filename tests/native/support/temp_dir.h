@@ -1,8 +1,13 @@
-// A fresh folder for one test, deleted with everything in it when the object goes.
+// A fresh folder for one test, deleted with everything in it when the object goes, and the
+// deletion of a folder tree that the Windows tests and the benchmark share.
 #pragma once
 #include <string>
 
 namespace tarn::test {
+
+// Deletes the folder (its name ending in a separator) with everything in it, read-only entries
+// included; true when all of it went.
+bool DeleteTree(const std::string& dir);
 
 class TempDir {
  public:

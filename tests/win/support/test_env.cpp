@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "core/win32_handle.h"
+#include "support/temp_dir.h"
 
 namespace tarn::test {
 
@@ -55,27 +56,6 @@ void CreateFolders(const std::string& path) {
     if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
       throw std::runtime_error(Fail("cannot create folder " + part));
   }
-}
-
-bool DeleteTree(const std::string& dir) {  // dir ends in a backslash
-  bool ok = true;
-  WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA((dir + "*").c_str(), &fd);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = fd.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string full = dir + name;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        ok = DeleteTree(full + "\\") && ok;
-      } else {
-        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ok = DeleteFileA(full.c_str()) && ok;
-      }
-    } while (FindNextFileA(find, &fd));
-    FindClose(find);
-  }
-  return RemoveDirectoryA(dir.c_str()) && ok;
 }
 
 std::string Unescape(const std::string& field) {
