@@ -172,8 +172,51 @@ INSTANTIATE_TEST_SUITE_P(
                   "[A]\r\nx=1\n[B]\ry=2\r\n"},
         WriteCase{"EmptyFile", "", "A", "k", "v", "[A]\r\nk=v\r\n"},
         WriteCase{"Cp1251Value", "[S]\r\nK=1\r\n", "S", "K", "C:\\Сервер",
-                  "[S]\r\nK=C:\\Сервер\r\n"}),
+                  "[S]\r\nK=C:\\Сервер\r\n"},
+        // A new line takes the break of the line it follows: the file's first break, a lone CR,
+        // would fuse with the blank line's LF and lose that line.
+        WriteCase{"NewKeyAfterLoneCrFile", "[a]\r[s]\nx=1\n\n[t]\ny=2\n", "s", "k", "v",
+                  "[a]\r[s]\nx=1\nk=v\n\n[t]\ny=2\n"},
+        WriteCase{"NewSectionAfterLoneCr", "a=1\n[x]\r", "B", "k", "v",
+                  "a=1\n[x]\r\r[B]\rk=v\r"},
+        WriteCase{"NewKeyOnLastLineWithoutBreakTakesThePreviousBreak", "[a]\rx=1\n[s]\ny=1",
+                  "s", "k", "v", "[a]\rx=1\n[s]\ny=1\nk=v\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ravelto's keys: the servers read the last occurrence, so every one takes the value.
+class ProfileWriteEverywhereTest : public ProfileTest,
+                                   public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(ProfileWriteEverywhereTest, ChangesEveryOccurrenceInEverySectionOfTheName) {
+  const auto& c = GetParam();
+  ProfileFile ini(Ini(c.before));
+  ini.WriteStringEverywhere(c.section, c.key, c.value);
+  EXPECT_EQ(dir.Read("config.ini"), c.after);
+  EXPECT_EQ(dir.CountEntries(), 1) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWriteEverywhereTest,
+    ::testing::Values(
+        WriteCase{"RepeatedKey", "[S]\nK=1\n;K=c\nK=2\n", "S", "K", "9", "[S]\nK=9\n;K=c\nK=9\n"},
+        WriteCase{"RepeatedSection", "[S]\nK=1\n[T]\nK=3\n[s]\nk = 2\n", "S", "K", "9",
+                  "[S]\nK=9\n[T]\nK=3\n[s]\nk = 9\n"},
+        WriteCase{"MissingAddedToTheFirstSection", "[S]\nA=1\n\n[S]\nB=2\n", "S", "K", "9",
+                  "[S]\nA=1\nK=9\n\n[S]\nB=2\n"},
+        WriteCase{"MissingOnlyInTheFirstSection", "[S]\nA=1\n[S]\nK=2\n", "S", "K", "9",
+                  "[S]\nA=1\n[S]\nK=9\n"},
+        WriteCase{"MissingSectionAdded", "[T]\nK=1\n", "S", "K", "9", "[T]\nK=1\n\n[S]\nK=9\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Lines are not copied one by one: a file of millions of empty lines is written as any other.
+TEST_F(ProfileTest, FileOfMillionsOfEmptyLinesIsWritten) {
+  const std::string empty(16u * 1024 * 1024, '\n');
+  ProfileFile ini(Ini("[S]\nK=1\n" + empty));
+  ini.WriteStringEverywhere("S", "K", "2");
+  ini.WriteString("T", "K", "3");
+  EXPECT_EQ(dir.Read("config.ini"), "[S]\nK=2\n" + empty + "[T]\nK=3\n");
+  EXPECT_EQ(ini.ReadString("T", "K", ""), "3");
+}
 
 TEST_F(ProfileTest, FirstWriteCreatesTheFileAndShutdownLeavesTwoSections) {
   ProfileFile ini(dir.Path("config.ini"));
