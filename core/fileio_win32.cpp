@@ -75,7 +75,7 @@ std::string SystemErrorText(uint32_t errorCode) {
 FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
   UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return Failure(GetLastError());
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size)) return Failure(GetLastError());
@@ -121,10 +121,10 @@ FileResult ReplaceFileContents(const std::string& path, const std::string& bytes
   // rather than taking the temporary file's; ReplaceFileA leaves it whole when it fails.
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   for (int attempt = 1; error == 0; ++attempt) {
-    const BOOL done =
-        exists ? ReplaceFileA(path.c_str(), temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                              nullptr, nullptr)
-               : MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const BOOL done = exists ? ReplaceFileA(path.c_str(), temp, nullptr,
+                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                             : MoveFileExA(temp, path.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (done) break;
     error = GetLastError();
     if (attempt == kReplaceAttempts || !HeldByAnother(error)) break;

@@ -233,11 +233,11 @@ void ProfileFile::Write(const std::string& section, const std::string& key,
   std::vector<Edit> edits;
   LineReader reader(bytes);
   LineSpan line, last;
-  bool sectionSeen = false;  // the first section of the name has begun
-  bool inFirst = false;      // ... and has not ended yet
-  bool inWanted = false;     // the current section is one whose keys are written
-  bool found = false;        // a key was written in place
-  LineSpan insertAfter;      // in the first section: its header or its last entry
+  bool sectionSeen = false;             // the first section of the name has begun
+  bool inFirst = false;                 // ... and has not ended yet
+  bool inWanted = false;                // the current section is one whose keys are written
+  bool found = false;                   // a key was written in place
+  LineSpan insertAfter;                 // in the first section: its header or its last entry
   std::string_view lastBreak = "\r\n";  // of the last line that has one
   while (reader.Next(line)) {
     last = line;
