@@ -334,7 +334,8 @@ TEST_F(RaveltoTest, WindowsStyleWritesDoubledBackslashes) {
 // removed) by the system's own ln and rm; on Windows DefineDosDevice does it.
 class MappedDrive {
  public:
-  explicit MappedDrive(const std::string& folder) {
+  // Ready once probe, a file inside the folder, is seen through the drive.
+  MappedDrive(const std::string& folder, const std::string& probe) : probe_(probe) {
     const DWORD used = GetLogicalDrives();
     for (char letter = 'S'; letter <= 'Y' && !letter_; ++letter)
       if (!(used & (1u << (letter - 'A')))) letter_ = letter;
@@ -343,36 +344,29 @@ class MappedDrive {
     const auto unixName = reinterpret_cast<UnixName>(
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
     if (!unixName) {
-      if (!DefineDosDeviceA(0, Drive().c_str(), folder.c_str())) letter_ = 0;
-      defined_ = letter_ != 0;
-      return;
+      defined_ = DefineDosDeviceA(0, Drive().c_str(), folder.c_str()) != 0;
+    } else {
+      const std::string target = UnixPath(unixName, folder);
+      const std::string cDrive = UnixPath(unixName, "C:\\");  // .../dosdevices/c:/
+      const size_t at = cDrive.rfind("/c:");
+      if (target.empty() || at == std::string::npos) return;
+      link_ = cDrive.substr(0, at + 1) + static_cast<char>(letter_ - 'A' + 'a') + ":";
+      RunUnix("Z:\\bin\\ln", "ln -s \"" + target + "\" \"" + link_ + "\"");
     }
-    const std::string target = UnixPath(unixName, folder);
-    const std::string cDrive = UnixPath(unixName, "C:\\");  // .../dosdevices/c:/
-    const size_t at = cDrive.rfind("/c:");
-    if (target.empty() || at == std::string::npos) {
-      letter_ = 0;
-      return;
-    }
-    link_ = cDrive.substr(0, at + 1) + static_cast<char>(letter_ - 'A' + 'a') + ":";
-    RunUnix("Z:\\bin\\ln", "ln -s \"" + target + "\" \"" + link_ + "\"");
-    if (!WaitUntil([&] { return GetFileAttributesA(Root().c_str()) != INVALID_FILE_ATTRIBUTES; },
-                   10000))
-      letter_ = 0;
+    ready_ = WaitUntil([&] { return Seen(); }, 10000);
   }
 
   ~MappedDrive() {
     if (defined_) DefineDosDeviceA(DDD_REMOVE_DEFINITION, Drive().c_str(), nullptr);
     if (link_.empty()) return;
     RunUnix("Z:\\bin\\rm", "rm -f \"" + link_ + "\"");
-    WaitUntil([&] { return GetFileAttributesA(Root().c_str()) == INVALID_FILE_ATTRIBUTES; },
-              10000);
+    WaitUntil([&] { return !Seen(); }, 10000);
   }
 
   MappedDrive(const MappedDrive&) = delete;
   MappedDrive& operator=(const MappedDrive&) = delete;
 
-  bool Ready() const { return letter_ != 0; }
+  bool Ready() const { return ready_; }
   std::string Drive() const { return std::string(1, letter_) + ":"; }
   std::string Root() const { return Drive() + "\\"; }
 
@@ -400,9 +394,15 @@ class MappedDrive {
     }
   }
 
+  bool Seen() const {
+    return GetFileAttributesA((Root() + probe_).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  std::string probe_;
   char letter_ = 0;
-  bool defined_ = false;
-  std::string link_;
+  bool defined_ = false;  // by DefineDosDevice
+  std::string link_;      // in Wine's dosdevices folder
+  bool ready_ = false;
 };
 
 std::string ReadFixture(const std::string& name) {
@@ -463,10 +463,11 @@ TEST_P(RaveltoDriveTest, UnattendedRunChangesOnlyTheLinesItMust) {
   bundle_.WriteFile(inside + "apache\\conf\\httpd.conf", httpd);
 
   const std::string bundleDir = bundle_.Dir().substr(0, bundle_.Dir().size() - 1);
-  MappedDrive drive(bundleDir);
+  MappedDrive drive(bundleDir, inside + "php\\php.ini");
   ASSERT_TRUE(drive.Ready()) << "no drive letter for " << bundleDir;
+  // The fixture put ravelto.exe in the bundle's root, which the drive's root is.
   const std::string exe = drive.Root() + inside + "ravelto.exe";
-  ASSERT_TRUE(CopyFileA(exe_.c_str(), exe.c_str(), FALSE)) << exe;
+  if (!inside.empty()) ASSERT_TRUE(CopyFileA(exe_.c_str(), exe.c_str(), FALSE)) << exe;
 
   {
     RunningProgram program(exe, "-a", drive.Root() + inside);

@@ -120,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileBoolReadTest,
 
 // --- writing ---------------------------------------------------------------------------------
 
+// First: WriteString, for config.ini. Every: WriteStringEverywhere, for ravelto's keys, which
+// the servers read at their last occurrence.
+enum class Occurrence { First, Every };
+
 struct WriteCase {
   const char* name;
   const char* before;
@@ -127,6 +131,7 @@ struct WriteCase {
   const char* key;
   const char* value;
   const char* after;
+  Occurrence which = Occurrence::First;
 };
 
 class ProfileWriteTest : public ProfileTest, public ::testing::WithParamInterface<WriteCase> {};
@@ -134,9 +139,13 @@ class ProfileWriteTest : public ProfileTest, public ::testing::WithParamInterfac
 TEST_P(ProfileWriteTest, ChangesOnlyItsOwnLine) {
   const auto& c = GetParam();
   ProfileFile ini(Ini(c.before));
-  ini.WriteString(c.section, c.key, c.value);
+  if (c.which == Occurrence::Every) {
+    ini.WriteStringEverywhere(c.section, c.key, c.value);
+  } else {
+    ini.WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value);
+  }
   EXPECT_EQ(dir.Read("config.ini"), c.after);
-  EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value);
   EXPECT_EQ(dir.CountEntries(), 1) << "a temporary file was left behind";
 }
 
@@ -180,32 +189,18 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NewSectionAfterLoneCr", "a=1\n[x]\r", "B", "k", "v",
                   "a=1\n[x]\r\r[B]\rk=v\r"},
         WriteCase{"NewKeyOnLastLineWithoutBreakTakesThePreviousBreak", "[a]\rx=1\n[s]\ny=1",
-                  "s", "k", "v", "[a]\rx=1\n[s]\ny=1\nk=v\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// ravelto's keys: the servers read the last occurrence, so every one takes the value.
-class ProfileWriteEverywhereTest : public ProfileTest,
-                                   public ::testing::WithParamInterface<WriteCase> {};
-
-TEST_P(ProfileWriteEverywhereTest, ChangesEveryOccurrenceInEverySectionOfTheName) {
-  const auto& c = GetParam();
-  ProfileFile ini(Ini(c.before));
-  ini.WriteStringEverywhere(c.section, c.key, c.value);
-  EXPECT_EQ(dir.Read("config.ini"), c.after);
-  EXPECT_EQ(dir.CountEntries(), 1) << "a temporary file was left behind";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProfileWriteEverywhereTest,
-    ::testing::Values(
-        WriteCase{"RepeatedKey", "[S]\nK=1\n;K=c\nK=2\n", "S", "K", "9", "[S]\nK=9\n;K=c\nK=9\n"},
-        WriteCase{"RepeatedSection", "[S]\nK=1\n[T]\nK=3\n[s]\nk = 2\n", "S", "K", "9",
-                  "[S]\nK=9\n[T]\nK=3\n[s]\nk = 9\n"},
-        WriteCase{"MissingAddedToTheFirstSection", "[S]\nA=1\n\n[S]\nB=2\n", "S", "K", "9",
-                  "[S]\nA=1\nK=9\n\n[S]\nB=2\n"},
-        WriteCase{"MissingOnlyInTheFirstSection", "[S]\nA=1\n[S]\nK=2\n", "S", "K", "9",
-                  "[S]\nA=1\n[S]\nK=9\n"},
-        WriteCase{"MissingSectionAdded", "[T]\nK=1\n", "S", "K", "9", "[T]\nK=1\n\n[S]\nK=9\n"}),
+                  "s", "k", "v", "[a]\rx=1\n[s]\ny=1\nk=v\n"},
+        // Every occurrence of the key in every section of the name; none: added as above.
+        WriteCase{"EveryRepeatedKey", "[S]\nK=1\n;K=c\nK=2\n", "S", "K", "9",
+                  "[S]\nK=9\n;K=c\nK=9\n", Occurrence::Every},
+        WriteCase{"EveryRepeatedSection", "[S]\nK=1\n[T]\nK=3\n[s]\nk = 2\n", "S", "K", "9",
+                  "[S]\nK=9\n[T]\nK=3\n[s]\nk = 9\n", Occurrence::Every},
+        WriteCase{"EveryMissingAddedToTheFirstSection", "[S]\nA=1\n\n[S]\nB=2\n", "S", "K", "9",
+                  "[S]\nA=1\nK=9\n\n[S]\nB=2\n", Occurrence::Every},
+        WriteCase{"EveryMissingOnlyInTheFirstSection", "[S]\nA=1\n[S]\nK=2\n", "S", "K", "9",
+                  "[S]\nA=1\n[S]\nK=9\n", Occurrence::Every},
+        WriteCase{"EveryMissingSectionAdded", "[T]\nK=1\n", "S", "K", "9",
+                  "[T]\nK=1\n\n[S]\nK=9\n", Occurrence::Every}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Lines are not copied one by one: a file of millions of empty lines is written as any other.
