@@ -130,8 +130,9 @@ int main(int argc, char** argv) {
   for (const Shape& shape : shapes) {
     std::printf("%s\n", shape.name);
     {
+      // The old value is as long as the new one, so the file stays within the limit.
       const std::string bytes =
-          MakeFile("[PHP]\nupload_tmp_dir = \"C:\\old\"\n", shape.filler, size);
+          MakeFile("[PHP]\nupload_tmp_dir = \"C:\\old\"\n", shape.filler, size);  // as long as the new value
       ok &= static_cast<bool>(tarn::ReplaceFileContents(php, bytes));
       ok &= static_cast<bool>(tarn::ReplaceFileContents(
           httpd,
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
            Measure([&] { tarn::ProfileFile(php).ReadString("PHP", "upload_tmp_dir", ""); }),
            fileMiB, read);
     Report("php.ini: write a key everywhere", Measure([&] {
-             tarn::ProfileFile(php).WriteStringEverywhere("PHP", "upload_tmp_dir", "/srv/temp");
+             tarn::ProfileFile(php).WriteStringEverywhere("PHP", "upload_tmp_dir", "/srv/tmp");
            }),
            fileMiB, read);
     Report("php.ini: add a key", Measure([&] {
