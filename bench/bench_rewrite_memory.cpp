@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     {
       // The old value is as long as the new one, so the file stays within the limit.
       const std::string bytes =
-          MakeFile("[PHP]\nupload_tmp_dir = \"C:\\old\"\n", shape.filler, size);  // as long as the new value
+          MakeFile("[PHP]\nupload_tmp_dir = \"C:\\old\"\n", shape.filler, size);
       ok &= static_cast<bool>(tarn::ReplaceFileContents(php, bytes));
       ok &= static_cast<bool>(tarn::ReplaceFileContents(
           httpd,

@@ -213,9 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RewriteHttpdConfStyleTest,
     ::testing::Values(
         StyledRewriteCase{"Windows", "D:\\Web\\srv\\", PathStyle::Windows,
-                          "Define SRVROOT \"D:\\\\Web\\\\srv\"\r\nServerRoot \"D:\\\\Web\\\\srv\"\r\n"},
+                          "Define SRVROOT \"D:\\\\Web\\\\srv\"\r\n"
+                          "ServerRoot \"D:\\\\Web\\\\srv\"\r\n"},
         StyledRewriteCase{"Share", "\\\\host\\share\\srv\\", PathStyle::Unix,
-                          "Define SRVROOT \"//host/share/srv\"\r\nServerRoot \"//host/share/srv\"\r\n"},
+                          "Define SRVROOT \"//host/share/srv\"\r\n"
+                          "ServerRoot \"//host/share/srv\"\r\n"},
         // "${SRVROOT}/htdocs" must not become "//htdocs", a share to Windows: the root is "/.".
         StyledRewriteCase{"DriveRoot", "E:\\", PathStyle::Unix,
                           "Define SRVROOT \"/.\"\r\nServerRoot \"/\"\r\n"},
