@@ -4,25 +4,14 @@
 #include <stdlib.h>
 
 #include <cstring>
-#include <vector>
 
+#include "core/fileio.h"
 #include "core/project.h"
-#include "core/text.h"
 #include "ui/application.h"
 
 TfMain* fMain = nullptr;
 
 namespace {
-
-std::string ExecutablePath() {
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return std::string();
-    if (length < buffer.size()) return std::string(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 // Only the first argument counts, compared exactly.
 bool UnattendedRequested() { return __argc > 1 && std::strcmp(__argv[1], "-a") == 0; }
@@ -57,7 +46,7 @@ ui::FormArgs MainFormArgs() {
 
 }  // namespace
 
-TfMain::TfMain() : ui::Form(MainFormArgs()), appDir_(tarn::ExtractFileDir(ExecutablePath())) {
+TfMain::TfMain() : ui::Form(MainFormArgs()), appDir_(tarn::ExecutableFolder()) {
   fMain = this;
 }
 
@@ -94,9 +83,7 @@ void TfMain::CreateControls() {
   lblQuorvel.OnMouseMove = [this] { lblQuorvelMouseMove(); };
 }
 
-tarn::PathStyle TfMain::SelectedStyle() const {
-  return rgPathStyle.ItemIndex() == 0 ? tarn::PathStyle::Unix : tarn::PathStyle::Windows;
-}
+tarn::PathStyle TfMain::SelectedStyle() const { return tarn::PathStyleOf(rgPathStyle.ItemIndex()); }
 
 void TfMain::rgPathStyleClick() {
   BaseDir = tarn::DeriveBaseDir(appDir_, SelectedStyle());

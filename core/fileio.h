@@ -1,7 +1,9 @@
 // Whole-file reads and all-or-nothing replacement of a file's contents. Paths are ANSI byte
 // strings as Windows takes them (backslashes, drive letters).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tarn {
@@ -15,8 +17,18 @@ struct FileResult {
 };
 
 // Bigger files are refused rather than read: nothing this system reads comes near it, and a
-// 32-bit process must not exhaust its address space on a stray file.
+// 32-bit process must not exhaust its address space on a stray file. A rewrite holds about two
+// to three times the file's size at its peak (bench_rewrite_memory measures it).
 constexpr uint64_t kMaxFileBytes = 64u * 1024u * 1024u;
+
+// The folder of the running executable (AppDir), ending in its separator, whatever the length
+// of its path; empty when the system cannot tell.
+std::string ExecutableFolder();
+
+// Asks fill for a text with buffers of growing size until it fits. fill returns the length it
+// wrote, the buffer's size when the text was cut (as GetModuleFileNameA and readlink do), or 0
+// on failure. Empty on failure or beyond 64 KiB.
+std::string TextOfGrowingBuffer(const std::function<size_t(char* buffer, size_t size)>& fill);
 
 bool FileExists(const std::string& path);  // a file, not a folder
 bool DirectoryExists(const std::string& path);
@@ -25,7 +37,9 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Writes bytes to a new file in the same folder and puts it in the original's place only once it
 // is complete, so a failure leaves the original byte for byte as it was. A read-only target
-// fails, also when the process could write it regardless (root natively).
+// fails, also when the process could write it regardless (root natively). On Windows an
+// existing file keeps its attributes and security, and a replacement refused because another
+// program holds the file open is tried again for about two seconds.
 FileResult ReplaceFileContents(const std::string& path, const std::string& bytes);
 
 // The system's text for an error code, trimmed as FileResult::message is.

@@ -73,6 +73,15 @@ bool DirectoryExists(const std::string& path) {
   return ::stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string ExecutableFolder() {
+  const std::string path = TextOfGrowingBuffer([](char* buffer, size_t size) -> size_t {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, size);
+    return n < 0 ? 0 : static_cast<size_t>(n);
+  });
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 std::string SystemErrorText(uint32_t errorCode) {
   return TrimErrorText(std::strerror(static_cast<int>(errorCode)));
 }
@@ -85,6 +94,7 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
   if (::fstat(fd.Get(), &st) != 0) return Failure(errno);
   if (S_ISDIR(st.st_mode)) return Failure(EISDIR);
   if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) return Failure(EFBIG);
+  bytes.reserve(static_cast<size_t>(st.st_size));  // no growth by doubling on the way
   std::vector<char> buffer(64 * 1024);
   for (;;) {
     const ssize_t n = ::read(fd.Get(), buffer.data(), buffer.size());

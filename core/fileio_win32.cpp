@@ -3,28 +3,25 @@
 #include <algorithm>
 
 #include "core/fileio.h"
+#include "core/text.h"
+#include "core/win32_handle.h"
 
 namespace tarn {
 
 namespace {
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE Get() const { return h_; }
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  bool Close() {
-    const bool ok = !Valid() || CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
+// A virus scanner or an editor that holds the file open without delete sharing lets go within
+// moments; until then the replacement fails with one of these.
+constexpr int kReplaceAttempts = 10;
+constexpr DWORD kReplacePauseMs = 200;
 
- private:
-  HANDLE h_;
-};
+bool HeldByAnother(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// The result of CloseHandle counts: a delayed write error shows up there.
+bool Close(UniqueHandle& handle) { return CloseHandle(handle.Release()) != 0; }
 
 FileResult Failure(DWORD error) {
   FileResult r;
@@ -61,6 +58,12 @@ bool DirectoryExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::string ExecutableFolder() {
+  return ExtractFileDir(TextOfGrowingBuffer([](char* buffer, size_t size) -> size_t {
+    return GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
+  }));
+}
+
 std::string SystemErrorText(uint32_t errorCode) {
   char buffer[1024];
   const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -71,9 +74,9 @@ std::string SystemErrorText(uint32_t errorCode) {
 
 FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return Failure(GetLastError());
+  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return Failure(GetLastError());
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size)) return Failure(GetLastError());
   if (static_cast<uint64_t>(size.QuadPart) > kMaxFileBytes) return Failure(ERROR_FILE_TOO_LARGE);
@@ -108,15 +111,26 @@ FileResult ReplaceFileContents(const std::string& path, const std::string& bytes
 
   DWORD error = 0;
   {
-    Handle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid() || !WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get()))
+    UniqueHandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || !WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get()))
       error = GetLastError();
-    if (!file.Close() && error == 0) error = GetLastError();
+    if (file && !Close(file) && error == 0) error = GetLastError();
   }
-  if (error == 0 &&
-      !MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  // An existing file is replaced in place, so that it keeps its attributes and its security
+  // rather than taking the temporary file's; ReplaceFileA leaves it whole when it fails.
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  for (int attempt = 1; error == 0; ++attempt) {
+    const BOOL done = exists ? ReplaceFileA(path.c_str(), temp, nullptr,
+                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                             : MoveFileExA(temp, path.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (done) break;
     error = GetLastError();
+    if (attempt == kReplaceAttempts || !HeldByAnother(error)) break;
+    error = 0;
+    Sleep(kReplacePauseMs);
+  }
   if (error != 0) {
     DeleteFileA(temp);
     return Failure(error ? error : ERROR_WRITE_FAULT);

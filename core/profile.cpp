@@ -1,6 +1,7 @@
 #include "core/profile.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
@@ -12,53 +13,66 @@ namespace tarn {
 namespace {
 
 constexpr size_t kMaxValueLength = 2047;
+constexpr size_t kNone = std::string::npos;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string TrimBlanks(const std::string& s, size_t from = 0, size_t to = std::string::npos) {
-  if (to > s.size()) to = s.size();
-  while (from < to && IsBlank(s[from])) ++from;
-  while (to > from && IsBlank(s[to - 1])) --to;
-  return s.substr(from, to - from);
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
 }
 
-// One line of the file, its break kept apart so that writes reproduce the file's own.
-struct Line {
-  std::string text;
-  std::string eol;  // "\r\n", "\n", "\r" or empty for the last line
+// One line of the file as offsets into its bytes: the text is [begin, end), its break
+// [end, next). Lines are never copied, so a file costs little more than its own bytes.
+struct LineSpan {
+  size_t begin = 0;
+  size_t end = 0;
+  size_t next = 0;
+
+  bool HasBreak() const { return next > end; }
 };
 
-std::vector<Line> SplitLines(const std::string& bytes) {
-  std::vector<Line> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    const size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back({bytes.substr(start), ""});
-      break;
-    }
-    const size_t eolLength = bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
-    lines.push_back({bytes.substr(start, end - start), bytes.substr(end, eolLength)});
-    start = end + eolLength;
-  }
-  return lines;
-}
+// A line ends at CR LF, at a lone CR or at a lone LF; a break at the very end of the file does
+// not start a further, empty line.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
 
-std::string JoinLines(const std::vector<Line>& lines) {
-  std::string out;
-  for (const auto& line : lines) out += line.text + line.eol;
-  return out;
-}
+  bool Next(LineSpan& line) {
+    if (at_ >= bytes_.size()) return false;
+    line.begin = at_;
+    line.end = bytes_.find_first_of("\r\n", at_);
+    if (line.end == kNone) {
+      line.end = line.next = bytes_.size();
+    } else {
+      line.next = line.end + (bytes_.compare(line.end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    at_ = line.next;
+    return true;
+  }
+
+  std::string_view Text(const LineSpan& line) const {
+    return bytes_.substr(line.begin, line.end - line.begin);
+  }
+  std::string_view Break(const LineSpan& line) const {
+    return bytes_.substr(line.end, line.next - line.end);
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t at_ = 0;
+};
 
 enum class Kind { Blank, Comment, Section, Entry, Other };
 
 struct Parsed {
   Kind kind = Kind::Other;
-  std::string name;    // section name or key, blanks around it removed
-  size_t valueAt = 0;  // Entry: offset of the value's first non-blank character
+  std::string_view name;  // section name or key, blanks around it removed
+  size_t valueAt = 0;     // Entry: offset of the value's first non-blank character in the line
 };
 
-Parsed Parse(const std::string& text) {
+Parsed Parse(std::string_view text) {
   Parsed p;
   size_t first = 0;
   while (first < text.size() && IsBlank(text[first])) ++first;
@@ -68,15 +82,15 @@ Parsed Parse(const std::string& text) {
     p.kind = Kind::Comment;
   } else if (text[first] == '[') {
     const size_t close = text.find(']', first + 1);
-    if (close != std::string::npos) {
+    if (close != kNone) {
       p.kind = Kind::Section;
-      p.name = TrimBlanks(text, first + 1, close);
+      p.name = TrimBlanks(text.substr(first + 1, close - first - 1));
     }
   } else {
     const size_t eq = text.find('=', first);
-    if (eq != std::string::npos) {
+    if (eq != kNone) {
       p.kind = Kind::Entry;
-      p.name = TrimBlanks(text, first, eq);
+      p.name = TrimBlanks(text.substr(first, eq - first));
       p.valueAt = eq + 1;
       while (p.valueAt < text.size() && IsBlank(text[p.valueAt])) ++p.valueAt;
     }
@@ -84,45 +98,27 @@ Parsed Parse(const std::string& text) {
   return p;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
-}
-
-// Where a key is, or where it would go: the first section of the name and its first entry of the
-// key. section == npos: no such section; key == npos: no such key in it, and lastEntry is the
-// line after which a new key belongs (the header, or the last entry of the section, so that
-// trailing comments and blank lines stay below it, next to the section they introduce).
-struct Location {
-  size_t section = std::string::npos;
-  size_t key = std::string::npos;
-  size_t lastEntry = std::string::npos;
-  size_t valueAt = 0;
+// A change to the file's bytes: [from, to) becomes text.
+struct Edit {
+  size_t from;
+  size_t to;
+  std::string text;
 };
 
-Location Find(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
-  Location at;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const Parsed p = Parse(lines[i].text);
-    if (p.kind == Kind::Section) {
-      if (at.section != std::string::npos) break;  // the section ended without the key
-      if (SameName(p.name, section)) at.section = at.lastEntry = i;
-      continue;
-    }
-    if (at.section == std::string::npos) continue;
-    if (p.kind == Kind::Entry || p.kind == Kind::Other) at.lastEntry = i;
-    if (p.kind == Kind::Entry && SameName(p.name, key)) {
-      at.key = i;
-      at.valueAt = p.valueAt;
-      break;
-    }
+// edits are in file order and do not overlap.
+std::string ApplyEdits(std::string_view bytes, const std::vector<Edit>& edits) {
+  size_t size = bytes.size();
+  for (const Edit& e : edits) size = size - (e.to - e.from) + e.text.size();
+  std::string out;
+  out.reserve(size);
+  size_t copied = 0;
+  for (const Edit& e : edits) {
+    out.append(bytes, copied, e.from - copied);
+    out += e.text;
+    copied = e.to;
   }
-  return at;
-}
-
-std::string FileLineBreak(const std::vector<Line>& lines) {
-  for (const auto& line : lines)
-    if (!line.eol.empty()) return line.eol;
-  return "\r\n";
+  out.append(bytes, copied, kNone);
+  return out;
 }
 
 // Decimal, or hexadecimal after "$", "x" or "X" (taken as a 32-bit pattern), with a sign.
@@ -175,12 +171,22 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
                                     const std::string& defaultValue) const {
   std::string bytes;
   if (!ReadWholeFile(path_, bytes)) return defaultValue;
-  const auto lines = SplitLines(bytes);
-  const Location at = Find(lines, section, key);
-  if (at.key == std::string::npos) return defaultValue;
-  std::string value = TrimBlanks(lines[at.key].text, at.valueAt);
-  if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
-  return value;
+  // The first section of the name counts, and in it the first entry of the key.
+  LineReader reader(bytes);
+  LineSpan line;
+  bool inSection = false;
+  while (reader.Next(line)) {
+    const std::string_view text = reader.Text(line);
+    const Parsed p = Parse(text);
+    if (p.kind == Kind::Section) {
+      if (inSection) break;
+      inSection = SamePath(p.name, section);
+    } else if (inSection && p.kind == Kind::Entry && SamePath(p.name, key)) {
+      const std::string_view value = TrimBlanks(text.substr(p.valueAt));
+      return std::string(value.substr(0, kMaxValueLength));
+    }
+  }
+  return defaultValue;
 }
 
 int32_t ProfileFile::ReadInteger(const std::string& section, const std::string& key,
@@ -199,34 +205,12 @@ bool ProfileFile::ReadBool(const std::string& section, const std::string& key,
 
 void ProfileFile::WriteString(const std::string& section, const std::string& key,
                               const std::string& value) {
-  const std::string failure = "Unable to write to " + path_;
-  std::string bytes;
-  // Only a file that is not there starts empty: one that cannot be read must not be overwritten.
-  if (FileExists(path_) || DirectoryExists(path_)) {
-    if (!ReadWholeFile(path_, bytes)) throw AppError(failure);
-  }
-  auto lines = SplitLines(bytes);
-  const std::string eol = FileLineBreak(lines);
-  const Location at = Find(lines, section, key);
+  Write(section, key, value, Occurrences::First);
+}
 
-  if (at.key != std::string::npos) {
-    Line& line = lines[at.key];
-    line.text = line.text.substr(0, at.valueAt) + value;
-  } else if (at.section != std::string::npos) {
-    Line& before = lines[at.lastEntry];
-    if (before.eol.empty()) before.eol = eol;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at.lastEntry) + 1,
-                 Line{key + "=" + value, eol});
-  } else {
-    if (!lines.empty()) {
-      if (lines.back().eol.empty()) lines.back().eol = eol;
-      if (Parse(lines.back().text).kind != Kind::Blank) lines.push_back({"", eol});
-    }
-    lines.push_back({"[" + section + "]", eol});
-    lines.push_back({key + "=" + value, eol});
-  }
-
-  if (!ReplaceFileContents(path_, JoinLines(lines))) throw AppError(failure);
+void ProfileFile::WriteStringEverywhere(const std::string& section, const std::string& key,
+                                        const std::string& value) {
+  Write(section, key, value, Occurrences::Every);
 }
 
 void ProfileFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
@@ -235,6 +219,83 @@ void ProfileFile::WriteInteger(const std::string& section, const std::string& ke
 
 void ProfileFile::WriteBool(const std::string& section, const std::string& key, bool value) {
   WriteString(section, key, value ? "1" : "0");
+}
+
+void ProfileFile::Write(const std::string& section, const std::string& key,
+                        const std::string& value, Occurrences which) {
+  const std::string failure = "Unable to write to " + path_;
+  std::string bytes;
+  // Only a file that is not there starts empty: one that cannot be read must not be overwritten.
+  if (FileExists(path_) || DirectoryExists(path_)) {
+    if (!ReadWholeFile(path_, bytes)) throw AppError(failure);
+  }
+
+  std::vector<Edit> edits;
+  LineReader reader(bytes);
+  LineSpan line, last;
+  bool sectionSeen = false;             // the first section of the name has begun
+  bool inFirst = false;                 // ... and has not ended yet
+  bool inWanted = false;                // the current section is one whose keys are written
+  bool found = false;                   // a key was written in place
+  LineSpan insertAfter;                 // in the first section: its header or its last entry
+  std::string_view lastBreak = "\r\n";  // of the last line that has one
+  while (reader.Next(line)) {
+    last = line;
+    if (line.HasBreak()) lastBreak = reader.Break(line);
+    const std::string_view text = reader.Text(line);
+    const Parsed p = Parse(text);
+    if (p.kind == Kind::Section) {
+      const bool named = SamePath(p.name, section);
+      inFirst = named && !sectionSeen;
+      inWanted = inFirst || (named && which == Occurrences::Every);
+      if (inFirst) {
+        sectionSeen = true;
+        insertAfter = line;
+      }
+      continue;
+    }
+    if (!inWanted || (found && which == Occurrences::First)) continue;
+    // A new key goes below the last entry, so that comments and blank lines at the end of the
+    // section stay next to the section they introduce.
+    if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) insertAfter = line;
+    if (p.kind == Kind::Entry && SamePath(p.name, key)) {
+      edits.push_back({line.begin + p.valueAt, line.end, value});
+      found = true;
+    }
+  }
+
+  // A new line takes the break of the line it follows; a last line without one is given the
+  // break of the lines before it. Taking any other break could fuse with the next line's, a CR
+  // and an LF becoming one CR LF, and lose a line.
+  const std::string entry = key + "=" + value;
+  if (!found && sectionSeen) {
+    std::string text;
+    std::string_view eol = reader.Break(insertAfter);
+    if (!insertAfter.HasBreak()) text = eol = lastBreak;
+    text += entry;
+    text += eol;
+    edits.push_back({insertAfter.next, insertAfter.next, std::move(text)});
+  } else if (!found) {
+    std::string text;
+    std::string_view eol = lastBreak;
+    if (!bytes.empty()) {
+      if (last.HasBreak())
+        eol = reader.Break(last);
+      else
+        text += eol;
+      if (Parse(reader.Text(last)).kind != Kind::Blank) text += eol;
+    }
+    text += "[" + section + "]";
+    text += eol;
+    text += entry;
+    text += eol;
+    edits.push_back({bytes.size(), bytes.size(), std::move(text)});
+  }
+
+  const std::string rewritten = ApplyEdits(bytes, edits);
+  bytes.clear();
+  bytes.shrink_to_fit();  // the old bytes are not needed while the new ones are written
+  if (!ReplaceFileContents(path_, rewritten)) throw AppError(failure);
 }
 
 }  // namespace tarn

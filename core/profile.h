@@ -20,11 +20,21 @@ class ProfileFile {
   bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
   // A write that cannot be carried out throws AppError("Unable to write to " + path).
+  // The first entry of the key in the first section of the name takes the value; a missing key
+  // is added below the last entry of that section, a missing section at the end of the file.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  // Every entry of the key in every section of the name takes the value, as servers that read
+  // the last occurrence need; added as WriteString adds it when there is none.
+  void WriteStringEverywhere(const std::string& section, const std::string& key,
+                             const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int32_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
 
  private:
+  enum class Occurrences { First, Every };
+  void Write(const std::string& section, const std::string& key, const std::string& value,
+             Occurrences which);
+
   std::string path_;
 };
 

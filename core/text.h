@@ -1,6 +1,7 @@
 // Text helpers shared by both programs. Texts are bytes in the ANSI code page.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace tarn {
 
@@ -12,8 +13,9 @@ std::string ReplaceAll(const std::string& text, const std::string& pattern,
 // Only A..Z are lowered; every other byte, Cyrillic included, stays as it is.
 std::string LowerAscii(std::string text);
 
-// Paths are equal when they are byte for byte equal after LowerAscii on both sides.
-bool SamePath(const std::string& a, const std::string& b);
+// Paths are equal when they are byte for byte equal after LowerAscii on both sides. Profile
+// files name their sections and keys by the same rule.
+bool SamePath(std::string_view a, std::string_view b);
 
 // The text up to and including the last backslash or drive colon; empty when there is none.
 std::string ExtractFileDir(const std::string& path);
@@ -21,8 +23,8 @@ std::string ExtractFileDir(const std::string& path);
 // The text behind the last backslash; the whole text when there is none.
 std::string ExtractExeName(const std::string& path);
 
-// A copy without the characters 0..32 at both ends.
-std::string TrimControl(const std::string& text);
+// The text without the characters 0..32 at both ends (a view into the same bytes).
+std::string_view TrimControl(std::string_view text);
 
 // Appends a full stop when the last character sorts after "." (the error box's rule).
 std::string WithFullStop(const std::string& message);

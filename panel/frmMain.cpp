@@ -5,6 +5,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "core/fileio.h"
 #include "core/project.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -27,12 +28,6 @@ namespace settings = tarn::settings;
 const char* const kRefuseApache = "Необходимо запустить Apache.";
 const char* const kRefuseApacheMySql = "Необходимо запустить Apache и MySQL.";
 const char* const kRefuseMySql = "Необходимо запустить MySQL.";
-
-std::string ExecutableFolder() {
-  char path[MAX_PATH * 2] = {};
-  DWORD n = GetModuleFileNameA(nullptr, path, DWORD(sizeof(path)));
-  return tarn::ExtractFileDir(std::string(path, n));
-}
 
 HICON LoadIconPicture(int id, int size) {
   return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id),
@@ -88,7 +83,7 @@ void ShowModalOrFront(Dialog* dialog) {
 
 TfMain::TfMain()
     : ui::Form(MainArgs()),
-      appDir_(ExecutableFolder()),
+      appDir_(tarn::ExecutableFolder()),
       platform_([] { if (auto* app = ui::Application::Current()) app->ProcessMessages(); },
                 [] {
                   auto* app = ui::Application::Current();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -325,4 +327,188 @@ TEST_F(RaveltoTest, WindowsStyleWritesDoubledBackslashes) {
   EXPECT_TRUE(program.Running()) << "an interactive apply ended the program";
 }
 
+// --- a bundle reached through a drive letter ---------------------------------------------------
+
+// A drive letter for a folder, as subst or a mapped network drive gives one. Wine takes its
+// drives from the links in the prefix's dosdevices folder, so there the link is made (and
+// removed) by the system's own ln and rm; on Windows DefineDosDevice does it.
+class MappedDrive {
+ public:
+  // Ready once probe, a file inside the folder, is seen through the drive.
+  MappedDrive(const std::string& folder, const std::string& probe) : probe_(probe) {
+    const DWORD used = GetLogicalDrives();
+    for (char letter = 'S'; letter <= 'Y' && !letter_; ++letter)
+      if (!(used & (1u << (letter - 'A')))) letter_ = letter;
+    if (!letter_) return;
+    using UnixName = char*(CDECL*)(const WCHAR*);
+    const auto unixName = reinterpret_cast<UnixName>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+    if (!unixName) {
+      defined_ = DefineDosDeviceA(0, Drive().c_str(), folder.c_str()) != 0;
+    } else {
+      const std::string target = UnixPath(unixName, folder);
+      const std::string cDrive = UnixPath(unixName, "C:\\");  // .../dosdevices/c:/
+      const size_t at = cDrive.rfind("/c:");
+      if (target.empty() || at == std::string::npos) return;
+      link_ = cDrive.substr(0, at + 1) + static_cast<char>(letter_ - 'A' + 'a') + ":";
+      RunUnix("Z:\\bin\\ln", "ln -s \"" + target + "\" \"" + link_ + "\"");
+    }
+    ready_ = WaitUntil([&] { return Seen(); }, 10000);
+  }
+
+  ~MappedDrive() {
+    if (defined_) DefineDosDeviceA(DDD_REMOVE_DEFINITION, Drive().c_str(), nullptr);
+    if (link_.empty()) return;
+    RunUnix("Z:\\bin\\rm", "rm -f \"" + link_ + "\"");
+    WaitUntil([&] { return !Seen(); }, 10000);
+  }
+
+  MappedDrive(const MappedDrive&) = delete;
+  MappedDrive& operator=(const MappedDrive&) = delete;
+
+  bool Ready() const { return ready_; }
+  std::string Drive() const { return std::string(1, letter_) + ":"; }
+  std::string Root() const { return Drive() + "\\"; }
+
+ private:
+  template <typename UnixName>
+  static std::string UnixPath(UnixName unixName, const std::string& path) {
+    std::wstring wide(path.begin(), path.end());  // ASCII paths only
+    char* name = unixName(wide.c_str());
+    if (!name) return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+  }
+
+  // Wine runs a Unix program that CreateProcess is given; its process handle cannot be waited
+  // for, so the callers wait for the drive to come or go instead.
+  static void RunUnix(const std::string& program, std::string commandLine) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       nullptr, &si, &pi)) {
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+  }
+
+  bool Seen() const {
+    return GetFileAttributesA((Root() + probe_).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  std::string probe_;
+  char letter_ = 0;
+  bool defined_ = false;  // by DefineDosDevice
+  std::string link_;      // in Wine's dosdevices folder
+  bool ready_ = false;
+};
+
+std::string ReadFixture(const std::string& name) {
+  char source[MAX_PATH] = {};
+  GetEnvironmentVariableA("TARN_SRC", source, MAX_PATH);
+  std::ifstream in(std::string(source) + "\\tests\\e2e\\fixtures\\" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The text with every whole line equal to from replaced by to; each from must occur.
+std::string ReplaceLines(const std::string& text,
+                         const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::string out;
+  std::vector<bool> used(changes.size());
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    for (size_t i = 0; i < changes.size(); ++i) {
+      if (line == changes[i].first) {
+        line = changes[i].second;
+        used[i] = true;
+        break;
+      }
+    }
+    const size_t next =
+        end + (text.compare(end, 2, "\r\n") == 0 ? 2 : end < text.size() ? 1 : 0);
+    out += line + text.substr(end, next - end);
+    start = next;
+  }
+  for (size_t i = 0; i < changes.size(); ++i)
+    EXPECT_TRUE(used[i]) << "the fixture has no line " << changes[i].first;
+  return out;
+}
+
+struct DriveCase {
+  const char* name;
+  const char* folder;      // the bundle's folder on the drive, "" for its root
+  const char* base;        // the base directory ravelto shows and writes
+  const char* srvRoot;     // what Define SRVROOT takes
+  const char* quote;       // around the values in php.ini and my.ini
+};
+
+class RaveltoDriveTest : public RaveltoTest, public ::testing::WithParamInterface<DriveCase> {};
+
+TEST_P(RaveltoDriveTest, UnattendedRunChangesOnlyTheLinesItMust) {
+  const DriveCase& c = GetParam();
+  const std::string folder = c.folder;
+  const std::string inside = folder.empty() ? "" : folder + "\\";
+  const std::string php = ReadFixture("php.ini"), my = ReadFixture("my.ini"),
+                    httpd = ReadFixture("httpd.conf");
+  ASSERT_FALSE(php.empty() || my.empty() || httpd.empty()) << "fixtures not found";
+  bundle_.WriteFile(inside + "php\\php.ini", php);
+  bundle_.WriteFile(inside + "mysql\\my.ini", my);
+  bundle_.WriteFile(inside + "apache\\conf\\httpd.conf", httpd);
+
+  const std::string bundleDir = bundle_.Dir().substr(0, bundle_.Dir().size() - 1);
+  MappedDrive drive(bundleDir, inside + "php\\php.ini");
+  ASSERT_TRUE(drive.Ready()) << "no drive letter for " << bundleDir;
+  // The fixture put ravelto.exe in the bundle's root, which the drive's root is.
+  const std::string exe = drive.Root() + inside + "ravelto.exe";
+  if (!inside.empty()) ASSERT_TRUE(CopyFileA(exe_.c_str(), exe.c_str(), FALSE)) << exe;
+
+  {
+    RunningProgram program(exe, "-a", drive.Root() + inside);
+    MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
+    ASSERT_NE(box.hwnd, nullptr) << "no box";
+    EXPECT_EQ(box.title, "Информация");
+    EXPECT_EQ(box.text, kCompleted);
+    ASSERT_TRUE(Answer(box, IDOK));
+    EXPECT_TRUE(program.WaitForExit(kWaitMs)) << "the program did not end";
+  }
+
+  const std::string base = c.base, q = c.quote;
+  const auto value = [&](const char* rest) { return q + (base == "/" ? "" : base) + rest + q; };
+  EXPECT_EQ(bundle_.ReadFile(inside + "php\\php.ini"),
+            ReplaceLines(php, {{"upload_tmp_dir = \"C:\\Old Place\\temp\\files\"",
+                                "upload_tmp_dir = " + value("/temp/files")},
+                               {"upload_tmp_dir = \"D:\\scratch\\uploads\"",
+                                "upload_tmp_dir = " + value("/temp/files")},
+                               {"session.save_path = \"C:\\Old Place\\temp\\sessions\"",
+                                "session.save_path = " + value("/temp/sessions")}}));
+  EXPECT_EQ(bundle_.ReadFile(inside + "mysql\\my.ini"),
+            ReplaceLines(my, {{"socket\t\t= \"C:/Old Place/temp/mysql.sock\"",
+                               "socket\t\t= " + value("/temp/mysql.sock")},
+                              {"basedir\t\t= \"C:/Old Place/mysql\"\t# where the server's files are",
+                               "basedir\t\t= " + value("/mysql")},
+                              {"tmpdir\t\t= C:/Old Place/temp/mysql",
+                               "tmpdir\t\t= " + value("/temp/mysql")}}));
+  EXPECT_EQ(bundle_.ReadFile(inside + "apache\\conf\\httpd.conf"),
+            ReplaceLines(httpd, {{"Define SRVROOT \"c:/Old Place\"",
+                                  std::string("Define SRVROOT \"") + c.srvRoot + "\""},
+                                 {"ServerRoot \"${SRVROOT}\"", "ServerRoot \"" + base + "\""}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, RaveltoDriveTest,
+    ::testing::Values(
+        // A portable bundle unpacked to the root of a stick.
+        DriveCase{"Root", "", "/", "/.", ""},
+        // A folder whose name PHP and MySQL would misread unquoted.
+        DriveCase{"FolderOfSpecialName", "srv (x86)&co", "/srv (x86)&co", "/srv (x86)&co", "\""}),
+    [](const ::testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
+

@@ -120,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileBoolReadTest,
 
 // --- writing ---------------------------------------------------------------------------------
 
+// First: WriteString, for config.ini. Every: WriteStringEverywhere, for ravelto's keys, which
+// the servers read at their last occurrence.
+enum class Occurrence { First, Every };
+
 struct WriteCase {
   const char* name;
   const char* before;
@@ -127,6 +131,7 @@ struct WriteCase {
   const char* key;
   const char* value;
   const char* after;
+  Occurrence which = Occurrence::First;
 };
 
 class ProfileWriteTest : public ProfileTest, public ::testing::WithParamInterface<WriteCase> {};
@@ -134,9 +139,13 @@ class ProfileWriteTest : public ProfileTest, public ::testing::WithParamInterfac
 TEST_P(ProfileWriteTest, ChangesOnlyItsOwnLine) {
   const auto& c = GetParam();
   ProfileFile ini(Ini(c.before));
-  ini.WriteString(c.section, c.key, c.value);
+  if (c.which == Occurrence::Every) {
+    ini.WriteStringEverywhere(c.section, c.key, c.value);
+  } else {
+    ini.WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value);
+  }
   EXPECT_EQ(dir.Read("config.ini"), c.after);
-  EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value);
   EXPECT_EQ(dir.CountEntries(), 1) << "a temporary file was left behind";
 }
 
@@ -172,8 +181,37 @@ INSTANTIATE_TEST_SUITE_P(
                   "[A]\r\nx=1\n[B]\ry=2\r\n"},
         WriteCase{"EmptyFile", "", "A", "k", "v", "[A]\r\nk=v\r\n"},
         WriteCase{"Cp1251Value", "[S]\r\nK=1\r\n", "S", "K", "C:\\Сервер",
-                  "[S]\r\nK=C:\\Сервер\r\n"}),
+                  "[S]\r\nK=C:\\Сервер\r\n"},
+        // A new line takes the break of the line it follows: the file's first break, a lone CR,
+        // would fuse with the blank line's LF and lose that line.
+        WriteCase{"NewKeyAfterLoneCrFile", "[a]\r[s]\nx=1\n\n[t]\ny=2\n", "s", "k", "v",
+                  "[a]\r[s]\nx=1\nk=v\n\n[t]\ny=2\n"},
+        WriteCase{"NewSectionAfterLoneCr", "a=1\n[x]\r", "B", "k", "v",
+                  "a=1\n[x]\r\r[B]\rk=v\r"},
+        WriteCase{"NewKeyOnLastLineWithoutBreakTakesThePreviousBreak", "[a]\rx=1\n[s]\ny=1",
+                  "s", "k", "v", "[a]\rx=1\n[s]\ny=1\nk=v\n"},
+        // Every occurrence of the key in every section of the name; none: added as above.
+        WriteCase{"EveryRepeatedKey", "[S]\nK=1\n;K=c\nK=2\n", "S", "K", "9",
+                  "[S]\nK=9\n;K=c\nK=9\n", Occurrence::Every},
+        WriteCase{"EveryRepeatedSection", "[S]\nK=1\n[T]\nK=3\n[s]\nk = 2\n", "S", "K", "9",
+                  "[S]\nK=9\n[T]\nK=3\n[s]\nk = 9\n", Occurrence::Every},
+        WriteCase{"EveryMissingAddedToTheFirstSection", "[S]\nA=1\n\n[S]\nB=2\n", "S", "K", "9",
+                  "[S]\nA=1\nK=9\n\n[S]\nB=2\n", Occurrence::Every},
+        WriteCase{"EveryMissingOnlyInTheFirstSection", "[S]\nA=1\n[S]\nK=2\n", "S", "K", "9",
+                  "[S]\nA=1\n[S]\nK=9\n", Occurrence::Every},
+        WriteCase{"EveryMissingSectionAdded", "[T]\nK=1\n", "S", "K", "9",
+                  "[T]\nK=1\n\n[S]\nK=9\n", Occurrence::Every}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Lines are not copied one by one: a file of millions of empty lines is written as any other.
+TEST_F(ProfileTest, FileOfMillionsOfEmptyLinesIsWritten) {
+  const std::string empty(16u * 1024 * 1024, '\n');
+  ProfileFile ini(Ini("[S]\nK=1\n" + empty));
+  ini.WriteStringEverywhere("S", "K", "2");
+  ini.WriteString("T", "K", "3");
+  EXPECT_EQ(dir.Read("config.ini"), "[S]\nK=2\n" + empty + "[T]\nK=3\n");
+  EXPECT_EQ(ini.ReadString("T", "K", ""), "3");
+}
 
 TEST_F(ProfileTest, FirstWriteCreatesTheFileAndShutdownLeavesTwoSections) {
   ProfileFile ini(dir.Path("config.ini"));

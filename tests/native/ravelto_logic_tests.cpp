@@ -58,15 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "D:\\\\Web\\\\srv\\\\temp\\\\files", "D:\\\\Web\\\\srv\\\\temp\\\\sessions",
                   "D:\\\\Web\\\\srv\\\\temp\\\\mysql.sock", "D:\\\\Web\\\\srv\\\\mysql",
                   "D:\\\\Web\\\\srv\\\\temp\\\\mysql", "ServerRoot \"D:\\\\Web\\\\srv\""},
-        StyleCase{"DriveRootUnix", "E:\\", PathStyle::Unix, "", "/temp/files", "/temp/sessions",
-                  "/temp/mysql.sock", "/mysql", "/temp/mysql", "ServerRoot \"\""},
+        // A drive's root is "/" itself, and a template's separator does not double it.
+        StyleCase{"DriveRootUnix", "E:\\", PathStyle::Unix, "/", "/temp/files", "/temp/sessions",
+                  "/temp/mysql.sock", "/mysql", "/temp/mysql", "ServerRoot \"/\""},
         StyleCase{"DriveRootWindows", "E:\\", PathStyle::Windows, "E:", "E:\\\\temp\\\\files",
                   "E:\\\\temp\\\\sessions", "E:\\\\temp\\\\mysql.sock", "E:\\\\mysql",
                   "E:\\\\temp\\\\mysql", "ServerRoot \"E:\""},
-        StyleCase{"ShareUnix", "\\\\host\\share\\srv\\", PathStyle::Unix, "host/share/srv",
-                  "host/share/srv/temp/files", "host/share/srv/temp/sessions",
-                  "host/share/srv/temp/mysql.sock", "host/share/srv/mysql",
-                  "host/share/srv/temp/mysql", "ServerRoot \"host/share/srv\""},
+        // A share keeps its two leading slashes.
+        StyleCase{"ShareUnix", "\\\\host\\share\\srv\\", PathStyle::Unix, "//host/share/srv",
+                  "//host/share/srv/temp/files", "//host/share/srv/temp/sessions",
+                  "//host/share/srv/temp/mysql.sock", "//host/share/srv/mysql",
+                  "//host/share/srv/temp/mysql", "ServerRoot \"//host/share/srv\""},
+        StyleCase{"ShareRootUnix", "\\\\host\\share\\", PathStyle::Unix, "//host/share",
+                  "//host/share/temp/files", "//host/share/temp/sessions",
+                  "//host/share/temp/mysql.sock", "//host/share/mysql", "//host/share/temp/mysql",
+                  "ServerRoot \"//host/share\""},
         StyleCase{"ShareWindows", "\\\\host\\share\\srv\\", PathStyle::Windows,
                   "\\\\host\\share\\srv", "\\\\\\\\host\\\\share\\\\srv\\\\temp\\\\files",
                   "\\\\\\\\host\\\\share\\\\srv\\\\temp\\\\sessions",
@@ -104,12 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpandCase{"{basedir}\\x", "/{basedir}", PathStyle::Unix,
                                  "/{basedir}/x"},  // not rescanned
                       ExpandCase{"{BASEDIR}\\x", "/srv", PathStyle::Unix, "{BASEDIR}/x"},
-                      ExpandCase{"", "/srv", PathStyle::Unix, ""}));
+                      ExpandCase{"", "/srv", PathStyle::Unix, ""},
+                      // The root's slash takes the place of the separator behind the placeholder.
+                      ExpandCase{"{basedir}\\x", "/", PathStyle::Unix, "/x"},
+                      ExpandCase{"{basedir}/x", "/", PathStyle::Unix, "/x"},
+                      ExpandCase{"{basedir}", "/", PathStyle::Unix, "/"},
+                      ExpandCase{"{basedir}\\\\x", "/", PathStyle::Unix, "//x"},  // only one
+                      ExpandCase{"{basedir}x", "/", PathStyle::Unix, "/x"}));
 
 TEST(PathStyleTest, ShortTextsAndStyleIndex) {
   EXPECT_EQ(ToUnixPath(""), "");
   EXPECT_EQ(ToUnixPath("C"), "");
   EXPECT_EQ(ToUnixPath("C:"), "");
+  EXPECT_EQ(ToUnixPath("\\\\"), "//");
   EXPECT_EQ(DeriveBaseDir("", PathStyle::Unix), "");
   EXPECT_EQ(PathStyleOf(0), PathStyle::Unix);
   EXPECT_EQ(PathStyleOf(1), PathStyle::Windows);
@@ -124,15 +137,15 @@ struct RewriteCase {
   const char* expected;
 };
 
-class RewriteServerRootTest : public ::testing::TestWithParam<RewriteCase> {};
+class RewriteHttpdConfTest : public ::testing::TestWithParam<RewriteCase> {};
 
-TEST_P(RewriteServerRootTest, ReplacesDirectiveLinesAndNormalisesBreaks) {
+TEST_P(RewriteHttpdConfTest, ReplacesDirectiveLinesAndNormalisesBreaks) {
   const auto& c = GetParam();
-  EXPECT_EQ(RewriteServerRoot(c.input, "ServerRoot \"/srv\""), c.expected);
+  EXPECT_EQ(RewriteHttpdConf(c.input, "/srv", PathStyle::Unix), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RewriteServerRootTest,
+    Cases, RewriteHttpdConfTest,
     ::testing::Values(
         RewriteCase{"Plain", "ServerRoot \"C:/old\"\r\nListen 80\r\n",
                     "ServerRoot \"/srv\"\r\nListen 80\r\n"},
@@ -155,8 +168,89 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"NoFinalBreak", "Listen 80\r\nServerRoot /a",
                     "Listen 80\r\nServerRoot \"/srv\"\r\n"},
         RewriteCase{"Empty", "", ""}, RewriteCase{"OnlyABreak", "\n", "\r\n"},
-        RewriteCase{"NoDirective", "Listen 80\nUser x", "Listen 80\r\nUser x\r\n"}),
+        RewriteCase{"NoDirective", "Listen 80\nUser x", "Listen 80\r\nUser x\r\n"},
+        // Current builds define the root once and use it as ${SRVROOT}.
+        RewriteCase{"DefineSrvRoot",
+                    "Define SRVROOT \"C:/Apache24\"\nServerRoot \"${SRVROOT}\"\n"
+                    "DocumentRoot \"${SRVROOT}/htdocs\"\n",
+                    "Define SRVROOT \"/srv\"\r\nServerRoot \"/srv\"\r\n"
+                    "DocumentRoot \"${SRVROOT}/htdocs\"\r\n"},
+        RewriteCase{"DefineSrvRootIndentedTabbedWithoutValue",
+                    "  Define\tSRVROOT  c:/a # old\r\n\tDefine SRVROOT\r\n",
+                    "Define SRVROOT \"/srv\"\r\nDefine SRVROOT \"/srv\"\r\n"},
+        RewriteCase{"OtherDefinesStay",
+                    "Define SRVROOT2 /a\r\nDefine OTHER /b\r\n# Define SRVROOT /c\r\n"
+                    "define SRVROOT /d\r\nDefineSRVROOT /e\r\n",
+                    "Define SRVROOT2 /a\r\nDefine OTHER /b\r\n# Define SRVROOT /c\r\n"
+                    "define SRVROOT /d\r\nDefineSRVROOT /e\r\n"},
+        // A UTF-8 byte-order mark hides nothing on the first line and stays in front.
+        RewriteCase{"BomBeforeServerRoot", "\xEF\xBB\xBFServerRoot \"/a\"\nListen 80\n",
+                    "\xEF\xBB\xBFServerRoot \"/srv\"\r\nListen 80\r\n"},
+        RewriteCase{"BomBeforeDefine", "\xEF\xBB\xBF Define SRVROOT /a",
+                    "\xEF\xBB\xBF" "Define SRVROOT \"/srv\"\r\n"},
+        RewriteCase{"BomKeptWithoutDirective", "\xEF\xBB\xBF# c\n", "\xEF\xBB\xBF# c\r\n"},
+        RewriteCase{"BomOnly", "\xEF\xBB\xBF", "\xEF\xBB\xBF"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct StyledRewriteCase {
+  const char* name;
+  const char* appDir;
+  PathStyle style;
+  const char* expected;
+};
+
+class RewriteHttpdConfStyleTest : public ::testing::TestWithParam<StyledRewriteCase> {};
+
+TEST_P(RewriteHttpdConfStyleTest, BothLinesTakeTheExpandedBase) {
+  const auto& c = GetParam();
+  EXPECT_EQ(RewriteHttpdConf("Define SRVROOT \"c:/Apache24\"\nServerRoot \"${SRVROOT}\"\n"
+                             "DocumentRoot \"${SRVROOT}/htdocs\"\n",
+                             DeriveBaseDir(c.appDir, c.style), c.style),
+            std::string(c.expected) + "DocumentRoot \"${SRVROOT}/htdocs\"\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RewriteHttpdConfStyleTest,
+    ::testing::Values(
+        StyledRewriteCase{"Windows", "D:\\Web\\srv\\", PathStyle::Windows,
+                          "Define SRVROOT \"D:\\\\Web\\\\srv\"\r\n"
+                          "ServerRoot \"D:\\\\Web\\\\srv\"\r\n"},
+        StyledRewriteCase{"Share", "\\\\host\\share\\srv\\", PathStyle::Unix,
+                          "Define SRVROOT \"//host/share/srv\"\r\n"
+                          "ServerRoot \"//host/share/srv\"\r\n"},
+        // "${SRVROOT}/htdocs" must not become "//htdocs", a share to Windows: the root is "/.".
+        StyledRewriteCase{"DriveRoot", "E:\\", PathStyle::Unix,
+                          "Define SRVROOT \"/.\"\r\nServerRoot \"/\"\r\n"},
+        StyledRewriteCase{"DriveRootWindows", "E:\\", PathStyle::Windows,
+                          "Define SRVROOT \"E:\"\r\nServerRoot \"E:\"\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- values in php.ini and my.ini ----------------------------------------------------------------
+
+struct ValueCase {
+  const char* path;
+  const char* written;
+};
+
+class ProfileValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ProfileValueTest, QuotedExactlyWhenPhpOrMySqlWouldMisreadIt) {
+  EXPECT_EQ(ProfileValue(GetParam().path), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileValueTest,
+    ::testing::Values(ValueCase{"/srv/temp/files", "/srv/temp/files"},
+                      ValueCase{"C:\\\\srv\\\\temp", "C:\\\\srv\\\\temp"},
+                      ValueCase{"/Мои сайты/{x}.v1-2_3,4@5+6%7$8", "/Мои сайты/{x}.v1-2_3,4@5+6%7$8"},
+                      ValueCase{"", ""},
+                      ValueCase{"/Program Files (x86)/srv", "\"/Program Files (x86)/srv\""},
+                      ValueCase{"/a&b", "\"/a&b\""}, ValueCase{"/x;y", "\"/x;y\""},
+                      ValueCase{"/John's", "\"/John's\""}, ValueCase{"/c#", "\"/c#\""},
+                      ValueCase{"/a!b", "\"/a!b\""}, ValueCase{"/a~b", "\"/a~b\""},
+                      ValueCase{"/a^b", "\"/a^b\""}, ValueCase{"/a|b", "\"/a|b\""},
+                      ValueCase{"/a=b", "\"/a=b\""}, ValueCase{" /a", "\" /a\""},
+                      ValueCase{"/a\t", "\"/a\t\""}));
 
 // --- the apply -----------------------------------------------------------------------------------
 
@@ -301,6 +395,26 @@ TEST_F(ApplyTest, UnixThenWindowsLeavesOnlyWindowsValues) {
   Apply(PathStyle::Unix);
   Apply(PathStyle::Windows);
   ExpectFiles(kWindowsResult);
+}
+
+// PHP and MySQL read the last of repeated keys and sections; a folder with "&" needs quotes.
+TEST_F(ApplyTest, EveryOccurrenceTakesTheValueQuotedWhereNeeded) {
+  MakeBundle();
+  dir.Write("php\\php.ini",
+            "[PHP]\nupload_tmp_dir=/a\nupload_tmp_dir=/b\n[Session]\nsession.save_path=/s\n"
+            "[PHP]\nupload_tmp_dir=/c\n[other]\nupload_tmp_dir=/d\n");
+  dir.Write("mysql\\my.ini", "[mysqld]\nbasedir=/a\n[client]\nport=1\n[mysqld]\nbasedir=/b\n");
+  ApplyConfiguration(dir.Dir(), DeriveBaseDir("C:\\a&b\\", PathStyle::Unix), PathStyle::Unix,
+                     report);
+  EXPECT_EQ(dir.Read("php\\php.ini"),
+            "[PHP]\nupload_tmp_dir=\"/a&b/temp/files\"\nupload_tmp_dir=\"/a&b/temp/files\"\n"
+            "[Session]\nsession.save_path=\"/a&b/temp/sessions\"\n"
+            "[PHP]\nupload_tmp_dir=\"/a&b/temp/files\"\n[other]\nupload_tmp_dir=/d\n");
+  EXPECT_EQ(dir.Read("mysql\\my.ini"),
+            "[mysqld]\nbasedir=\"/a&b/mysql\"\ntmpdir=\"/a&b/temp/mysql\"\n"
+            "socket=\"/a&b/temp/mysql.sock\"\n[client]\nport=1\nsocket=\"/a&b/temp/mysql.sock\"\n"
+            "[mysqld]\nbasedir=\"/a&b/mysql\"\n");
+  EXPECT_EQ(report.events, std::vector<std::string>{"completed"});
 }
 
 TEST_F(ApplyTest, MissingFilesAreReportedInOrderWithoutCompletion) {
