@@ -12,7 +12,7 @@
 #include "ui/application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  ui::Application app(false);
+  ui::Application app(ui::TaskbarEntry::OwnerWindow);
   app.SetTitle("Tarnwick");
 
   auto main = std::make_unique<TfMain>();

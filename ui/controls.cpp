@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "ui/application.h"
 #include "ui/form.h"
+#include "ui/window_class.h"
 
 namespace ui {
 namespace {
@@ -48,19 +49,17 @@ void Control::Detach() {
 }
 
 void Control::CreateWindowOf(Form& form, const char* windowClass, DWORD style, DWORD exStyle,
-                             const ControlArgs& args, bool graphic) {
+                             const ControlArgs& args, Layer layer) {
   if (hwnd_) return;
   form_ = &form;
   container_ = args.parent;
-  graphic_ = graphic;
+  graphic_ = layer == Layer::Graphic;
   left_ = args.left;
   top_ = args.top;
   HWND host = container_ ? container_->ChildHost() : form.Handle();
   POINT origin = container_ ? container_->ChildOrigin() : POINT{0, 0};
-  style |= WS_CHILD | WS_CLIPSIBLINGS | args.extraStyle;
-  if (args.visible) style |= WS_VISIBLE;
+  style |= WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE;
   if (args.tabStop) style |= WS_TABSTOP;
-  if (!args.enabled) style |= WS_DISABLED;
 
   // The last windowed control of the same host: new controls go just below it, so windowed
   // ones keep their creation (tab) order above every graphic one, and a later graphic one lies
@@ -108,7 +107,7 @@ HFONT Control::FontFor(const ControlArgs& args) {
   const FormArgs& formArgs = form_->Args();
   std::string face = args.fontFace.empty() ? formArgs.fontFace : args.fontFace;
   int height = args.fontHeight > 0 ? args.fontHeight : formArgs.fontHeight;
-  return form_->GetFont(face, height, args.bold, args.underline);
+  return form_->GetFont(face, height, args.bold);
 }
 
 COLORREF Control::BackgroundBehind() const {
@@ -130,10 +129,6 @@ void Control::SetEnabled(bool enabled) {
 
 bool Control::Visible() const {
   return hwnd_ && (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-void Control::SetVisible(bool visible) {
-  if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void Control::SetFocus() {
@@ -171,13 +166,22 @@ POINT Control::ChildOrigin() const { return POINT{0, 0}; }
 
 COLORREF Control::ChildBackground() const { return BackgroundBehind(); }
 
+// ---- HoverTracking
+
+bool HoverTracking::Moved(HWND window) {
+  if (over_) return false;
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+  over_ = TrackMouseEvent(&track) != FALSE;
+  return over_;
+}
+
 // ---- Label
 
 void Label::Create(Form& form, const ControlArgs& args, const Options& options) {
   options_ = options;
   // SS_NOTIFY: the label takes its own clicks and mouse moves (link labels).
   DWORD style = SS_NOTIFY | SS_NOPREFIX | (options.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
-  CreateWindowOf(form, "STATIC", style, 0, args, true);
+  CreateWindowOf(form, "STATIC", style, 0, args, Layer::Graphic);
   font_ = FontFor(args);
   if (options_.autoSize) FitToText();
 }
@@ -258,14 +262,11 @@ bool Label::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
       result = TRUE;
       return true;
     case WM_MOUSEMOVE:
-      if (!tracking_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
-        tracking_ = TrackMouseEvent(&track) != FALSE;
-      }
+      hover_.Moved(Handle());
       if (OnMouseMove) RunHandler(OnMouseMove);
       return false;
     case WM_MOUSELEAVE:
-      tracking_ = false;
+      hover_.Left();
       if (OnMouseLeave) RunHandler(OnMouseLeave);
       return false;
   }
@@ -286,7 +287,7 @@ HBRUSH Label::CtlColor(HDC dc) {
 // ---- Button
 
 void Button::Create(Form& form, const ControlArgs& args) {
-  CreateWindowOf(form, "BUTTON", BS_PUSHBUTTON | WS_GROUP, 0, args, false);
+  CreateWindowOf(form, "BUTTON", BS_PUSHBUTTON | WS_GROUP, 0, args, Layer::Windowed);
 }
 
 void Button::Click() {
@@ -309,9 +310,9 @@ void Button::ContextMenu(POINT screen) {
 
 // ---- CheckBox
 
-void CheckBox::Create(Form& form, const ControlArgs& args, bool wrap) {
-  CreateWindowOf(form, "BUTTON", BS_AUTOCHECKBOX | WS_GROUP | (wrap ? BS_MULTILINE : 0), 0, args,
-                 false);
+void CheckBox::Create(Form& form, const ControlArgs& args, TextWrap wrap) {
+  const DWORD lines = wrap == TextWrap::Words ? BS_MULTILINE : 0;
+  CreateWindowOf(form, "BUTTON", BS_AUTOCHECKBOX | WS_GROUP | lines, 0, args, Layer::Windowed);
 }
 
 bool CheckBox::Checked() const {
@@ -329,7 +330,7 @@ void CheckBox::Command(WORD notification) {
 // ---- GroupBox
 
 void GroupBox::Create(Form& form, const ControlArgs& args) {
-  CreateWindowOf(form, "BUTTON", BS_GROUPBOX, 0, args, true);
+  CreateWindowOf(form, "BUTTON", BS_GROUPBOX, 0, args, Layer::Graphic);
 }
 
 POINT GroupBox::ChildOrigin() const {
@@ -372,8 +373,6 @@ void RadioGroup::Create(Form& form, const ControlArgs& args, const std::vector<s
     itemArgs.height = itemHeight;
     itemArgs.caption = items[static_cast<size_t>(i)];
     itemArgs.parent = this;
-    itemArgs.enabled = args.enabled;
-    itemArgs.visible = args.visible;
     itemArgs.fontFace = args.fontFace;
     itemArgs.fontHeight = args.fontHeight;
     itemArgs.bold = args.bold;
@@ -423,7 +422,8 @@ void RadioGroup::Item::Create(Form& form, const ControlArgs& args, RadioGroup& g
   group_ = &group;
   index_ = index;
   // The first item starts the group that the arrow keys move in.
-  CreateWindowOf(form, "BUTTON", BS_AUTORADIOBUTTON | (index == 0 ? WS_GROUP : 0), 0, args, false);
+  CreateWindowOf(form, "BUTTON", BS_AUTORADIOBUTTON | (index == 0 ? WS_GROUP : 0), 0, args,
+                 Layer::Windowed);
 }
 
 void RadioGroup::Item::Command(WORD notification) {
@@ -432,10 +432,11 @@ void RadioGroup::Item::Command(WORD notification) {
 
 // ---- Edit
 
-void Edit::Create(Form& form, const ControlArgs& args, bool readOnly) {
-  readOnly_ = readOnly;
-  CreateWindowOf(form, "EDIT", ES_AUTOHSCROLL | ES_LEFT | WS_GROUP | (readOnly ? ES_READONLY : 0),
-                 WS_EX_CLIENTEDGE, args, false);
+void Edit::Create(Form& form, const ControlArgs& args, EditMode mode) {
+  readOnly_ = mode == EditMode::ReadOnly;
+  const DWORD access = readOnly_ ? ES_READONLY : 0;
+  CreateWindowOf(form, "EDIT", ES_AUTOHSCROLL | ES_LEFT | WS_GROUP | access, WS_EX_CLIENTEDGE, args,
+                 Layer::Windowed);
 }
 
 HBRUSH Edit::CtlColor(HDC dc) {
@@ -452,7 +453,7 @@ void Image::Create(Form& form, const ControlArgs& args, const Options& options) 
   options_ = options;
   // Without SS_NOTIFY a static lets mouse presses through to the window beneath it.
   DWORD style = SS_OWNERDRAW | (options.background ? 0 : SS_NOTIFY);
-  CreateWindowOf(form, "STATIC", style, 0, args, true);
+  CreateWindowOf(form, "STATIC", style, 0, args, Layer::Graphic);
 }
 
 void Image::SetBitmap(HBITMAP bitmap) {
@@ -493,13 +494,6 @@ void Image::SetFill(Color color) {
   filled_ = true;
   bitmap_ = nullptr;
   icon_ = nullptr;
-  Invalidate();
-}
-
-void Image::Clear() {
-  bitmap_ = nullptr;
-  icon_ = nullptr;
-  filled_ = false;
   Invalidate();
 }
 
@@ -564,48 +558,34 @@ void Image::Command(WORD notification) {
 // ---- Bevel
 
 void Bevel::Create(Form& form, const ControlArgs& args) {
-  CreateWindowOf(form, "STATIC", SS_ETCHEDHORZ, 0, args, true);
+  CreateWindowOf(form, "STATIC", SS_ETCHEDHORZ, 0, args, Layer::Graphic);
 }
 
 // ---- Panel
 
-void Panel::Create(Form& form, const ControlArgs& args, const Options& options) {
-  options_ = options;
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExA(instance, kPanelClass, &wc)) {
-    wc = WNDCLASSEXA{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = PanelProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kPanelClass;
-    RegisterClassExA(&wc);
-  }
-  CreateWindowOf(form, kPanelClass, WS_GROUP, 0, args, false);
-  SetWindowLongPtrA(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+void Panel::Create(Form& form, const ControlArgs& args) {
+  // The class only names the kind: the panel's messages are handled by ControlMessage.
+  RegisterWindowClass(kPanelClass, DefWindowProcA);
+  CreateWindowOf(form, kPanelClass, WS_GROUP, 0, args, Layer::Windowed);
   Invalidate();
 }
 
-LRESULT CALLBACK Panel::PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<Panel*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self || self->Handle() != hwnd) return DefWindowProcA(hwnd, msg, wParam, lParam);
+bool Panel::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
     case WM_ERASEBKGND: {
       RECT r{};
-      GetClientRect(hwnd, &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, self->Owner()->BrushFor(self->options_.color.Rgb()));
-      return 1;
+      GetClientRect(Handle(), &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, Owner()->BrushFor(kColor));
+      result = 1;
+      return true;
     }
     case WM_PAINT: {
-      PaintDC dc(hwnd);
-      if (self->options_.loweredInner) {
-        RECT r{};
-        GetClientRect(hwnd, &r);
-        DrawEdge(dc.Get(), &r, BDR_SUNKENOUTER, BF_RECT);
-      }
-      return 0;
+      PaintDC dc(Handle());
+      RECT r{};
+      GetClientRect(Handle(), &r);
+      DrawEdge(dc.Get(), &r, BDR_SUNKENOUTER, BF_RECT);
+      result = 0;
+      return true;
     }
     // What the hosted controls tell their parent belongs to the form. A context menu is
     // passed on as it came: the system would name the panel instead of the control.
@@ -616,15 +596,14 @@ LRESULT CALLBACK Panel::PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_CTLCOLOREDIT:
     case WM_DRAWITEM:
     case WM_NOTIFY:
-      if (HWND form = self->Owner() ? self->Owner()->Handle() : nullptr) {
-        return SendMessageA(form, msg, wParam, lParam);
+      if (HWND form = Owner() ? Owner()->Handle() : nullptr) {
+        result = SendMessageA(form, msg, wParam, lParam);
+        return true;
       }
-      break;
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      break;
+      return false;
+    default:
+      return false;
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace ui

@@ -155,7 +155,8 @@ class SampleForm : public ui::Form {
     group.Create(*this, ui::ControlArgs{8, 70, 140, 40, "Группа"});
     radio.Create(*this, ui::ControlArgs{150, 70, 140, 57, " Выбор "}.TabStop(),
                  {"Первый", "Второй"}, 0);
-    edit.Create(*this, ui::ControlArgs{8, 130, 140, 21, "C:\\Путь"}.TabStop(), true);
+    edit.Create(*this, ui::ControlArgs{8, 130, 140, 21, "C:\\Путь"}.TabStop(),
+                ui::EditMode::ReadOnly);
     panel.Create(*this, ui::ControlArgs{8, 156, 140, 37});
     inPanel.Create(*this, ui::ControlArgs{4, 4, 100, 13, "В панели"}.In(panel));
     failing.OnClick = [this] { throw tarn::AppError(failure); };
@@ -170,7 +171,7 @@ class UiTest : public ::testing::Test {
   void SetUp() override { application.SetTitle("Проба"); }
   void TearDown() override { application.ProcessMessages(); }
 
-  ui::Application application{true};
+  ui::Application application{ui::TaskbarEntry::MainForm};
 };
 
 struct FailureCase {
@@ -703,7 +704,7 @@ TEST_F(UiTest, SecondaryFormsAreOwnedByTheMainFormWithItsTaskbarButton) {
 }
 
 TEST(UiOwnerWindowTest, TaskbarEntryFollowsTheMainFormUnlessHidden) {
-  ui::Application application(false);
+  ui::Application application(ui::TaskbarEntry::OwnerWindow);
   application.SetTitle("Tarnwick");
   SampleForm main;
   application.CreateForm(main);
