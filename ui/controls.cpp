@@ -23,6 +23,18 @@ std::string WindowText(HWND hwnd) {
   return text;
 }
 
+// An icon's own size; fallback when the system cannot tell.
+SIZE IconSize(HICON icon, SIZE fallback) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return fallback;
+  // GetIconInfo hands over copies of the icon's bitmaps.
+  const Bitmap color(info.hbmColor), mask(info.hbmMask);
+  BITMAP bm{};
+  if (!GetObjectA(color ? color.Get() : mask.Get(), sizeof bm, &bm)) return fallback;
+  // Without colour bitmap the mask holds the AND and XOR halves one above the other.
+  return SIZE{bm.bmWidth, color ? bm.bmHeight : bm.bmHeight / 2};
+}
+
 RECT WindowRectIn(HWND hwnd, HWND host) {
   RECT r{};
   GetWindowRect(hwnd, &r);
@@ -212,7 +224,7 @@ void Label::FitToText() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Label::PaintTransparent(HDC dc) {
+void Label::PaintBackground(HDC dc) {
   RECT client{};
   GetClientRect(Handle(), &client);
   Form* form = Owner();
@@ -236,27 +248,24 @@ void Label::PaintTransparent(HDC dc) {
   }
 }
 
+void Label::Paint(HDC dc) {
+  PaintBackground(dc);
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  std::string text = Caption();
+  Selection font(dc, font_);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, Enabled() ? options_.color.Rgb() : GetSysColor(COLOR_GRAYTEXT));
+  UINT format = DT_NOPREFIX | DT_LEFT | DT_EXPANDTABS;
+  format |= options_.wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &client, format);
+}
+
 bool Label::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   (void)wParam;
   (void)lParam;
+  if (PaintWhole(msg, result, [this](HDC dc) { Paint(dc); })) return true;
   switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;
-      return true;
-    case WM_PAINT: {
-      PaintDC paint(Handle());
-      PaintTransparent(paint.Get());
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      std::string text = Caption();
-      Selection font(paint.Get(), font_);
-      SetBkMode(paint.Get(), TRANSPARENT);
-      SetTextColor(paint.Get(), Enabled() ? options_.color.Rgb() : GetSysColor(COLOR_GRAYTEXT));
-      UINT format = DT_NOPREFIX | DT_LEFT | DT_EXPANDTABS;
-      format |= options_.wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
-      DrawTextA(paint.Get(), text.c_str(), static_cast<int>(text.size()), &client, format);
-      return true;
-    }
     case WM_SETCURSOR:
       SetCursor(LoadCursor(nullptr, options_.cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW));
       result = TRUE;
@@ -457,34 +466,22 @@ void Image::Create(Form& form, const ControlArgs& args, const Options& options) 
 }
 
 void Image::SetBitmap(HBITMAP bitmap) {
-  bitmap_ = bitmap;
-  icon_ = nullptr;
-  filled_ = false;
-  if (options_.autoSize && bitmap && Handle()) {
-    BITMAP info{};
-    if (GetObjectA(bitmap, sizeof info, &info)) {
-      SetWindowPos(Handle(), nullptr, 0, 0, info.bmWidth, info.bmHeight,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-  }
-  Invalidate();
+  BITMAP info{};
+  const bool known = bitmap && GetObjectA(bitmap, sizeof info, &info);
+  SetPicture(bitmap, nullptr, known ? SIZE{info.bmWidth, info.bmHeight} : SIZE{0, 0});
 }
 
 void Image::SetIcon(HICON icon) {
+  SetPicture(nullptr, icon, icon ? IconSize(icon, SIZE{0, 0}) : SIZE{0, 0});
+}
+
+void Image::SetPicture(HBITMAP bitmap, HICON icon, SIZE size) {
+  bitmap_ = bitmap;
   icon_ = icon;
-  bitmap_ = nullptr;
   filled_ = false;
-  if (options_.autoSize && icon && Handle()) {
-    ICONINFO info{};
-    if (GetIconInfo(icon, &info)) {
-      BITMAP bm{};
-      GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
-      int height = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-      if (info.hbmColor) DeleteObject(info.hbmColor);
-      if (info.hbmMask) DeleteObject(info.hbmMask);
-      SetWindowPos(Handle(), nullptr, 0, 0, bm.bmWidth, height,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+  if (options_.autoSize && size.cx > 0 && Handle()) {
+    SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   Invalidate();
 }
@@ -526,18 +523,10 @@ void Image::PaintInto(HDC dc, const RECT& rect, POINT dcOrigin) const {
     if (options_.mode == ImageMode::Stretch) {
       DrawIconEx(dc, dcOrigin.x, dcOrigin.y, icon_, w, h, 0, nullptr, DI_NORMAL);
     } else {
-      int iw = GetSystemMetrics(SM_CXICON), ih = GetSystemMetrics(SM_CYICON);
-      ICONINFO info{};
-      if (GetIconInfo(icon_, &info)) {
-        BITMAP bm{};
-        GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
-        iw = bm.bmWidth;
-        ih = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-        if (info.hbmColor) DeleteObject(info.hbmColor);
-        if (info.hbmMask) DeleteObject(info.hbmMask);
-      }
-      DrawIconEx(dc, dcOrigin.x + (w - iw) / 2, dcOrigin.y + (h - ih) / 2, icon_, iw, ih, 0,
-                 nullptr, DI_NORMAL);
+      const SIZE size =
+          IconSize(icon_, SIZE{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)});
+      DrawIconEx(dc, dcOrigin.x + (w - size.cx) / 2, dcOrigin.y + (h - size.cy) / 2, icon_,
+                 size.cx, size.cy, 0, nullptr, DI_NORMAL);
     }
   }
   RestoreDC(dc, saved);

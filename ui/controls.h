@@ -122,6 +122,20 @@ class Control {
     (void)msg; (void)wParam; (void)lParam; (void)result;
     return false;
   }
+  // For a control that draws itself whole: WM_ERASEBKGND erases nothing apart, WM_PAINT draws
+  // through draw. True when msg was one of the two.
+  template <typename Draw>
+  bool PaintWhole(UINT msg, LRESULT& result, Draw draw) {
+    if (msg == WM_ERASEBKGND) {
+      result = 1;
+      return true;
+    }
+    if (msg != WM_PAINT) return false;
+    PaintDC paint(hwnd_);
+    draw(paint.Get());
+    result = 0;
+    return true;
+  }
   LRESULT CallDefault(UINT msg, WPARAM wParam, LPARAM lParam);
   HFONT FontFor(const ControlArgs& args);
   Control* Container() const { return container_; }
@@ -174,7 +188,9 @@ class Label : public Control {
 
  private:
   void FitToText();
-  void PaintTransparent(HDC dc);
+  void Paint(HDC dc);
+  // The label's background, or with options.transparent what lies beneath it.
+  void PaintBackground(HDC dc);
 
   Options options_;
   HFONT font_ = nullptr;
@@ -289,6 +305,9 @@ class Image : public Control {
   void Command(WORD notification) override;
 
  private:
+  // size: the picture's own, for options.autoSize; 0 x 0 when unknown.
+  void SetPicture(HBITMAP bitmap, HICON icon, SIZE size);
+
   Options options_;
   HBITMAP bitmap_ = nullptr;
   HICON icon_ = nullptr;

@@ -73,16 +73,8 @@ void FlatButton::Command(WORD notification) {
 }
 
 bool FlatButton::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (PaintWhole(msg, result, [this](HDC dc) { Paint(dc); })) return true;
   switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;
-      return true;
-    case WM_PAINT: {
-      PaintDC paint(Handle());
-      Paint(paint.Get());
-      result = 0;
-      return true;
-    }
     case WM_PRINTCLIENT:
       Paint(reinterpret_cast<HDC>(wParam));
       result = 0;
