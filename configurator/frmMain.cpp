@@ -69,7 +69,7 @@ void TfMain::CreateControls() {
   lblQuorvel.Create(*this,
                     ui::ControlArgs{297, 52, 96, 13, tarn::kProjectHost}.Font("Tahoma", 11),
                     ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)));
-  eBaseDir.Create(*this, ui::ControlArgs{8, 146, 290, 21}.TabStop(), true);
+  eBaseDir.Create(*this, ui::ControlArgs{8, 146, 290, 21}.TabStop(), ui::EditMode::ReadOnly);
   rgPathStyle.Create(*this, ui::ControlArgs{8, 64, 385, 57, " Тип отображения путей "}.TabStop(),
                      {"Пути в стиле Unix (относительно любого диска Windows)",
                       "Пути в стиле Windows (с указанием буквы диска)"},

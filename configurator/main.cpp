@@ -6,7 +6,7 @@
 #include "ui/application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  ui::Application application(true);
+  ui::Application application(ui::TaskbarEntry::MainForm);
   application.SetTitle("Ravelto");
   TfMain main;
   application.CreateForm(main);

@@ -23,25 +23,12 @@ ui::FormArgs AboutArgs() {
   return args;
 }
 
-ui::Label::Options Transparent() {
-  ui::Label::Options options;
-  options.transparent = true;
-  options.autoSize = true;
-  return options;
-}
+ui::Label::Options Transparent() { return ui::Label::Options{}.Transparent().AutoSize(); }
 
-ui::Label::Options Fitted() {
-  ui::Label::Options options;
-  options.autoSize = true;
-  return options;
-}
+ui::Label::Options Fitted() { return ui::Label::Options{}.AutoSize(); }
 
 ui::Label::Options Link() {
-  ui::Label::Options options;
-  options.color = ui::Color::System(COLOR_HIGHLIGHT);
-  options.autoSize = true;
-  options.cursor = ui::Cursor::Hand;
-  return options;
+  return ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).AutoSize().HandCursor();
 }
 
 }  // namespace
@@ -54,12 +41,10 @@ TfAbout::~TfAbout() {
 
 void TfAbout::CreateControls() {
   ImageBG.Create(*this, ui::ControlArgs(0, 1, 241, 41));
-  ui::Image::Options fitted;
-  fitted.autoSize = true;
-  ImageIcon.Create(*this, ui::ControlArgs(201, 4, 32, 32), fitted);
+  ImageIcon.Create(*this, ui::ControlArgs(201, 4, 32, 32), ui::Image::Options{}.AutoSize());
   lblAppNameVer.Create(*this,
                        ui::ControlArgs(8, 5, 0, 0, "Tarnwick " TARN_VERSION_TEXT)
-                           .Font("MS Sans Serif", 11, true),
+                           .Font("MS Sans Serif", 11).Bold(),
                        Transparent());
   lblCreatedBy.Create(*this, ui::ControlArgs(8, 21, 0, 0, "Команда Tarnwick"), Transparent());
   bevTop.Create(*this, ui::ControlArgs(0, 40, 241, 2));

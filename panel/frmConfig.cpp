@@ -36,9 +36,7 @@ void TfConfig::CreateControls() {
   // Creation order is the tab order: the buttons first, then the boxes, the toolbar's last.
   bbOK.Create(*this, ui::ControlArgs(191, 207, 75, 25, "ОК").TabStop());
   bbCancel.Create(*this, ui::ControlArgs(272, 207, 75, 25, "Отмена").TabStop());
-  ui::ControlArgs group = ui::ControlArgs(8, 8, 337, 193, "Основные настройки").TabStop();
-  group.tabStop = false;
-  grpMain.Create(*this, group);
+  grpMain.Create(*this, ui::ControlArgs(8, 8, 337, 193, "Основные настройки"));
   chkHidden.Create(*this, ui::ControlArgs(11, 16, 233, 17, "Не открывать главное окно при запуске")
                               .TabStop()
                               .In(grpMain));
@@ -54,7 +52,7 @@ void TfConfig::CreateControls() {
       ui::ControlArgs(11, 101, 286, 28, "Останавливать все сервера при выходе из панели управления")
           .TabStop()
           .In(grpMain),
-      true);
+      ui::TextWrap::Words);
   chkShowBalloon.Create(
       *this, ui::ControlArgs(11, 130, 257, 17, "Отображать состояние серверов при запуске")
                  .TabStop()
@@ -65,7 +63,7 @@ void TfConfig::CreateControls() {
                       "Автоматически конфигурировать виртуальные хосты при старте Apache")
           .TabStop()
           .In(grpMain),
-      true);
+      ui::TextWrap::Words);
   cbHideWashPanel.Create(
       *this, ui::ControlArgs(11, 38, 286, 17, "Не открывать \"плавающую\" панель при запуске")
                  .TabStop()

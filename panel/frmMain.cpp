@@ -40,8 +40,6 @@ HBITMAP LoadMenuPicture(int id) {
                                          IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
-// A control's place and caption, as the layout lists them.
-
 ui::FormArgs MainArgs() {
   ui::FormArgs args;
   args.className = TfMain::kClassName;
@@ -95,7 +93,7 @@ TfMain::TfMain()
       mySqlPicture_(LoadIconPicture(IDI_MYSQL, 32)),
       ftpServPicture_(LoadIconPicture(IDI_FTPSERV, 32)),
       MainTrayIcon(kTrayCallbackMessage, trayPicture_.Get()),
-      MainTimer(1000, false) {
+      MainTimer(1000) {
   for (size_t i = 0; i < std::size(kMenuPictureIds); ++i)
     menuPictures_[i].Reset(LoadMenuPicture(kMenuPictureIds[i]));
   MainTimer.OnTimer = [this] { MainTimerTimer(); };
@@ -113,7 +111,7 @@ TfMain::~TfMain() {
 
 void TfMain::CreateControls() {
   imgBackground.Create(*this, ui::ControlArgs(0, 0, 304, 165),
-                       ui::Image::Options{ui::ImageMode::Stretch, true, false});
+                       ui::Image::Options{}.Stretched().Background());
 
   struct ServerRow {
     ui::Panel& panel;
@@ -137,10 +135,11 @@ void TfMain::CreateControls() {
     row.image.SetIcon(row.icon);
     row.name.Create(
         *this, ui::ControlArgs(44, row.nameTop, 0, 0, row.caption).In(row.panel).Font("Tahoma", 21),
-        ui::Label::Options{ui::Color::System(COLOR_BTNTEXT), true, false, true});
+        ui::Label::Options{}.Transparent().AutoSize());
     const tarn::ServerLook stopped = tarn::LookOf(false);
-    row.status.Create(*this, ui::ControlArgs(44, 24, 0, 0, stopped.word).In(row.panel),
-                      ui::Label::Options{ui::Color(stopped.colour), true, false, true});
+    row.status.Create(
+        *this, ui::ControlArgs(44, 24, 0, 0, stopped.word).In(row.panel),
+        ui::Label::Options{}.Colored(ui::Color(stopped.colour)).Transparent().AutoSize());
   }
 
   // Created in the keyboard focus order.
@@ -154,10 +153,10 @@ void TfMain::CreateControls() {
 
   bevBottom.Create(*this, ui::ControlArgs(8, 136, 289, 2));
   lblVersion.Create(*this, ui::ControlArgs(8, 144, 0, 0, "Quorvel Team"),
-                    ui::Label::Options{ui::Color::System(COLOR_BTNTEXT), true, false, true});
+                    ui::Label::Options{}.Transparent().AutoSize());
   lblQuorvel.Create(
       *this, ui::ControlArgs(201, 144, 0, 0, tarn::kProjectHost).Font("Tahoma", 11),
-      ui::Label::Options{ui::Color::System(COLOR_HIGHLIGHT), true, false, true, ui::Cursor::Arrow});
+      ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).Transparent().AutoSize());
   // The address ends at the bevel's right end at most, whatever the font makes of its width.
   const int linkRight = 8 + 289;
   if (lblQuorvel.Left() + lblQuorvel.Width() > linkRight)
@@ -341,31 +340,16 @@ void TfMain::FormDestroy() {
   }
 }
 
-bool TfMain::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (msg) {
-    case WM_COMMAND:
-      // Tray items sent as commands (as other programs and the tests do).
-      if (lParam == 0 && LOWORD(wParam) >= kCmdMainWindow && LOWORD(wParam) <= kCmdExit) {
-        if (accepting_) popTray.Dispatch(LOWORD(wParam));
-        result = 0;
-        return true;
-      }
-      return false;
-    case WM_QUERYENDSESSION:
-      // Windows is logging off or shutting down: no question, the normal shutdown follows.
-      result = TRUE;
-      return true;
-    case WM_ENDSESSION:
-      if (wParam) {
-        // The process may end as soon as this returns.
-        Shutdown();
-        if (auto* app = ui::Application::Current()) app->Terminate();
-      }
-      result = 0;
-      return true;
-    default:
-      return false;
-  }
+void TfMain::FormCommand(WORD id) {
+  // Tray items sent as commands (as other programs and the tests do).
+  if (id >= kCmdMainWindow && id <= kCmdExit && accepting_) popTray.Dispatch(id);
+}
+
+// Windows is logging off or shutting down: the query before it is answered yes without a
+// question, and the normal shutdown runs now.
+void TfMain::FormEndSession() {
+  Shutdown();
+  if (auto* app = ui::Application::Current()) app->Terminate();
 }
 
 // --- status display ---
@@ -398,6 +382,7 @@ void TfMain::ShowCombined(const tarn::CombinedState& state, tarn::CombinedTarget
 
 // --- server commands ---
 
+// The buttons differ on MainTimer on purpose: Apache's enables it, MySQL's pauses it, FTP's not.
 void TfMain::bbApacheClick() {
   if (ApacheRunning())
     StopApache();

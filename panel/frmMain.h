@@ -107,7 +107,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void FormCloseQuery(bool& canClose) override;
   void FormDestroy() override;
   void FormMouseDown(ui::MouseButton button, int x, int y) override;
-  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  void FormCommand(WORD id) override;
+  void FormEndSession() override;
 
  private:
   void BuildTrayMenu();

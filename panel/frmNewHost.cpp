@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "core/error.h"
+#include "core/fileio.h"
 #include "core/vhost.h"
 #include "panel/frmMain.h"
 #include "ui/application.h"
@@ -43,11 +44,6 @@ int WrappedTextHeight(const ui::Control& control, int width) {
 // The check box's mark and the gap behind it.
 constexpr int kCheckMarkWidth = 17;
 
-bool DirectoryExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 }  // namespace
 
 TfNewHost::TfNewHost() : ui::Form(NewHostArgs()) { fNewHost = this; }
@@ -62,21 +58,20 @@ void TfNewHost::CreateControls() {
   bbCreate.Create(*this, ui::ControlArgs(8, 166, 75, 25, "Создать").TabStop());
   bbCancel.Create(*this, ui::ControlArgs(222, 166, 75, 25, "Отмена").TabStop());
   chkOpenAfterCreate.Create(
-      *this, ui::ControlArgs(8, 126, 97, 34, "Открыть папку после создания").TabStop(), true);
+      *this, ui::ControlArgs(8, 126, 97, 34, "Открыть папку после создания").TabStop(),
+      ui::TextWrap::Words);
   chkRestartApache.Create(
       *this,
       ui::ControlArgs(119, 126, 181, 34, "Перезапустить Apache после завершения работы мастера")
           .TabStop(),
-      true);
-  ui::Label::Options wrapped;
-  wrapped.wordWrap = true;
+      ui::TextWrap::Words);
   lblInfo.Create(
       *this,
       ui::ControlArgs(8, 8, 289, 65,
                       "Данный мастер поможет вам быстро создать виртуальный хост. Вам необходимо "
                       "лишь написать имя хоста. После создания перезапустите Apache и система сама "
                       "автоматически настроит конфигурацию сервера для работы с указанным хостом."),
-      wrapped);
+      ui::Label::Options{}.WordWrap());
   lblVhostName.Create(*this,
                       ui::ControlArgs(8, 80, 215, 13, "Название хоста (например, mywebsite.ru):"));
 
@@ -119,7 +114,7 @@ void TfNewHost::bbCreateClick() {
 
   const auto folders = tarn::HostFolders(fMain->AppDir(), name);
   ui::Application& app = *ui::Application::Current();
-  if (DirectoryExists(folders[0])) {
+  if (tarn::DirectoryExists(folders[0])) {
     app.MessageDlg("Виртуальный хост " + name + " уже существует!");
   } else {
     // A failure ends the action here: the edit keeps the name and the wizard stays open.

@@ -148,61 +148,47 @@ void TfToolbar::FormMouseDown(ui::MouseButton button, int, int) {
   SetCapture(Handle());
 }
 
-void TfToolbar::EndTracking(bool openMenu) {
-  const bool wasClick = tracking_.active && !tracking_.dragging && tracking_.rightButton;
+void TfToolbar::StopTracking() {
   tracking_ = Tracking{};
   if (GetCapture() == Handle()) ReleaseCapture();
-  if (openMenu && wasClick) {
+}
+
+void TfToolbar::FormMouseMove(int, int) {
+  if (!tracking_.active) return;
+  POINT now;
+  GetCursorPos(&now);
+  const int dx = now.x - tracking_.pressAt.x, dy = now.y - tracking_.pressAt.y;
+  if (!tracking_.dragging &&
+      (abs(dx) > GetSystemMetrics(SM_CXDRAG) || abs(dy) > GetSystemMetrics(SM_CYDRAG)))
+    tracking_.dragging = true;
+  if (tracking_.dragging)
+    SetWindowPos(Handle(), nullptr, tracking_.windowAt.x + dx, tracking_.windowAt.y + dy, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TfToolbar::FormMouseUp(ui::MouseButton button, int, int) {
+  // The left button's drag belongs to the system's move loop.
+  if (button == ui::MouseButton::Left || !tracking_.active) return;
+  const bool menuClick =
+      button == ui::MouseButton::Right && tracking_.rightButton && !tracking_.dragging;
+  StopTracking();
+  if (menuClick) {
     POINT at;
     GetCursorPos(&at);
     OpenMenu(at);
   }
 }
 
-bool TfToolbar::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (msg) {
-    case WM_PRINTCLIENT:
-      // The flat buttons draw the background around their glyphs this way.
-      PaintBackground(reinterpret_cast<HDC>(wParam));
-      result = 0;
-      return true;
-    case WM_MOUSEMOVE:
-      if (!tracking_.active) return false;
-      {
-        POINT now;
-        GetCursorPos(&now);
-        const int dx = now.x - tracking_.pressAt.x, dy = now.y - tracking_.pressAt.y;
-        if (!tracking_.dragging && (abs(dx) > GetSystemMetrics(SM_CXDRAG) ||
-                                    abs(dy) > GetSystemMetrics(SM_CYDRAG)))
-          tracking_.dragging = true;
-        if (tracking_.dragging)
-          SetWindowPos(Handle(), nullptr, tracking_.windowAt.x + dx, tracking_.windowAt.y + dy, 0,
-                       0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      result = 0;
-      return true;
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-      if (!tracking_.active) return false;
-      EndTracking(msg == WM_RBUTTONUP);
-      result = 0;
-      return true;
-    case WM_CAPTURECHANGED:
-      if (tracking_.active && reinterpret_cast<HWND>(lParam) != Handle()) EndTracking(false);
-      return false;
-    case WM_CONTEXTMENU:
-      // The menu key: the menu opens at the window's corner. A right-click on a button ends
-      // here too (passed up by the button) and opens nothing.
-      if (reinterpret_cast<HWND>(wParam) == Handle() && lParam == -1) {
-        RECT window;
-        GetWindowRect(Handle(), &window);
-        OpenMenu(POINT{window.left, window.top});
-      }
-      result = 0;
-      return true;
-    default:
-      return false;
-  }
+void TfToolbar::FormCaptureLost() {
+  if (tracking_.active) StopTracking();
+}
+
+// The menu key: the menu opens at the window's corner.
+void TfToolbar::FormContextMenu(POINT screen) { OpenMenu(screen); }
+
+void TfToolbar::FormPrintClient(HDC dc) {
+  // The flat buttons draw the background around their glyphs this way.
+  PaintBackground(dc);
 }
 
 void TfToolbar::OpenMenu(POINT screen) { popMenu.Popup(screen.x, screen.y, Handle()); }

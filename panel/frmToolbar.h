@@ -30,8 +30,12 @@ class TfToolbar : public ui::Form {
   void CreateControls() override;
   void FormCreate() override;
   void FormPaint(HDC dc) override;
+  void FormPrintClient(HDC dc) override;
   void FormMouseDown(ui::MouseButton button, int x, int y) override;
-  bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  void FormMouseMove(int x, int y) override;
+  void FormMouseUp(ui::MouseButton button, int x, int y) override;
+  void FormCaptureLost() override;
+  void FormContextMenu(POINT screen) override;
 
  private:
   void sbStartAllClick();
@@ -45,14 +49,14 @@ class TfToolbar : public ui::Form {
   void PaintBackground(HDC dc);
   void KeepOnTop();
   void OpenMenu(POINT screen);
-  // Presses of the right and middle buttons: a drag once the pointer moves, else a click.
-  void EndTracking(bool openMenu);
+  void StopTracking();
 
   ui::Bitmap imgBackground;  // drawn centred by the form itself, so presses reach the form
   ui::Bitmap glyphs_[6];
   ui::FlatButton sbStartAll, sbStopAll, sbRestartAll, sbHomeFolder, sbWebAdmin, sbExit;
   ui::PopupMenu popMenu;
 
+  // Presses of the right and middle buttons: a drag once the pointer moves, else a click.
   struct Tracking {
     bool active = false;
     bool dragging = false;

@@ -2,6 +2,7 @@
 // the main window's shutdown while every window still exists.
 #include <windows.h>
 
+#include <exception>
 #include <memory>
 
 #include "panel/frmAbout.h"
@@ -11,8 +12,10 @@
 #include "panel/frmToolbar.h"
 #include "ui/application.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  ui::Application app(false);
+namespace {
+
+int RunPanel() {
+  ui::Application app(ui::TaskbarEntry::OwnerWindow);
   app.SetTitle("Tarnwick");
 
   auto main = std::make_unique<TfMain>();
@@ -33,4 +36,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   about.reset();
   main.reset();
   return 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  try {
+    return RunPanel();
+  } catch (const std::exception& error) {
+    // The windows could not be made (a window class the system refused): nothing runs.
+    ui::ShowException(error);
+    return 1;
+  }
 }

@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "ui/form.h"
+#include "ui/window_class.h"
 
 namespace ui {
 namespace {
@@ -52,38 +53,24 @@ HWND BoxOwner() {
 
 }  // namespace
 
-Application::Application(bool mainFormOnTaskbar)
-    : instance_(GetModuleHandleA(nullptr)), mainFormOnTaskbar_(mainFormOnTaskbar) {
+Application::Application(TaskbarEntry taskbarEntry)
+    : instance_(GetModuleHandleA(nullptr)), taskbarEntry_(taskbarEntry) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
-  current = this;
-  if (mainFormOnTaskbar_) return;
-
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExA(instance_, kOwnerClass, &wc)) {
-    wc = WNDCLASSEXA{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = OwnerProc;
-    wc.hInstance = instance_;
-    wc.hIcon = Icon();
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kOwnerClass;
-    RegisterClassExA(&wc);
+  if (taskbarEntry_ == TaskbarEntry::OwnerWindow) {
+    RegisterWindowClass(kOwnerClass, OwnerProc, Icon());
+    // A zero-sized window in the middle of the screen: visible, it is the taskbar entry. Without
+    // it the forms simply have no owner.
+    CreateWindowExA(0, kOwnerClass, title_.c_str(),
+                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                    GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                    nullptr, nullptr, instance_, this);
   }
-  // A zero-sized window in the middle of the screen: visible, it is the taskbar entry.
-  owner_ = CreateWindowExA(0, kOwnerClass, title_.c_str(),
-                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                           GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0,
-                           0, nullptr, nullptr, instance_, nullptr);
-  if (owner_) SetWindowLongPtrA(owner_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  current = this;
 }
 
 Application::~Application() {
-  if (owner_) {
-    SetWindowLongPtrA(owner_, GWLP_USERDATA, 0);
-    DestroyWindow(owner_);
-  }
+  DestroyBoundWindow(owner_);
   if (current == this) current = nullptr;
 }
 
@@ -210,8 +197,8 @@ Form* Application::FormOf(HWND hwnd) const {
 }
 
 LRESULT CALLBACK Application::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* app = reinterpret_cast<Application*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!app || app->owner_ != hwnd) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  Application* app = BoundObject(hwnd, msg, lParam, &Application::owner_);
+  if (!app) return DefWindowProcA(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {

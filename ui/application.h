@@ -12,12 +12,19 @@ namespace ui {
 
 class Form;
 
+// What stands for the program on the taskbar.
+enum class TaskbarEntry {
+  // The main form's own button (ravelto).
+  MainForm,
+  // A hidden owner window of the application, captioned with the title, that owns every form
+  // and shows while the main form is shown (the panel).
+  OwnerWindow,
+};
+
 class Application {
  public:
-  // mainFormOnTaskbar: the main form carries its own taskbar button (ravelto). Otherwise a
-  // hidden owner window of the application, captioned with the title, owns every form and
-  // stands for the program on the taskbar while the main form is shown (the panel).
-  explicit Application(bool mainFormOnTaskbar);
+  // A window class that cannot be registered throws tarn::AppError.
+  explicit Application(TaskbarEntry taskbarEntry);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -29,10 +36,9 @@ class Application {
   // The program's icon: the first icon group among its resources (shared, not to be freed), or
   // the system's application icon.
   HICON Icon() const;
-  bool MainFormOnTaskbar() const { return mainFormOnTaskbar_; }
+  bool MainFormOnTaskbar() const { return taskbarEntry_ == TaskbarEntry::MainForm; }
 
   // Caption of the general error box and the message dialog, and the taskbar entry's text.
-  const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title);
 
   // Creates the form's window (its FormCreate runs now). The first form created is the main
@@ -42,13 +48,11 @@ class Application {
 
   // Whether Run() shows the main form before it starts the loop (default true).
   void SetShowMainForm(bool show) { showMainForm_ = show; }
-  bool ShowMainForm() const { return showMainForm_; }
 
-  // The application's taskbar entry (only without mainFormOnTaskbar). It appears while the main
+  // The owner window's taskbar entry (TaskbarEntry::OwnerWindow). It appears while the main
   // form is shown and this is true; false keeps it away for good, whatever the main form does.
   void SetTaskbarEntryVisible(bool visible);
-  bool TaskbarEntryVisible() const { return taskbarEntryVisible_; }
-  // The window that owns the forms, or nullptr with mainFormOnTaskbar.
+  // The window that owns the forms, or nullptr with TaskbarEntry::MainForm.
   HWND OwnerWindow() const { return owner_; }
 
   // Runs when the application is minimised from its taskbar entry or the system (not from a
@@ -88,7 +92,7 @@ class Application {
   static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   HINSTANCE instance_;
-  bool mainFormOnTaskbar_;
+  TaskbarEntry taskbarEntry_;
   std::string title_;
   HWND owner_ = nullptr;
   Form* mainForm_ = nullptr;

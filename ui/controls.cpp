@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "ui/application.h"
 #include "ui/form.h"
+#include "ui/window_class.h"
 
 namespace ui {
 namespace {
@@ -20,6 +21,18 @@ std::string WindowText(HWND hwnd) {
   std::string text(static_cast<size_t>(length) + 1, '\0');
   text.resize(static_cast<size_t>(GetWindowTextA(hwnd, &text[0], length + 1)));
   return text;
+}
+
+// An icon's own size; fallback when the system cannot tell.
+SIZE IconSize(HICON icon, SIZE fallback) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return fallback;
+  // GetIconInfo hands over copies of the icon's bitmaps.
+  const Bitmap color(info.hbmColor), mask(info.hbmMask);
+  BITMAP bm{};
+  if (!GetObjectA(color ? color.Get() : mask.Get(), sizeof bm, &bm)) return fallback;
+  // Without colour bitmap the mask holds the AND and XOR halves one above the other.
+  return SIZE{bm.bmWidth, color ? bm.bmHeight : bm.bmHeight / 2};
 }
 
 RECT WindowRectIn(HWND hwnd, HWND host) {
@@ -48,19 +61,17 @@ void Control::Detach() {
 }
 
 void Control::CreateWindowOf(Form& form, const char* windowClass, DWORD style, DWORD exStyle,
-                             const ControlArgs& args, bool graphic) {
+                             const ControlArgs& args, Layer layer) {
   if (hwnd_) return;
   form_ = &form;
   container_ = args.parent;
-  graphic_ = graphic;
+  graphic_ = layer == Layer::Graphic;
   left_ = args.left;
   top_ = args.top;
   HWND host = container_ ? container_->ChildHost() : form.Handle();
   POINT origin = container_ ? container_->ChildOrigin() : POINT{0, 0};
-  style |= WS_CHILD | WS_CLIPSIBLINGS | args.extraStyle;
-  if (args.visible) style |= WS_VISIBLE;
+  style |= WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE;
   if (args.tabStop) style |= WS_TABSTOP;
-  if (!args.enabled) style |= WS_DISABLED;
 
   // The last windowed control of the same host: new controls go just below it, so windowed
   // ones keep their creation (tab) order above every graphic one, and a later graphic one lies
@@ -108,7 +119,7 @@ HFONT Control::FontFor(const ControlArgs& args) {
   const FormArgs& formArgs = form_->Args();
   std::string face = args.fontFace.empty() ? formArgs.fontFace : args.fontFace;
   int height = args.fontHeight > 0 ? args.fontHeight : formArgs.fontHeight;
-  return form_->GetFont(face, height, args.bold, args.underline);
+  return form_->GetFont(face, height, args.bold);
 }
 
 COLORREF Control::BackgroundBehind() const {
@@ -130,10 +141,6 @@ void Control::SetEnabled(bool enabled) {
 
 bool Control::Visible() const {
   return hwnd_ && (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-void Control::SetVisible(bool visible) {
-  if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void Control::SetFocus() {
@@ -171,13 +178,22 @@ POINT Control::ChildOrigin() const { return POINT{0, 0}; }
 
 COLORREF Control::ChildBackground() const { return BackgroundBehind(); }
 
+// ---- HoverTracking
+
+bool HoverTracking::Moved(HWND window) {
+  if (over_) return false;
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+  over_ = TrackMouseEvent(&track) != FALSE;
+  return over_;
+}
+
 // ---- Label
 
 void Label::Create(Form& form, const ControlArgs& args, const Options& options) {
   options_ = options;
   // SS_NOTIFY: the label takes its own clicks and mouse moves (link labels).
   DWORD style = SS_NOTIFY | SS_NOPREFIX | (options.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
-  CreateWindowOf(form, "STATIC", style, 0, args, true);
+  CreateWindowOf(form, "STATIC", style, 0, args, Layer::Graphic);
   font_ = FontFor(args);
   if (options_.autoSize) FitToText();
 }
@@ -208,7 +224,7 @@ void Label::FitToText() {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Label::PaintTransparent(HDC dc) {
+void Label::PaintBackground(HDC dc) {
   RECT client{};
   GetClientRect(Handle(), &client);
   Form* form = Owner();
@@ -232,40 +248,34 @@ void Label::PaintTransparent(HDC dc) {
   }
 }
 
+void Label::Paint(HDC dc) {
+  PaintBackground(dc);
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  std::string text = Caption();
+  Selection font(dc, font_);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, Enabled() ? options_.color.Rgb() : GetSysColor(COLOR_GRAYTEXT));
+  UINT format = DT_NOPREFIX | DT_LEFT | DT_EXPANDTABS;
+  format |= options_.wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &client, format);
+}
+
 bool Label::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   (void)wParam;
   (void)lParam;
+  if (PaintWhole(msg, result, [this](HDC dc) { Paint(dc); })) return true;
   switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;
-      return true;
-    case WM_PAINT: {
-      PaintDC paint(Handle());
-      PaintTransparent(paint.Get());
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      std::string text = Caption();
-      Selection font(paint.Get(), font_);
-      SetBkMode(paint.Get(), TRANSPARENT);
-      SetTextColor(paint.Get(), Enabled() ? options_.color.Rgb() : GetSysColor(COLOR_GRAYTEXT));
-      UINT format = DT_NOPREFIX | DT_LEFT | DT_EXPANDTABS;
-      format |= options_.wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
-      DrawTextA(paint.Get(), text.c_str(), static_cast<int>(text.size()), &client, format);
-      return true;
-    }
     case WM_SETCURSOR:
       SetCursor(LoadCursor(nullptr, options_.cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW));
       result = TRUE;
       return true;
     case WM_MOUSEMOVE:
-      if (!tracking_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
-        tracking_ = TrackMouseEvent(&track) != FALSE;
-      }
+      hover_.Moved(Handle());
       if (OnMouseMove) RunHandler(OnMouseMove);
       return false;
     case WM_MOUSELEAVE:
-      tracking_ = false;
+      hover_.Left();
       if (OnMouseLeave) RunHandler(OnMouseLeave);
       return false;
   }
@@ -286,7 +296,7 @@ HBRUSH Label::CtlColor(HDC dc) {
 // ---- Button
 
 void Button::Create(Form& form, const ControlArgs& args) {
-  CreateWindowOf(form, "BUTTON", BS_PUSHBUTTON | WS_GROUP, 0, args, false);
+  CreateWindowOf(form, "BUTTON", BS_PUSHBUTTON | WS_GROUP, 0, args, Layer::Windowed);
 }
 
 void Button::Click() {
@@ -309,9 +319,9 @@ void Button::ContextMenu(POINT screen) {
 
 // ---- CheckBox
 
-void CheckBox::Create(Form& form, const ControlArgs& args, bool wrap) {
-  CreateWindowOf(form, "BUTTON", BS_AUTOCHECKBOX | WS_GROUP | (wrap ? BS_MULTILINE : 0), 0, args,
-                 false);
+void CheckBox::Create(Form& form, const ControlArgs& args, TextWrap wrap) {
+  const DWORD lines = wrap == TextWrap::Words ? BS_MULTILINE : 0;
+  CreateWindowOf(form, "BUTTON", BS_AUTOCHECKBOX | WS_GROUP | lines, 0, args, Layer::Windowed);
 }
 
 bool CheckBox::Checked() const {
@@ -329,7 +339,7 @@ void CheckBox::Command(WORD notification) {
 // ---- GroupBox
 
 void GroupBox::Create(Form& form, const ControlArgs& args) {
-  CreateWindowOf(form, "BUTTON", BS_GROUPBOX, 0, args, true);
+  CreateWindowOf(form, "BUTTON", BS_GROUPBOX, 0, args, Layer::Graphic);
 }
 
 POINT GroupBox::ChildOrigin() const {
@@ -372,8 +382,6 @@ void RadioGroup::Create(Form& form, const ControlArgs& args, const std::vector<s
     itemArgs.height = itemHeight;
     itemArgs.caption = items[static_cast<size_t>(i)];
     itemArgs.parent = this;
-    itemArgs.enabled = args.enabled;
-    itemArgs.visible = args.visible;
     itemArgs.fontFace = args.fontFace;
     itemArgs.fontHeight = args.fontHeight;
     itemArgs.bold = args.bold;
@@ -423,7 +431,8 @@ void RadioGroup::Item::Create(Form& form, const ControlArgs& args, RadioGroup& g
   group_ = &group;
   index_ = index;
   // The first item starts the group that the arrow keys move in.
-  CreateWindowOf(form, "BUTTON", BS_AUTORADIOBUTTON | (index == 0 ? WS_GROUP : 0), 0, args, false);
+  CreateWindowOf(form, "BUTTON", BS_AUTORADIOBUTTON | (index == 0 ? WS_GROUP : 0), 0, args,
+                 Layer::Windowed);
 }
 
 void RadioGroup::Item::Command(WORD notification) {
@@ -432,10 +441,11 @@ void RadioGroup::Item::Command(WORD notification) {
 
 // ---- Edit
 
-void Edit::Create(Form& form, const ControlArgs& args, bool readOnly) {
-  readOnly_ = readOnly;
-  CreateWindowOf(form, "EDIT", ES_AUTOHSCROLL | ES_LEFT | WS_GROUP | (readOnly ? ES_READONLY : 0),
-                 WS_EX_CLIENTEDGE, args, false);
+void Edit::Create(Form& form, const ControlArgs& args, EditMode mode) {
+  readOnly_ = mode == EditMode::ReadOnly;
+  const DWORD access = readOnly_ ? ES_READONLY : 0;
+  CreateWindowOf(form, "EDIT", ES_AUTOHSCROLL | ES_LEFT | WS_GROUP | access, WS_EX_CLIENTEDGE, args,
+                 Layer::Windowed);
 }
 
 HBRUSH Edit::CtlColor(HDC dc) {
@@ -452,38 +462,26 @@ void Image::Create(Form& form, const ControlArgs& args, const Options& options) 
   options_ = options;
   // Without SS_NOTIFY a static lets mouse presses through to the window beneath it.
   DWORD style = SS_OWNERDRAW | (options.background ? 0 : SS_NOTIFY);
-  CreateWindowOf(form, "STATIC", style, 0, args, true);
+  CreateWindowOf(form, "STATIC", style, 0, args, Layer::Graphic);
 }
 
 void Image::SetBitmap(HBITMAP bitmap) {
-  bitmap_ = bitmap;
-  icon_ = nullptr;
-  filled_ = false;
-  if (options_.autoSize && bitmap && Handle()) {
-    BITMAP info{};
-    if (GetObjectA(bitmap, sizeof info, &info)) {
-      SetWindowPos(Handle(), nullptr, 0, 0, info.bmWidth, info.bmHeight,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-  }
-  Invalidate();
+  BITMAP info{};
+  const bool known = bitmap && GetObjectA(bitmap, sizeof info, &info);
+  SetPicture(bitmap, nullptr, known ? SIZE{info.bmWidth, info.bmHeight} : SIZE{0, 0});
 }
 
 void Image::SetIcon(HICON icon) {
+  SetPicture(nullptr, icon, icon ? IconSize(icon, SIZE{0, 0}) : SIZE{0, 0});
+}
+
+void Image::SetPicture(HBITMAP bitmap, HICON icon, SIZE size) {
+  bitmap_ = bitmap;
   icon_ = icon;
-  bitmap_ = nullptr;
   filled_ = false;
-  if (options_.autoSize && icon && Handle()) {
-    ICONINFO info{};
-    if (GetIconInfo(icon, &info)) {
-      BITMAP bm{};
-      GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
-      int height = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-      if (info.hbmColor) DeleteObject(info.hbmColor);
-      if (info.hbmMask) DeleteObject(info.hbmMask);
-      SetWindowPos(Handle(), nullptr, 0, 0, bm.bmWidth, height,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+  if (options_.autoSize && size.cx > 0 && Handle()) {
+    SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   Invalidate();
 }
@@ -493,13 +491,6 @@ void Image::SetFill(Color color) {
   filled_ = true;
   bitmap_ = nullptr;
   icon_ = nullptr;
-  Invalidate();
-}
-
-void Image::Clear() {
-  bitmap_ = nullptr;
-  icon_ = nullptr;
-  filled_ = false;
   Invalidate();
 }
 
@@ -532,18 +523,10 @@ void Image::PaintInto(HDC dc, const RECT& rect, POINT dcOrigin) const {
     if (options_.mode == ImageMode::Stretch) {
       DrawIconEx(dc, dcOrigin.x, dcOrigin.y, icon_, w, h, 0, nullptr, DI_NORMAL);
     } else {
-      int iw = GetSystemMetrics(SM_CXICON), ih = GetSystemMetrics(SM_CYICON);
-      ICONINFO info{};
-      if (GetIconInfo(icon_, &info)) {
-        BITMAP bm{};
-        GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
-        iw = bm.bmWidth;
-        ih = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-        if (info.hbmColor) DeleteObject(info.hbmColor);
-        if (info.hbmMask) DeleteObject(info.hbmMask);
-      }
-      DrawIconEx(dc, dcOrigin.x + (w - iw) / 2, dcOrigin.y + (h - ih) / 2, icon_, iw, ih, 0,
-                 nullptr, DI_NORMAL);
+      const SIZE size =
+          IconSize(icon_, SIZE{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)});
+      DrawIconEx(dc, dcOrigin.x + (w - size.cx) / 2, dcOrigin.y + (h - size.cy) / 2, icon_,
+                 size.cx, size.cy, 0, nullptr, DI_NORMAL);
     }
   }
   RestoreDC(dc, saved);
@@ -564,48 +547,34 @@ void Image::Command(WORD notification) {
 // ---- Bevel
 
 void Bevel::Create(Form& form, const ControlArgs& args) {
-  CreateWindowOf(form, "STATIC", SS_ETCHEDHORZ, 0, args, true);
+  CreateWindowOf(form, "STATIC", SS_ETCHEDHORZ, 0, args, Layer::Graphic);
 }
 
 // ---- Panel
 
-void Panel::Create(Form& form, const ControlArgs& args, const Options& options) {
-  options_ = options;
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExA(instance, kPanelClass, &wc)) {
-    wc = WNDCLASSEXA{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = PanelProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kPanelClass;
-    RegisterClassExA(&wc);
-  }
-  CreateWindowOf(form, kPanelClass, WS_GROUP, 0, args, false);
-  SetWindowLongPtrA(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+void Panel::Create(Form& form, const ControlArgs& args) {
+  // The class only names the kind: the panel's messages are handled by ControlMessage.
+  RegisterWindowClass(kPanelClass, DefWindowProcA);
+  CreateWindowOf(form, kPanelClass, WS_GROUP, 0, args, Layer::Windowed);
   Invalidate();
 }
 
-LRESULT CALLBACK Panel::PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<Panel*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self || self->Handle() != hwnd) return DefWindowProcA(hwnd, msg, wParam, lParam);
+bool Panel::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
     case WM_ERASEBKGND: {
       RECT r{};
-      GetClientRect(hwnd, &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, self->Owner()->BrushFor(self->options_.color.Rgb()));
-      return 1;
+      GetClientRect(Handle(), &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, Owner()->BrushFor(kColor));
+      result = 1;
+      return true;
     }
     case WM_PAINT: {
-      PaintDC dc(hwnd);
-      if (self->options_.loweredInner) {
-        RECT r{};
-        GetClientRect(hwnd, &r);
-        DrawEdge(dc.Get(), &r, BDR_SUNKENOUTER, BF_RECT);
-      }
-      return 0;
+      PaintDC dc(Handle());
+      RECT r{};
+      GetClientRect(Handle(), &r);
+      DrawEdge(dc.Get(), &r, BDR_SUNKENOUTER, BF_RECT);
+      result = 0;
+      return true;
     }
     // What the hosted controls tell their parent belongs to the form. A context menu is
     // passed on as it came: the system would name the panel instead of the control.
@@ -616,15 +585,14 @@ LRESULT CALLBACK Panel::PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_CTLCOLOREDIT:
     case WM_DRAWITEM:
     case WM_NOTIFY:
-      if (HWND form = self->Owner() ? self->Owner()->Handle() : nullptr) {
-        return SendMessageA(form, msg, wParam, lParam);
+      if (HWND form = Owner() ? Owner()->Handle() : nullptr) {
+        result = SendMessageA(form, msg, wParam, lParam);
+        return true;
       }
-      break;
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      break;
+      return false;
+    default:
+      return false;
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace ui

@@ -20,6 +20,8 @@ class Control;
 
 enum class Cursor { Arrow, Hand };
 enum class ImageMode { Center, Stretch };
+enum class TextWrap { None, Words };   // a caption on one line, or wrapped within the width
+enum class EditMode { Editable, ReadOnly };
 
 struct ControlArgs {
   ControlArgs() = default;
@@ -36,25 +38,33 @@ struct ControlArgs {
   // GroupBox only offsets it (the control stays a child of the form). nullptr: the form.
   Control* parent = nullptr;
   bool tabStop = false;
-  bool enabled = true;
-  bool visible = true;
   // Font: empty face means the form's font; height in pixels (0: the form's height).
   std::string fontFace;
   int fontHeight = 0;
   bool bold = false;
-  bool underline = false;
-  DWORD extraStyle = 0;             // added to the kind's own window style (BS_OWNERDRAW, ...)
 
   ControlArgs& In(Control& container) { parent = &container; return *this; }
-  ControlArgs& TabStop(bool on = true) { tabStop = on; return *this; }
-  ControlArgs& Enabled(bool on) { enabled = on; return *this; }
-  ControlArgs& Visible(bool on) { visible = on; return *this; }
-  ControlArgs& Font(const std::string& face, int pixelHeight, bool isBold = false,
-                    bool isUnderline = false) {
-    fontFace = face; fontHeight = pixelHeight; bold = isBold; underline = isUnderline;
+  ControlArgs& TabStop() { tabStop = true; return *this; }
+  ControlArgs& Font(const std::string& face, int pixelHeight) {
+    fontFace = face; fontHeight = pixelHeight;
     return *this;
   }
-  ControlArgs& Style(DWORD style) { extraStyle |= style; return *this; }
+  ControlArgs& Bold() { bold = true; return *this; }
+};
+
+// Whether the pointer is over a window, for controls that react to it (link labels, flat
+// buttons): each WM_MOUSEMOVE goes to Moved, which asks the system for one WM_MOUSELEAVE; that
+// goes to Left.
+class HoverTracking {
+ public:
+  // True when this move brought the pointer over the window.
+  bool Moved(HWND window);
+  // True when the pointer was over the window until now.
+  bool Left() { return std::exchange(over_, false); }
+  bool Over() const { return over_; }
+
+ private:
+  bool over_ = false;
 };
 
 class Control {
@@ -73,7 +83,6 @@ class Control {
   bool Enabled() const;
   void SetEnabled(bool enabled);
   bool Visible() const;
-  void SetVisible(bool visible);
   void SetFocus();
   // Relative to the container given at creation, like ControlArgs.
   void SetBounds(int left, int top, int width, int height);
@@ -93,7 +102,6 @@ class Control {
 
   // The colour of the container this control sits on.
   COLORREF BackgroundBehind() const;
-  bool Graphic() const { return graphic_; }
 
   // Used by the form's window procedure (and by containers passing messages on).
   virtual void Command(WORD notification) { (void)notification; }
@@ -102,15 +110,31 @@ class Control {
   virtual void ContextMenu(POINT screen) { (void)screen; }
 
  protected:
+  // Pictures, labels, bevels and group boxes (Graphic) lie under the other controls; among
+  // themselves later ones lie higher.
+  enum class Layer { Windowed, Graphic };
   // Creates the window as a child of the form (or of args.parent's host), registers it with the
-  // form and subclasses it so that ControlMessage sees its messages. Pictures, labels, bevels and
-  // group boxes (graphic) lie under the other controls; among themselves later ones lie higher.
+  // form and subclasses it so that ControlMessage sees its messages.
   void CreateWindowOf(Form& form, const char* windowClass, DWORD style, DWORD exStyle,
-                      const ControlArgs& args, bool graphic);
+                      const ControlArgs& args, Layer layer);
   // Messages of the control's own window before its class handles them; true stops them.
   virtual bool ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     (void)msg; (void)wParam; (void)lParam; (void)result;
     return false;
+  }
+  // For a control that draws itself whole: WM_ERASEBKGND erases nothing apart, WM_PAINT draws
+  // through draw. True when msg was one of the two.
+  template <typename Draw>
+  bool PaintWhole(UINT msg, LRESULT& result, Draw draw) {
+    if (msg == WM_ERASEBKGND) {
+      result = 1;
+      return true;
+    }
+    if (msg != WM_PAINT) return false;
+    PaintDC paint(hwnd_);
+    draw(paint.Get());
+    result = 0;
+    return true;
   }
   LRESULT CallDefault(UINT msg, WPARAM wParam, LPARAM lParam);
   HFONT FontFor(const ControlArgs& args);
@@ -150,7 +174,6 @@ class Label : public Control {
   void Create(Form& form, const ControlArgs& args) { Create(form, args, Options{}); }
 
   void SetCaption(const std::string& caption) override;
-  Color FontColor() const { return options_.color; }
   void SetFontColor(Color color);
 
   std::function<void()> OnClick;
@@ -165,11 +188,13 @@ class Label : public Control {
 
  private:
   void FitToText();
-  void PaintTransparent(HDC dc);
+  void Paint(HDC dc);
+  // The label's background, or with options.transparent what lies beneath it.
+  void PaintBackground(HDC dc);
 
   Options options_;
   HFONT font_ = nullptr;
-  bool tracking_ = false;
+  HoverTracking hover_;
   Brush brush_;
   COLORREF brushColor_ = CLR_INVALID;
 };
@@ -190,8 +215,7 @@ class Button : public Control {
 
 class CheckBox : public Control {
  public:
-  // wrap: the caption wraps onto more lines within the box's width.
-  void Create(Form& form, const ControlArgs& args, bool wrap = false);
+  void Create(Form& form, const ControlArgs& args, TextWrap wrap = TextWrap::None);
   bool Checked() const;
   void SetChecked(bool checked);
 
@@ -242,7 +266,7 @@ class RadioGroup : public GroupBox {
 // Single-line edit box.
 class Edit : public Control {
  public:
-  void Create(Form& form, const ControlArgs& args, bool readOnly = false);
+  void Create(Form& form, const ControlArgs& args, EditMode mode = EditMode::Editable);
   std::string Text() const { return Caption(); }
   void SetText(const std::string& text) { SetCaption(text); }
   HBRUSH CtlColor(HDC dc) override;
@@ -271,7 +295,6 @@ class Image : public Control {
   void SetBitmap(HBITMAP bitmap);
   void SetIcon(HICON icon);
   void SetFill(Color color);        // plain colour, no picture
-  void Clear();
 
   // Draws the picture's part that lies under rect (in this control's client coordinates) onto
   // dc at the same place; transparent labels above it use this.
@@ -282,6 +305,9 @@ class Image : public Control {
   void Command(WORD notification) override;
 
  private:
+  // size: the picture's own, for options.autoSize; 0 x 0 when unknown.
+  void SetPicture(HBITMAP bitmap, HICON icon, SIZE size);
+
   Options options_;
   HBITMAP bitmap_ = nullptr;
   HICON icon_ = nullptr;
@@ -298,20 +324,17 @@ class Bevel : public Control {
 // A white box with a lowered inner edge that hosts pictures and labels placed In() it.
 class Panel : public Control {
  public:
-  struct Options {
-    Color color = Color(RGB(255, 255, 255));
-    bool loweredInner = true;
-  };
-  void Create(Form& form, const ControlArgs& args, const Options& options);
-  void Create(Form& form, const ControlArgs& args) { Create(form, args, Options{}); }
+  void Create(Form& form, const ControlArgs& args);
 
   HWND ChildHost() const override { return Handle(); }
   POINT ChildOrigin() const override { return POINT{0, 0}; }
-  COLORREF ChildBackground() const override { return options_.color.Rgb(); }
+  COLORREF ChildBackground() const override { return kColor; }
+
+ protected:
+  bool ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
-  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  Options options_;
+  static constexpr COLORREF kColor = RGB(255, 255, 255);
 };
 
 }  // namespace ui

@@ -65,7 +65,7 @@ void FlatButton::Create(Form& form, const ControlArgs& args, HBITMAP glyph) {
   glyph_ = glyph;
   glyphSize_ = BitmapSize(glyph);
   disabledGlyph_.Reset(MakeDisabledGlyph(glyph_, glyphSize_));
-  CreateWindowOf(form, "BUTTON", BS_OWNERDRAW, 0, args, false);
+  CreateWindowOf(form, "BUTTON", BS_OWNERDRAW, 0, args, Layer::Windowed);
 }
 
 void FlatButton::Command(WORD notification) {
@@ -73,29 +73,17 @@ void FlatButton::Command(WORD notification) {
 }
 
 bool FlatButton::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (PaintWhole(msg, result, [this](HDC dc) { Paint(dc); })) return true;
   switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;
-      return true;
-    case WM_PAINT: {
-      PaintDC paint(Handle());
-      Paint(paint.Get());
-      result = 0;
-      return true;
-    }
     case WM_PRINTCLIENT:
       Paint(reinterpret_cast<HDC>(wParam));
       result = 0;
       return true;
     case WM_MOUSEMOVE:
-      if (!hot_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
-        TrackMouseEvent(&track);
-        SetHot(true);
-      }
+      if (hover_.Moved(Handle())) Invalidate();
       return false;
     case WM_MOUSELEAVE:
-      SetHot(false);
+      if (hover_.Left()) Invalidate();
       return false;
     case WM_LBUTTONDBLCLK:
       // An owner-drawn BUTTON would only notify BN_DOUBLECLICKED; a second quick click is a
@@ -111,19 +99,13 @@ bool FlatButton::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
     case WM_CAPTURECHANGED:
     case BM_SETSTATE:
       // The button's own state changes are drawn through the owner, which leaves them to us.
-      if (msg == WM_ENABLE && !wParam) hot_ = false;
+      if (msg == WM_ENABLE && !wParam) hover_.Left();
       result = CallDefault(msg, wParam, lParam);
       Invalidate();
       return true;
     default:
       return false;
   }
-}
-
-void FlatButton::SetHot(bool hot) {
-  if (hot_ == hot) return;
-  hot_ = hot;
-  Invalidate();
 }
 
 void FlatButton::Paint(HDC target) {
@@ -149,7 +131,7 @@ void FlatButton::Paint(HDC target) {
 
   const bool enabled = IsWindowEnabled(Handle()) != FALSE;
   const bool pushed = enabled && (SendMessageA(Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED);
-  if (enabled && (hot_ || pushed)) {
+  if (enabled && (hover_.Over() || pushed)) {
     RECT edge = rc;
     DrawEdge(dc, &edge, pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
   }

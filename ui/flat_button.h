@@ -33,12 +33,11 @@ class FlatButton : public Control {
 
  private:
   void Paint(HDC dc);
-  void SetHot(bool hot);
 
   HBITMAP glyph_ = nullptr;
   Bitmap disabledGlyph_;
   SIZE glyphSize_{0, 0};
-  bool hot_ = false;
+  HoverTracking hover_;
 };
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/window_class.h"
 
 namespace ui {
 namespace {
@@ -58,6 +59,19 @@ bool WaitAndDispatch() {
   return true;
 }
 
+MouseButton ButtonOf(UINT msg) {
+  switch (msg) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      return MouseButton::Right;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      return MouseButton::Middle;
+    default:
+      return MouseButton::Left;
+  }
+}
+
 bool AppTerminated() {
   Application* app = Application::Current();
   return app && app->Terminated();
@@ -69,35 +83,15 @@ Form::Form(FormArgs args) : args_(std::move(args)) {}
 
 Form::~Form() {
   if (Application* app = Application::Current()) app->RemoveForm(*this);
-  if (hwnd_) {
-    // No more dispatch to this object: its derived part is gone already.
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
-    HWND hwnd = hwnd_;
-    hwnd_ = nullptr;
-    DestroyWindow(hwnd);
-  }
-}
-
-void Form::RegisterClassOnce() {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  if (GetClassInfoExA(instance, args_.className.c_str(), &wc)) return;
-  wc = WNDCLASSEXA{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  Application* app = Application::Current();
-  wc.hIcon = app ? app->Icon() : LoadIcon(nullptr, IDI_APPLICATION);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = args_.className.c_str();
-  if (!RegisterClassExA(&wc)) throw tarn::AppError("Cannot register window class " + args_.className);
+  // No more dispatch to this object: its derived part is gone already.
+  DestroyBoundWindow(hwnd_);
 }
 
 void Form::Create() {
   if (hwnd_) return;
-  RegisterClassOnce();
   Application* app = Application::Current();
+  RegisterWindowClass(args_.className.c_str(), WindowProc,
+                      app ? app->Icon() : LoadIcon(nullptr, IDI_APPLICATION));
   bool isMain = app && app->MainForm() == this;
   HWND owner = nullptr;
   if (app) {
@@ -129,12 +123,6 @@ void Form::Create() {
 
   CreateControls();
   RunHandler([this] { FormCreate(); });
-}
-
-void Form::Destroy() {
-  if (!hwnd_) return;
-  RunHandler([this] { FormDestroy(); });
-  if (hwnd_) DestroyWindow(hwnd_);
 }
 
 void Form::PlaceForFirstShow() {
@@ -231,13 +219,6 @@ int Form::ShowModal() {
   return modalResult_;
 }
 
-void Form::SetBounds(int left, int top, int width, int height) {
-  args_.position = FormPosition::Explicit;
-  args_.left = left;
-  args_.top = top;
-  if (hwnd_) SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void Form::SetPosition(int left, int top) {
   args_.position = FormPosition::Explicit;
   args_.left = left;
@@ -267,19 +248,6 @@ int Form::Height() const {
   RECT r{};
   if (hwnd_) GetWindowRect(hwnd_, &r);
   return r.bottom - r.top;
-}
-
-std::string Form::Caption() const {
-  if (!hwnd_) return args_.caption;
-  int length = GetWindowTextLengthA(hwnd_);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(hwnd_, &text[0], length + 1)));
-  return text;
-}
-
-void Form::SetCaption(const std::string& caption) {
-  args_.caption = caption;
-  if (hwnd_) SetWindowTextA(hwnd_, caption.c_str());
 }
 
 void Form::SetTopMost(bool topMost) {
@@ -312,20 +280,16 @@ HBRUSH Form::BrushFor(COLORREF color) {
   return brushes_.back().second.Get();
 }
 
-HFONT Form::DefaultFont() { return GetFont(args_.fontFace, args_.fontHeight); }
-
-HFONT Form::GetFont(const std::string& face, int pixelHeight, bool bold, bool underline) {
+HFONT Form::GetFont(const std::string& face, int pixelHeight, bool bold) {
   for (auto& held : fonts_) {
-    if (held->face == face && held->height == pixelHeight && held->bold == bold &&
-        held->underline == underline) {
+    if (held->face == face && held->height == pixelHeight && held->bold == bold) {
       return held->font.Get();
     }
   }
-  auto held = std::make_unique<HeldFont>(HeldFont{face, pixelHeight, bold, underline, Font()});
-  held->font.Reset(CreateFontA(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
-                               underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+  auto held = std::make_unique<HeldFont>(HeldFont{face, pixelHeight, bold, Font()});
+  held->font.Reset(CreateFontA(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                               FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
   HFONT font = held->font.Get();
   if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fonts_.push_back(std::move(held));
@@ -356,17 +320,9 @@ bool Form::PreTranslate(MSG& msg) {
 }
 
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    auto* self = static_cast<Form*>(create->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self || self->hwnd_ != hwnd) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  Form* self = BoundObject(hwnd, msg, lParam, &Form::hwnd_);
+  if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
     if (Application* app = Application::Current()) app->UpdateTaskbarEntry();
     return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
@@ -374,93 +330,62 @@ LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 LRESULT Form::Message(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  bool handled = false;
-  RunHandler([&] { handled = HandleMessage(msg, wParam, lParam, result); });
-  if (handled) return result;
-  return DefaultMessage(msg, wParam, lParam);
-}
-
-LRESULT Form::DefaultMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto dc = reinterpret_cast<HDC>(wParam);
+  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
   switch (msg) {
     case WM_CLOSE:
       Close();
       return 0;
     case WM_COMMAND:
-      Command(wParam, lParam);
+      Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
-      if (HBRUSH brush = ControlColor(reinterpret_cast<HDC>(wParam),
-                                      reinterpret_cast<HWND>(lParam), msg)) {
+      if (HBRUSH brush = ControlColor(dc, reinterpret_cast<HWND>(lParam), msg)) {
         return reinterpret_cast<LRESULT>(brush);
       }
       break;
-    case WM_DRAWITEM: {
-      auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      Control* control = item ? ControlOf(item->hwndItem) : nullptr;
-      if (control && control->DrawItem(*item)) return TRUE;
+    case WM_DRAWITEM:
+      if (DrawControl(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
       break;
-    }
-    case WM_CONTEXTMENU: {
-      Control* control = ControlOf(reinterpret_cast<HWND>(wParam));
-      if (!control) break;
-      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (lParam == -1) {  // from the keyboard: the control's centre
-        RECT r{};
-        GetWindowRect(control->Handle(), &r);
-        at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-      }
-      control->ContextMenu(at);
-      return 0;
-    }
-    case WM_ERASEBKGND: {
-      RECT r{};
-      GetClientRect(hwnd_, &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, BackgroundBrush());
+    case WM_CONTEXTMENU:
+      if (ContextMenu(reinterpret_cast<HWND>(wParam), lParam)) return 0;
+      break;
+    case WM_ERASEBKGND:
+      EraseBackground(dc);
       return 1;
-    }
-    case WM_PAINT: {
-      PaintDC dc(hwnd_);
-      RunHandler([&] { FormPaint(dc.Get()); });
+    case WM_PAINT:
+      Paint();
       return 0;
-    }
+    case WM_PRINTCLIENT:
+      RunHandler([&] { FormPrintClient(dc); });
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
-      MouseButton button = msg == WM_LBUTTONDOWN   ? MouseButton::Left
-                           : msg == WM_RBUTTONDOWN ? MouseButton::Right
-                                                   : MouseButton::Middle;
-      int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-      RunHandler([&] { FormMouseDown(button, x, y); });
+    case WM_MBUTTONDOWN:
+      RunHandler([&] { FormMouseDown(ButtonOf(msg), x, y); });
       return 0;
-    }
+    case WM_MOUSEMOVE:
+      RunHandler([&] { FormMouseMove(x, y); });
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      RunHandler([&] { FormMouseUp(ButtonOf(msg), x, y); });
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != hwnd_) RunHandler([this] { FormCaptureLost(); });
+      break;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(hwnd_, focus)) focusBeforeDeactivate_ = focus;
-      } else if (!HIWORD(wParam)) {
-        HWND target = focusBeforeDeactivate_;
-        if (!target || !IsWindow(target) || !IsChild(hwnd_, target) ||
-            !IsWindowVisible(target) || !IsWindowEnabled(target)) {
-          target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
-        }
-        if (target) {
-          SetFocus(target);
-          return 0;
-        }
-      }
+      if (KeepFocusOnActivation(LOWORD(wParam), HIWORD(wParam) != 0)) return 0;
       break;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-        Application* app = Application::Current();
-        if (app && app->MainForm() == this) {
-          app->Minimize();
-          return 0;
-        }
-      }
+      if (SystemCommand(wParam)) return 0;
       break;
+    case WM_ENDSESSION:
+      if (wParam) RunHandler([this] { FormEndSession(); });
+      return 0;
     case DM_GETDEFID:
       if (defaultButton_ && defaultButton_->Handle()) {
         return MAKELRESULT(defaultButton_->Id(), DC_HASDEFID);
@@ -474,19 +399,83 @@ LRESULT Form::DefaultMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd_, msg, wParam, lParam);
 }
 
-void Form::Command(WPARAM wParam, LPARAM lParam) {
-  if (Control* control = ControlOf(reinterpret_cast<HWND>(lParam))) {
-    control->Command(HIWORD(wParam));
+void Form::Command(WORD id, WORD notification, HWND from) {
+  if (Control* control = ControlOf(from)) {
+    control->Command(notification);
     return;
   }
   // Enter and Esc as IsDialogMessage reports them when no control sent them.
-  if (lParam == 0 || HIWORD(wParam) == BN_CLICKED) {
-    if (LOWORD(wParam) == IDOK && defaultButton_ && defaultButton_->Enabled()) {
-      defaultButton_->Click();
-    } else if (LOWORD(wParam) == IDCANCEL && cancelButton_ && cancelButton_->Enabled()) {
-      cancelButton_->Click();
+  if (!from || notification == BN_CLICKED) {
+    if (id == IDOK && defaultButton_) {
+      if (defaultButton_->Enabled()) defaultButton_->Click();
+      return;
+    }
+    if (id == IDCANCEL && cancelButton_) {
+      if (cancelButton_->Enabled()) cancelButton_->Click();
+      return;
     }
   }
+  if (!from) RunHandler([&] { FormCommand(id); });
+}
+
+bool Form::DrawControl(const DRAWITEMSTRUCT* item) {
+  Control* control = item ? ControlOf(item->hwndItem) : nullptr;
+  return control && control->DrawItem(*item);
+}
+
+bool Form::ContextMenu(HWND target, LPARAM at) {
+  const bool fromKeyboard = at == -1;
+  if (Control* control = ControlOf(target)) {
+    POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (fromKeyboard) {  // the control's centre
+      RECT r{};
+      GetWindowRect(control->Handle(), &r);
+      screen = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    control->ContextMenu(screen);
+    return true;
+  }
+  if (target != hwnd_ || !fromKeyboard) return false;
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  RunHandler([&] { FormContextMenu(POINT{r.left, r.top}); });
+  return true;
+}
+
+void Form::EraseBackground(HDC dc) {
+  RECT r{};
+  GetClientRect(hwnd_, &r);
+  FillRect(dc, &r, BackgroundBrush());
+}
+
+void Form::Paint() {
+  PaintDC dc(hwnd_);
+  RunHandler([&] { FormPaint(dc.Get()); });
+}
+
+bool Form::KeepFocusOnActivation(WORD state, bool minimized) {
+  if (state == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(hwnd_, focus)) focusBeforeDeactivate_ = focus;
+    return false;
+  }
+  if (minimized) return false;
+  HWND target = focusBeforeDeactivate_;
+  if (!target || !IsWindow(target) || !IsChild(hwnd_, target) || !IsWindowVisible(target) ||
+      !IsWindowEnabled(target)) {
+    target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  }
+  if (!target) return false;
+  SetFocus(target);
+  return true;
+}
+
+bool Form::SystemCommand(WPARAM command) {
+  if ((command & 0xFFF0) != SC_MINIMIZE) return false;
+  Application* app = Application::Current();
+  if (!app || app->MainForm() != this) return false;
+  app->Minimize();
+  return true;
 }
 
 HBRUSH Form::ControlColor(HDC dc, HWND hwnd, UINT msg) {

@@ -59,10 +59,9 @@ class Form {
   Form& operator=(const Form&) = delete;
 
   // Creates the window and its controls (CreateControls), then runs FormCreate. Usually called
-  // through Application::CreateForm. Hidden until Show().
+  // through Application::CreateForm. Hidden until Show(). A window class that cannot be
+  // registered throws tarn::AppError.
   void Create();
-  // Runs FormDestroy, then destroys the window (the destructor destroys it without the event).
-  void Destroy();
 
   HWND Handle() const { return hwnd_; }
   const FormArgs& Args() const { return args_; }
@@ -79,16 +78,12 @@ class Form {
   int ShowModal();
   bool Modal() const { return modal_; }
   void SetModalResult(int result) { modalResult_ = result; }
-  int ModalResult() const { return modalResult_; }
 
-  void SetBounds(int left, int top, int width, int height);  // outer, screen coordinates
-  void SetPosition(int left, int top);
+  void SetPosition(int left, int top);  // outer, screen coordinates
   int Left() const;
   int Top() const;
   int Width() const;
   int Height() const;
-  std::string Caption() const;
-  void SetCaption(const std::string& caption);
   void SetTopMost(bool topMost);
   void SetAlpha(BYTE alpha);        // for layered forms
 
@@ -99,10 +94,8 @@ class Form {
   // The background colour and the form's font.
   COLORREF BackgroundColor() const { return args_.background.Rgb(); }
   HBRUSH BackgroundBrush();
-  HFONT DefaultFont();
   // A font held by the form for its lifetime; equal requests share one font.
-  HFONT GetFont(const std::string& face, int pixelHeight, bool bold = false,
-                bool underline = false);
+  HFONT GetFont(const std::string& face, int pixelHeight, bool bold);
 
   // Controls register on creation and unregister when destroyed; lookups by window.
   int AddControl(Control& control);  // returns the control's id
@@ -122,30 +115,46 @@ class Form {
   virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
   virtual void FormDestroy() {}
   virtual void FormPaint(HDC dc) { (void)dc; }
-  // A press on the form's background, or on a picture that is part of it. x, y: client pixels.
+  // Draws the client area into dc for a control that shows what lies behind it (flat buttons).
+  virtual void FormPrintClient(HDC dc) { (void)dc; }
+  // The mouse on the form's background, or on a picture that is part of it; x, y: client pixels.
+  // A press and its release reach the form; a right button's release opens no context menu.
   virtual void FormMouseDown(MouseButton button, int x, int y) {
     (void)button; (void)x; (void)y;
   }
-  // Sees every message first; return true with result set to stop the layer's own handling.
-  virtual bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    (void)msg; (void)wParam; (void)lParam; (void)result;
-    return false;
+  virtual void FormMouseMove(int x, int y) { (void)x; (void)y; }
+  virtual void FormMouseUp(MouseButton button, int x, int y) {
+    (void)button; (void)x; (void)y;
   }
+  // The mouse capture the form held has gone to another window.
+  virtual void FormCaptureLost() {}
+  // The menu key while the form itself has the focus (a control's goes to the control); screen:
+  // the form's top-left corner.
+  virtual void FormContextMenu(POINT screen) { (void)screen; }
+  // A command no control sent: a menu item's, or one sent by another program. Enter and Esc
+  // (IDOK, IDCANCEL) go to the default and cancel buttons instead, where the form has them.
+  virtual void FormCommand(WORD id) { (void)id; }
+  // Windows is logging off or shutting down; the process may end as soon as this returns. The
+  // query before it is answered yes.
+  virtual void FormEndSession() {}
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Message(UINT msg, WPARAM wParam, LPARAM lParam);
-  LRESULT DefaultMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  void RegisterClassOnce();
   void PlaceForFirstShow();
-  void Command(WPARAM wParam, LPARAM lParam);
+  void Command(WORD id, WORD notification, HWND from);
   HBRUSH ControlColor(HDC dc, HWND control, UINT msg);
+  bool DrawControl(const DRAWITEMSTRUCT* item);
+  bool ContextMenu(HWND target, LPARAM at);
+  void EraseBackground(HDC dc);
+  void Paint();
+  bool KeepFocusOnActivation(WORD state, bool minimized);
+  bool SystemCommand(WPARAM command);
 
   struct HeldFont {
     std::string face;
     int height;
     bool bold;
-    bool underline;
     Font font;
   };
 

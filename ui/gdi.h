@@ -6,7 +6,7 @@
 
 namespace ui {
 
-// A GDI object (HFONT, HBITMAP, HBRUSH, HRGN, HPEN) freed with DeleteObject.
+// A GDI object (HFONT, HBITMAP, HBRUSH, HRGN) freed with DeleteObject.
 template <typename H>
 class GdiObject {
  public:
@@ -38,7 +38,6 @@ using Font = GdiObject<HFONT>;
 using Bitmap = GdiObject<HBITMAP>;
 using Brush = GdiObject<HBRUSH>;
 using Region = GdiObject<HRGN>;
-using Pen = GdiObject<HPEN>;
 
 // An icon from CreateIcon*/LoadImage (not a shared one): freed with DestroyIcon.
 class Icon {
@@ -88,7 +87,6 @@ class PaintDC {
   PaintDC(const PaintDC&) = delete;
   PaintDC& operator=(const PaintDC&) = delete;
   HDC Get() const { return dc_; }
-  const RECT& Area() const { return paint_.rcPaint; }
 
  private:
   HWND window_;
@@ -135,12 +133,6 @@ class Color {
   static constexpr Color System(int index) { return Color(index, true); }
 
   COLORREF Rgb() const { return system_ ? GetSysColor(static_cast<int>(value_)) : value_; }
-  bool IsSystem() const { return system_; }
-  int SystemIndex() const { return system_ ? static_cast<int>(value_) : -1; }
-  bool operator==(const Color& other) const {
-    return value_ == other.value_ && system_ == other.system_;
-  }
-  bool operator!=(const Color& other) const { return !(*this == other); }
 
  private:
   constexpr Color(int index, bool) : value_(static_cast<COLORREF>(index)), system_(true) {}

@@ -11,9 +11,12 @@ class MessageWindow {
   // Returns true when it handled the message and set result.
   using Handler = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
 
-  // messageOnly windows cannot be found by other processes and get no broadcasts; a hidden
-  // top-level window gets both.
-  MessageWindow(const char* className, bool messageOnly, Handler handler);
+  enum class Kind {
+    MessageOnly,     // cannot be found by other processes and gets no broadcasts
+    HiddenTopLevel,  // found by its class and reached by broadcasts (TaskbarCreated)
+  };
+
+  MessageWindow(const char* className, Kind kind, Handler handler);
   ~MessageWindow();
   MessageWindow(const MessageWindow&) = delete;
   MessageWindow& operator=(const MessageWindow&) = delete;

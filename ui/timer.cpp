@@ -8,27 +8,17 @@ namespace {
 constexpr UINT_PTR kTimerId = 1;
 }
 
-Timer::Timer(unsigned intervalMs, bool enabled)
+Timer::Timer(unsigned intervalMs)
     : interval_(intervalMs),
-      enabled_(enabled),
-      window_("TarnTimerWindow", true,
-              [this](UINT m, WPARAM w, LPARAM l, LRESULT& r) { return HandleMessage(m, w, l, r); }) {
-  Apply();
-}
+      window_("TarnTimerWindow", MessageWindow::Kind::MessageOnly,
+              [this](UINT m, WPARAM w, LPARAM l, LRESULT& r) {
+                return HandleMessage(m, w, l, r);
+              }) {}
 
 Timer::~Timer() { KillTimer(window_.Handle(), kTimerId); }
 
-void Timer::SetInterval(unsigned ms) {
-  interval_ = ms;
-  Apply();
-}
-
 void Timer::SetEnabled(bool enabled) {
   enabled_ = enabled;
-  Apply();
-}
-
-void Timer::Apply() {
   KillTimer(window_.Handle(), kTimerId);
   if (enabled_ && interval_ > 0) SetTimer(window_.Handle(), kTimerId, interval_, nullptr);
 }

@@ -1,4 +1,4 @@
-// A window timer: OnTimer runs every Interval milliseconds while Enabled.
+// A window timer: OnTimer runs every interval while enabled. It starts switched off.
 #pragma once
 #include <windows.h>
 
@@ -10,13 +10,11 @@ namespace ui {
 
 class Timer {
  public:
-  explicit Timer(unsigned intervalMs = 1000, bool enabled = false);
+  explicit Timer(unsigned intervalMs = 1000);
   ~Timer();
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
-  unsigned Interval() const { return interval_; }
-  void SetInterval(unsigned ms);  // restarts the count when enabled
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);  // enabling restarts the count
 
@@ -24,10 +22,9 @@ class Timer {
 
  private:
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-  void Apply();
 
   unsigned interval_;
-  bool enabled_;
+  bool enabled_ = false;
   MessageWindow window_;
 };
 

@@ -26,9 +26,9 @@ TrayIcon::TrayIcon(UINT callbackMessage, HICON icon)
     : callbackMessage_(callbackMessage),
       taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")),
       icon_(icon),
-      window_(kWindowClass, false,
+      window_(kWindowClass, MessageWindow::Kind::HiddenTopLevel,
               [this](UINT m, WPARAM w, LPARAM l, LRESULT& r) { return HandleMessage(m, w, l, r); }),
-      clickTimer_(GetDoubleClickTime(), false) {
+      clickTimer_(GetDoubleClickTime()) {
   clickTimer_.OnTimer = [this] {
     clickTimer_.SetEnabled(false);
     if (OnClick) OnClick();

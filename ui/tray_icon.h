@@ -26,7 +26,6 @@ class TrayIcon {
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
 
-  bool IconVisible() const { return visible_; }
   void SetIconVisible(bool visible);
 
   const std::string& Hint() const { return hint_; }

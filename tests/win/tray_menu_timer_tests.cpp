@@ -145,7 +145,7 @@ TEST_F(PopupMenuTest, MenuShowsItsItemsInOrder) {
 // --- timer ---
 
 TEST(Timer, TicksWhileEnabledAndNeverAfterBeingSwitchedOff) {
-  ui::Timer timer(20, false);
+  ui::Timer timer(20);
   int ticks = 0;
   timer.OnTimer = [&] { ++ticks; };
   EXPECT_FALSE(timer.Enabled());
@@ -158,12 +158,13 @@ TEST(Timer, TicksWhileEnabledAndNeverAfterBeingSwitchedOff) {
 }
 
 TEST(Timer, HandlerMaySwitchItsOwnTimerOff) {
-  ui::Timer timer(20, true);
+  ui::Timer timer(20);
   int ticks = 0;
   timer.OnTimer = [&] {
     ++ticks;
     timer.SetEnabled(false);
   };
+  timer.SetEnabled(true);
   ASSERT_TRUE(PumpUntil([&] { return ticks >= 1; }, 5000));
   PumpFor(200);
   EXPECT_EQ(ticks, 1);

@@ -14,7 +14,9 @@
 #include "support/test_env.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/flat_button.h"
 #include "ui/form.h"
+#include "ui/message_window.h"
 
 namespace {
 
@@ -155,7 +157,8 @@ class SampleForm : public ui::Form {
     group.Create(*this, ui::ControlArgs{8, 70, 140, 40, "Группа"});
     radio.Create(*this, ui::ControlArgs{150, 70, 140, 57, " Выбор "}.TabStop(),
                  {"Первый", "Второй"}, 0);
-    edit.Create(*this, ui::ControlArgs{8, 130, 140, 21, "C:\\Путь"}.TabStop(), true);
+    edit.Create(*this, ui::ControlArgs{8, 130, 140, 21, "C:\\Путь"}.TabStop(),
+                ui::EditMode::ReadOnly);
     panel.Create(*this, ui::ControlArgs{8, 156, 140, 37});
     inPanel.Create(*this, ui::ControlArgs{4, 4, 100, 13, "В панели"}.In(panel));
     failing.OnClick = [this] { throw tarn::AppError(failure); };
@@ -170,7 +173,7 @@ class UiTest : public ::testing::Test {
   void SetUp() override { application.SetTitle("Проба"); }
   void TearDown() override { application.ProcessMessages(); }
 
-  ui::Application application{true};
+  ui::Application application{ui::TaskbarEntry::MainForm};
 };
 
 struct FailureCase {
@@ -702,8 +705,178 @@ TEST_F(UiTest, SecondaryFormsAreOwnedByTheMainFormWithItsTaskbarButton) {
   EXPECT_EQ(GetWindow(dialog.Handle(), GW_OWNER), main.Handle());
 }
 
+TEST_F(UiTest, ClassTheSystemRefusesIsAnErrorAndCreatesNothing) {
+  // Longer than any atom: no system registers it.
+  const std::string refused(300, 'T');
+  class Refused : public ui::Form {
+   public:
+    explicit Refused(const std::string& className)
+        : ui::Form(ArgsFor(className.c_str(), "Отказ")) {}
+  } form(refused);
+  try {
+    application.CreateForm(form);
+    ADD_FAILURE() << "a refused class went unnoticed";
+  } catch (const tarn::AppError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot register window class " + refused);
+  }
+  EXPECT_EQ(form.Handle(), nullptr);
+
+  EXPECT_THROW(ui::MessageWindow(refused.c_str(), ui::MessageWindow::Kind::MessageOnly,
+                                 [](UINT, WPARAM, LPARAM, LRESULT&) { return false; }),
+               tarn::AppError);
+}
+
+TEST_F(UiTest, FormsOfOneClassEachGetTheirOwnMessages) {
+  SampleForm first, second;
+  application.CreateForm(first);
+  application.CreateForm(second);
+  SendMessageA(second.working.Handle(), BM_CLICK, 0, 0);
+  SendMessageA(second.working.Handle(), BM_CLICK, 0, 0);
+  SendMessageA(first.working.Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(first.workingClicks, 1);
+  EXPECT_EQ(second.workingClicks, 2);
+}
+
+TEST_F(UiTest, WindowDestroyedUnderItsObjectLeavesNoHandleBehind) {
+  SampleForm form;
+  application.CreateForm(form);
+  DestroyWindow(form.Handle());
+  EXPECT_EQ(form.Handle(), nullptr);
+  EXPECT_FALSE(form.Visible());
+
+  int seen = 0;
+  ui::MessageWindow window("TarnUiTestMessages", ui::MessageWindow::Kind::MessageOnly,
+                           [&](UINT message, WPARAM, LPARAM, LRESULT&) {
+                             if (message == WM_APP) ++seen;
+                             return false;
+                           });
+  SendMessageA(window.Handle(), WM_APP, 0, 0);
+  EXPECT_EQ(seen, 1);
+  DestroyWindow(window.Handle());
+  EXPECT_EQ(window.Handle(), nullptr);
+}
+
+// Records what reaches the typed hooks of a form.
+class HookForm : public ui::Form {
+ public:
+  HookForm() : ui::Form(ArgsFor("TarnUiTestHooks", "События формы")) {}
+  std::vector<std::string> events;
+
+ protected:
+  void FormMouseMove(int x, int y) override { Add("move", x, y); }
+  void FormMouseUp(ui::MouseButton button, int x, int y) override {
+    Add(button == ui::MouseButton::Right ? "right up" : "middle up", x, y);
+  }
+  void FormCaptureLost() override { events.push_back("capture lost"); }
+  void FormContextMenu(POINT screen) override { Add("menu key", screen.x, screen.y); }
+  void FormCommand(WORD id) override { events.push_back("command " + std::to_string(id)); }
+  void FormEndSession() override { events.push_back("end session"); }
+
+ private:
+  void Add(const char* what, int x, int y) {
+    events.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+  }
+};
+
+struct HookCase {
+  const char* name;
+  UINT message;
+  WPARAM wParam;  // kToForm: the form's own window
+  LPARAM lParam;
+  const char* event;  // nullptr: nothing reaches the form
+};
+
+constexpr WPARAM kToForm = ~WPARAM(0);
+constexpr LPARAM kOtherWindow = 1;  // a window handle that is not the form's
+
+class FormHookTest : public UiTest, public ::testing::WithParamInterface<HookCase> {};
+
+TEST_P(FormHookTest, RawMessagesArriveAsTypedEvents) {
+  const HookCase& c = GetParam();
+  HookForm form;
+  application.CreateForm(form);
+  form.SetPosition(120, 90);
+  form.Show();
+  const WPARAM wParam = c.wParam == kToForm ? reinterpret_cast<WPARAM>(form.Handle()) : c.wParam;
+  const LPARAM lParam = c.message == WM_CAPTURECHANGED && c.lParam == 0
+                            ? reinterpret_cast<LPARAM>(form.Handle())
+                            : c.lParam;
+  // Sent, not posted: the hooks run within the call, and real pointer moves stay queued.
+  SendMessageA(form.Handle(), c.message, wParam, lParam);
+  const std::vector<std::string> expected =
+      c.event ? std::vector<std::string>{c.event} : std::vector<std::string>{};
+  EXPECT_EQ(form.events, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FormHookTest,
+    ::testing::Values(
+        HookCase{"MouseMove", WM_MOUSEMOVE, 0, MAKELPARAM(5, 6), "move 5,6"},
+        // A right button's release reaches the form alone, with no context menu after it.
+        HookCase{"RightUp", WM_RBUTTONUP, 0, MAKELPARAM(7, 8), "right up 7,8"},
+        HookCase{"MiddleUp", WM_MBUTTONUP, 0, MAKELPARAM(9, 10), "middle up 9,10"},
+        HookCase{"CaptureToAnother", WM_CAPTURECHANGED, 0, kOtherWindow, "capture lost"},
+        HookCase{"CaptureToItself", WM_CAPTURECHANGED, 0, 0, nullptr},
+        HookCase{"MenuKey", WM_CONTEXTMENU, kToForm, -1, "menu key 120,90"},
+        HookCase{"MenuByMouseIsTheSystems", WM_CONTEXTMENU, kToForm, MAKELPARAM(250, 200),
+                 nullptr},
+        HookCase{"CommandOfNoControl", WM_COMMAND, 1005, 0, "command 1005"},
+        HookCase{"EndSession", WM_ENDSESSION, TRUE, 0, "end session"},
+        HookCase{"SessionGoesOn", WM_ENDSESSION, FALSE, 0, nullptr}),
+    [](const ::testing::TestParamInfo<HookCase>& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, EndOfSessionIsAgreedToWithoutAsking) {
+  HookForm form;
+  application.CreateForm(form);
+  EXPECT_EQ(SendMessageA(form.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_TRUE(form.events.empty());
+}
+
+// A flat button over a form that paints what lies behind it.
+class FlatForm : public ui::Form {
+ public:
+  FlatForm() : ui::Form(ArgsFor("TarnUiTestFlat", "Плоская кнопка")) {}
+  ui::FlatButton button;
+  static constexpr COLORREF kBehind = RGB(0, 128, 255);
+
+ protected:
+  void CreateControls() override {
+    button.Create(*this, ui::ControlArgs{20, 20, 25, 25, "Запустить все"}, nullptr);
+  }
+  void FormPrintClient(HDC dc) override {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    ui::Brush fill(CreateSolidBrush(kBehind));
+    FillRect(dc, &client, fill.Get());
+  }
+};
+
+TEST_F(UiTest, FlatButtonShowsItsBorderOnlyWhileThePointerIsOverIt) {
+  FlatForm form;
+  application.CreateForm(form);
+  form.SetPosition(100, 100);
+  form.Show();
+  HWND button = form.button.Handle();
+  RECT onScreen{};
+  GetWindowRect(button, &onScreen);
+  SetCursorPos((onScreen.left + onScreen.right) / 2, (onScreen.top + onScreen.bottom) / 2);
+  auto corner = [&] {
+    UpdateWindow(button);
+    HDC dc = GetDC(button);
+    const COLORREF pixel = GetPixel(dc, 0, 0);
+    ReleaseDC(button, dc);
+    return pixel;
+  };
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+  EXPECT_EQ(corner(), FlatForm::kBehind);
+  SendMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(12, 12));
+  EXPECT_EQ(corner(), GetSysColor(COLOR_BTNHIGHLIGHT));
+  SendMessageA(button, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(corner(), FlatForm::kBehind);
+}
+
 TEST(UiOwnerWindowTest, TaskbarEntryFollowsTheMainFormUnlessHidden) {
-  ui::Application application(false);
+  ui::Application application(ui::TaskbarEntry::OwnerWindow);
   application.SetTitle("Tarnwick");
   SampleForm main;
   application.CreateForm(main);
