@@ -57,11 +57,6 @@ constexpr IntKey kToolbarTop{"Toolbar", "Top", 0};
 constexpr BoolKey kToolbarOnTop{"Toolbar", "OnTop", true};
 constexpr BoolKey kToolbarHidden{"Toolbar", "Hidden", false};
 
-// The settings dialog shows the two Hidden keys as set while they are missing, although the
-// windows themselves treat a missing key as not hidden.
-constexpr BoolKey kDialogMainWindowHidden{"MainWindow", "Hidden", true};
-constexpr BoolKey kDialogToolbarHidden{"Toolbar", "Hidden", true};
-
 int32_t Read(const ProfileFile& file, const IntKey& k);
 bool Read(const ProfileFile& file, const BoolKey& k);
 std::string Read(const ProfileFile& file, const TextKey& k);

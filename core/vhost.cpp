@@ -3,7 +3,8 @@
 namespace tarn {
 
 bool IsAcceptableHostName(const std::string& name) {
-  if (name == "." || name == "..") return false;
+  // Windows drops a trailing blank or dot when it makes a folder ("." and ".." among them).
+  if (!name.empty() && (name.back() == ' ' || name.back() == '.')) return false;
   return name.find_first_of("\\/:") == std::string::npos;
 }
 

@@ -7,8 +7,10 @@
 namespace tarn {
 
 // A name the wizard may turn into one folder inside vhosts. Path separators, a drive or stream
-// colon and the relative names "." and ".." would put the folders somewhere else, so they are
-// refused; everything else, blanks and the empty name included, is taken as typed.
+// colon and the relative names "." and ".." would put the folders somewhere else; a trailing
+// blank or dot is dropped by Windows when the folder is made, so the host would get another
+// name than its www inside. All of these are refused; everything else, leading blanks and the
+// empty name included, is taken as typed.
 bool IsAcceptableHostName(const std::string& name);
 
 // The host's folder, its document root and its script folder, in the order they are created.

@@ -75,9 +75,10 @@ void TfConfig::CreateControls() {
 
 void TfConfig::FormShow() {
   const tarn::ProfileFile file(ConfigPath());
-  // Both Hidden boxes show as set while their keys are missing, unlike the windows' own reads.
-  chkHidden.SetChecked(settings::Read(file, settings::kDialogMainWindowHidden));
-  cbHideWashPanel.SetChecked(settings::Read(file, settings::kDialogToolbarHidden));
+  // Each box shows its key as the part that uses it reads it: a missing Hidden key is not hidden,
+  // so "ОК" on an untouched dialog changes nothing.
+  chkHidden.SetChecked(settings::Read(file, settings::kMainWindowHidden));
+  cbHideWashPanel.SetChecked(settings::Read(file, settings::kToolbarHidden));
   chkCloseQuery.SetChecked(settings::Read(file, settings::kCloseQuery));
   chkAutostart.SetChecked(settings::Read(file, settings::kAutoStart));
   chkAutostop.SetChecked(settings::Read(file, settings::kAutoStop));

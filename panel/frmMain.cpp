@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <iterator>
+#include <utility>
 #include <type_traits>
 
 #include "core/fileio.h"
@@ -16,6 +17,7 @@
 #include "panel/frmToolbar.h"
 #include "panel/resource_ids.h"
 #include "ui/application.h"
+#include "ui/work_area.h"
 
 TfMain* fMain = nullptr;
 
@@ -79,9 +81,9 @@ void ShowModalOrFront(Dialog* dialog) {
 
 }  // namespace
 
-TfMain::TfMain()
+TfMain::TfMain(std::string appDir)
     : ui::Form(MainArgs()),
-      appDir_(tarn::ExecutableFolder()),
+      appDir_(std::move(appDir)),
       platform_([] { if (auto* app = ui::Application::Current()) app->ProcessMessages(); },
                 [] {
                   auto* app = ui::Application::Current();
@@ -281,7 +283,9 @@ void TfMain::ReadPosition() {
     SetPosition((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
   } else {
-    SetPosition(left, top);
+    // Kept as saved while any monitor shows part of it; moved onto the nearest one otherwise.
+    const RECT shown = ui::FitToWorkArea(RECT{left, top, left + Width(), top + Height()});
+    SetPosition(shown.left, shown.top);
   }
 }
 
@@ -341,8 +345,13 @@ void TfMain::FormDestroy() {
 }
 
 void TfMain::FormCommand(WORD id) {
-  // Tray items sent as commands (as other programs and the tests do).
-  if (id >= kCmdMainWindow && id <= kCmdExit && accepting_) popTray.Dispatch(id);
+  // Tray items and the server buttons' "Перезапустить" sent as commands (as other programs and
+  // the tests do).
+  if (!accepting_) return;
+  if (id >= kCmdMainWindow && id <= kCmdExit) popTray.Dispatch(id);
+  ui::PopupMenu* restartMenus[] = {&popRestartMenu, &popRestartMySQL, &popRestartFtpServ};
+  if (id >= kCmdApacheButtonRestart && id <= kCmdFtpServButtonRestart)
+    restartMenus[id - kCmdApacheButtonRestart]->Dispatch(id);
 }
 
 // Windows is logging off or shutting down: the query before it is answered yes without a
@@ -353,6 +362,16 @@ void TfMain::FormEndSession() {
 }
 
 // --- status display ---
+
+void TfMain::MainTimerTimer() {
+  control_.Poll();
+  ShowTrayTooltip();
+}
+
+// The tooltip follows every change the poll finds; the icon is told only when its text changes.
+void TfMain::ShowTrayTooltip() {
+  MainTrayIcon.SetHint(tarn::TrayTooltip(ApacheRunning(), MySqlRunning(), FtpServRunning()));
+}
 
 void TfMain::ShowServerLook(ServerId id, const tarn::ServerLook& look) {
   ui::Label* status[] = {&lblApacheStatus, &lblMySqlStatus, &lblFtpServStatus};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/control.h"
+#include "core/fileio.h"
 #include "core/platform_win32.h"
 #include "core/profile.h"
 #include "ui/controls.h"
@@ -23,7 +24,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   // The window's class name; its caption is "Tarnwick - Панель управления".
   static constexpr const char* kClassName = "TTarnpanelMain";
 
-  TfMain();
+  // appDir: the bundle's folder, ending in a backslash (the executable's own by default).
+  explicit TfMain(std::string appDir = tarn::ExecutableFolder());
   ~TfMain() override;
 
   // The folder of the running executable, ending in a backslash.
@@ -61,7 +63,7 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void mnuStartAllClick() { control_.StartAll(); }
   void mnuStopAllClick() { control_.StopAll(); }
   void mnuRestartAllClick() { control_.RestartAll(); }
-  void MainTimerTimer() { control_.Poll(); }
+  void MainTimerTimer();
 
   // The single-server operations and show-state calls the commands are made of.
   void StartApache() { control_.Start(tarn::ServerId::Apache); }
@@ -96,6 +98,10 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void lblQuorvelMouseMove();
   void lblQuorvelMouseLeave();
 
+  // The tray icon and the menus it and the server buttons open, as they stand.
+  const ui::TrayIcon& TrayIcon() const { return MainTrayIcon; }
+  ui::PopupMenu& TrayMenu() { return popTray; }
+
   // tarn::StatusDisplay
   void ShowServerLook(tarn::ServerId id, const tarn::ServerLook& look) override;
   void ShowServerMenu(tarn::ServerId id, bool running) override;
@@ -112,6 +118,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
 
  private:
   void BuildTrayMenu();
+  // The tray tooltip's three lines from the running flags as they stand.
+  void ShowTrayTooltip();
   void ShowAndActivate();
   // Refuses with the error box unless the servers it needs run.
   bool Require(bool running, const char* refusal);

@@ -7,6 +7,7 @@
 #include "panel/frmMain.h"
 #include "panel/toolbar_pictures.h"
 #include "ui/application.h"
+#include "ui/work_area.h"
 
 TfToolbar* fToolbar = nullptr;
 
@@ -74,8 +75,11 @@ void TfToolbar::CreateControls() {
 
 void TfToolbar::FormCreate() {
   tarn::ProfileFile file(fMain->AppDir() + tarn::settings::kFileName);
-  SetPosition(tarn::settings::Read(file, tarn::settings::kToolbarLeft),
-              tarn::settings::Read(file, tarn::settings::kToolbarTop));
+  // A place no monitor shows any more would leave the toolbar out of reach.
+  const int left = tarn::settings::Read(file, tarn::settings::kToolbarLeft);
+  const int top = tarn::settings::Read(file, tarn::settings::kToolbarTop);
+  const RECT shown = ui::FitToWorkArea(RECT{left, top, left + Width(), top + Height()});
+  SetPosition(shown.left, shown.top);
   const bool onTop = tarn::settings::Read(file, tarn::settings::kToolbarOnTop);
   popMenu.Check(kMnuOnTop, onTop);
   // An unchecked item means a normal window from the start.

@@ -5,16 +5,26 @@
 #include <exception>
 #include <memory>
 
+#include "core/fileio.h"
 #include "panel/frmAbout.h"
 #include "panel/frmConfig.h"
 #include "panel/frmMain.h"
 #include "panel/frmNewHost.h"
 #include "panel/frmToolbar.h"
+#include "panel/single_instance.h"
 #include "ui/application.h"
 
 namespace {
 
 int RunPanel() {
+  // A second start from the same bundle (a double click, the autostart entry) only brings the
+  // running panel forward: two panels would poll, start and stop the same servers.
+  panel::SingleInstance instance(tarn::ExecutableFolder());
+  if (!instance.First()) {
+    instance.ActivateFirst();
+    return 0;
+  }
+
   ui::Application app(ui::TaskbarEntry::OwnerWindow);
   app.SetTitle("Tarnwick");
 
@@ -26,6 +36,7 @@ int RunPanel() {
   auto newHost = CreateNewHost();
   auto toolbar = CreateToolbar();
   fMain->StartupFinished();
+  instance.Announce(fMain->Handle());
 
   app.Run();
 

@@ -71,7 +71,9 @@ void TrayIcon::SetIconVisible(bool visible) {
 }
 
 void TrayIcon::SetHint(const std::string& hint) {
-  hint_ = hint.substr(0, kMaxHint);
+  const std::string cut = hint.substr(0, kMaxHint);
+  if (cut == hint_) return;  // the shell is told only of a change
+  hint_ = cut;
   if (!visible_) return;
   NOTIFYICONDATAA data = BaseData(NIF_TIP);
   CopyText(data.szTip, sizeof(data.szTip), hint_);
@@ -86,7 +88,7 @@ void TrayIcon::ShowBalloon(const std::string& title, const std::string& text, DW
   CopyText(data.szInfo, sizeof(data.szInfo), text);
   data.dwInfoFlags = flags;
   data.uTimeout = timeoutSeconds * 1000;
-  Notify(NIM_MODIFY, data);
+  if (Notify(NIM_MODIFY, data)) balloon_ = Balloon{title, text, flags, timeoutSeconds};
 }
 
 void TrayIcon::MinimizeToTray(HWND mainWindow) {

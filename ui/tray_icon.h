@@ -29,11 +29,20 @@ class TrayIcon {
   void SetIconVisible(bool visible);
 
   const std::string& Hint() const { return hint_; }
-  void SetHint(const std::string& hint);  // cut to kMaxHint characters
+  // Cut to kMaxHint characters; the icon is updated only when the text changes.
+  void SetHint(const std::string& hint);
 
   // flags: NIIF_INFO and the like.
   void ShowBalloon(const std::string& title, const std::string& text, DWORD flags,
                    unsigned timeoutSeconds);
+  // The last balloon the shell took; an empty title: none since the icon was made.
+  struct Balloon {
+    std::string title;
+    std::string text;
+    DWORD flags = 0;
+    unsigned timeoutSeconds = 0;
+  };
+  const Balloon& LastBalloon() const { return balloon_; }
 
   // Opened by the right button; not owned. Null: the right button does nothing.
   PopupMenu* Menu = nullptr;
@@ -59,6 +68,7 @@ class TrayIcon {
   bool visible_ = false;
   bool swallowNextUp_ = false;
   std::string hint_;
+  Balloon balloon_;
   HWND mainWindow_ = nullptr;
   MessageWindow window_;
   Timer clickTimer_;

@@ -366,8 +366,8 @@ struct BoxCase {
 };
 
 const BoxCase kBoxes[] = {
-    {"Не открывать главное окно при запуске", true, "MainWindow", "Hidden"},
-    {"Не открывать \"плавающую\" панель при запуске", true, "Toolbar", "Hidden"},
+    {"Не открывать главное окно при запуске", false, "MainWindow", "Hidden"},
+    {"Не открывать \"плавающую\" панель при запуске", false, "Toolbar", "Hidden"},
     {"Запрос перед выходом из программы", true, "Misc", "CloseQuery"},
     {"Стартовать все сервера при запуске панели управления", false, "Misc", "AutoStart"},
     {"Останавливать все сервера при выходе из панели управления", false, "Misc", "AutoStop"},
@@ -376,7 +376,9 @@ const BoxCase kBoxes[] = {
      "InitHosts"},
 };
 
-TEST_F(PanelWindowsTest, SettingsWithoutConfigShowTheirOwnDefaultsAndOkWritesAllSeven) {
+// Every box shows its key as the window that uses it reads it, so an untouched "ОК" leaves the
+// next start as this one was: main window and toolbar shown.
+TEST_F(PanelWindowsTest, SettingsWithoutConfigShowWhatTheWindowsReadAndOkWritesAllSeven) {
   StartPanel();
   HWND dialog = Open(panel::kCmdConfig, kConfigClass);
   ASSERT_NE(dialog, nullptr);
@@ -560,6 +562,9 @@ TEST_P(WizardTest, CreatesTheHostOrSaysWhyNot) {
     EXPECT_EQ(GetText(edit), c.errorBox ? c.name : "") << "a failure keeps the name";
     if (c.errorBox) {
       EXPECT_FALSE(DirectoryAt(host));
+      if (c.vhostsFolder) {
+        EXPECT_TRUE(Entries(bundle.Path("vhosts")).empty()) << "a folder was made";
+      }
     }
   }
   EXPECT_FALSE(DirectoryAt(bundle.Path("x"))) << "nothing is made beside vhosts";
@@ -578,7 +583,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "Виртуальный хост  уже существует!", false, false},
         WizardCase{"NoVhostsFolder", false, false, "mysite.local", "Invalid filename.", true,
                    false},
-        WizardCase{"LeavesVhosts", true, false, "..\\x", "Invalid filename.", true, false}),
+        WizardCase{"LeavesVhosts", true, false, "..\\x", "Invalid filename.", true, false},
+        // Windows would drop the end and make "site", leaving a host without www behind.
+        WizardCase{"TrailingBlank", true, false, "site ", "Invalid filename.", true, false},
+        WizardCase{"TrailingDot", true, false, "site.", "Invalid filename.", true, false}),
     CaseName);
 
 class WizardRestartTest : public PanelWindowsTest, public ::testing::WithParamInterface<bool> {};

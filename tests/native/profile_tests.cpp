@@ -314,18 +314,18 @@ TEST_F(ProfileTest, OversizedFileIsNeitherReadNorReplaced) {
 
 // --- the settings table ----------------------------------------------------------------------
 
-TEST_F(ProfileTest, DialogConfirmedUnchangedHidesBothWindowsFromThenOn) {
+TEST_F(ProfileTest, DialogConfirmedUnchangedKeepsBothWindowsShown) {
+  // The settings dialog reads each option with the key its window uses and writes it back.
   ProfileFile ini(dir.Path("config.ini"));
   EXPECT_FALSE(settings::Read(ini, settings::kMainWindowHidden));
   EXPECT_FALSE(settings::Read(ini, settings::kToolbarHidden));
   EXPECT_FALSE(dir.Exists("config.ini")) << "a read created the file";
-  settings::Write(ini, settings::kDialogMainWindowHidden,
-                  settings::Read(ini, settings::kDialogMainWindowHidden));
-  settings::Write(ini, settings::kDialogToolbarHidden,
-                  settings::Read(ini, settings::kDialogToolbarHidden));
-  EXPECT_TRUE(settings::Read(ini, settings::kMainWindowHidden));
-  EXPECT_TRUE(settings::Read(ini, settings::kToolbarHidden));
-  EXPECT_EQ(dir.Read("config.ini"), "[MainWindow]\r\nHidden=1\r\n\r\n[Toolbar]\r\nHidden=1\r\n");
+  settings::Write(ini, settings::kMainWindowHidden,
+                  settings::Read(ini, settings::kMainWindowHidden));
+  settings::Write(ini, settings::kToolbarHidden, settings::Read(ini, settings::kToolbarHidden));
+  EXPECT_FALSE(settings::Read(ini, settings::kMainWindowHidden));
+  EXPECT_FALSE(settings::Read(ini, settings::kToolbarHidden));
+  EXPECT_EQ(dir.Read("config.ini"), "[MainWindow]\r\nHidden=0\r\n\r\n[Toolbar]\r\nHidden=0\r\n");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ struct NameCase {
 
 class HostNameTest : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(HostNameTest, RefusesOnlyNamesThatLeaveTheVhostsFolder) {
+TEST_P(HostNameTest, RefusesNamesThatLeaveTheVhostsFolderOrLoseTheirEnd) {
   const auto& c = GetParam();
   EXPECT_EQ(IsAcceptableHostName(c.name), c.accepted) << '"' << c.name << '"';
 }
@@ -22,12 +22,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostNameTest,
     ::testing::Values(NameCase{"mywebsite.ru", true},
                       NameCase{"", true},              // joins vhosts itself: "already exists"
-                      NameCase{"  site  ", true},      // blanks are kept
+                      NameCase{"  site", true},        // leading blanks are kept
+                      NameCase{"site ", false},        // Windows would make "site"
+                      NameCase{"site.", false},
+                      NameCase{"  site  ", false},
+                      NameCase{"site. .", false},
+                      NameCase{"si te", true},         // a blank inside stays
                       NameCase{"сайт.рф", true},       // Cyrillic in the ANSI code page
                       NameCase{"..x", true},           // dots inside a name are just dots
-                      NameCase{"x..", true},
-                      NameCase{"...", true},
-                      NameCase{" .. ", true},          // not the relative name itself
+                      NameCase{"x..", false},
+                      NameCase{"...", false},
+                      NameCase{" .. ", false},
+                      NameCase{".x", true},
                       NameCase{"a*b", true},           // the folder function reports it
                       NameCase{".", false},
                       NameCase{"..", false},

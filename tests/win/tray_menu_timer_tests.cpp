@@ -1,4 +1,4 @@
-// The tray icon, popup menu, timer and screen-edge magnet of the window layer.
+// The tray icon, popup menu, timer, screen-edge magnet and work-area fit of the window layer.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "ui/popup_menu.h"
 #include "ui/timer.h"
 #include "ui/tray_icon.h"
+#include "ui/work_area.h"
 
 namespace {
 
@@ -88,6 +89,53 @@ TEST(Magnet, AttachedWindowSnapsWhileItIsMoved) {
     EXPECT_EQ(free.left, primary.left + 9);
   }
   DestroyWindow(window);
+}
+
+// --- work-area fit ---
+
+struct AreaCase {
+  const char* name;
+  RECT window;
+  RECT expected;
+};
+
+class MoveIntoAreaTest : public testing::TestWithParam<AreaCase> {};
+
+TEST_P(MoveIntoAreaTest, KeepsTheSizeAndMovesAsLittleAsNeeded) {
+  const AreaCase& c = GetParam();
+  const RECT got = ui::MoveIntoArea(c.window, kWork);
+  EXPECT_EQ(got.left, c.expected.left);
+  EXPECT_EQ(got.top, c.expected.top);
+  EXPECT_EQ(got.right, c.expected.right);
+  EXPECT_EQ(got.bottom, c.expected.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkArea, MoveIntoAreaTest,
+    testing::Values(
+        AreaCase{"inside", {300, 200, 610, 392}, {300, 200, 610, 392}},
+        AreaCase{"far_right", {5000, 200, 5310, 392}, {714, 200, 1024, 392}},
+        AreaCase{"far_below", {300, 4000, 610, 4192}, {300, 546, 610, 738}},
+        AreaCase{"far_above_left", {-3000, -2000, -2690, -1808}, {0, 0, 310, 192}},
+        AreaCase{"half_out_to_the_right", {900, 10, 1210, 202}, {714, 10, 1024, 202}},
+        AreaCase{"wider_than_the_area", {-500, 100, 1500, 200}, {0, 100, 2000, 200}}),
+    [](const testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
+
+TEST(WorkArea, FitLeavesWhatAMonitorShowsAndFetchesWhatNoneShows) {
+  RECT work = {};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  // One pixel of it on the work area is enough to stay.
+  const RECT corner = {work.right - 1, work.bottom - 1, work.right + 309, work.bottom + 191};
+  const RECT kept = ui::FitToWorkArea(corner);
+  EXPECT_EQ(kept.left, corner.left);
+  EXPECT_EQ(kept.top, corner.top);
+
+  const RECT lost = {work.right + 2000, work.top + 100, work.right + 2310, work.top + 292};
+  const RECT fetched = ui::FitToWorkArea(lost);
+  EXPECT_EQ(fetched.right, work.right);
+  EXPECT_EQ(fetched.left, work.right - 310);
+  EXPECT_EQ(fetched.top, work.top + 100);
+  EXPECT_EQ(fetched.bottom - fetched.top, 192);
 }
 
 // --- popup menu ---

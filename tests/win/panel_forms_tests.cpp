@@ -1,0 +1,551 @@
+// The panel's windows inside this test's process, made as the panel's entry makes them, in a
+// temporary bundle of stand-in servers: the tray menu and what the status display does to it,
+// the tooltip and the start-up balloon, the commands behind items and buttons, and where saved
+// positions put the windows.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/text.h"
+#include "panel/commands.h"
+#include "panel/frmAbout.h"
+#include "panel/frmConfig.h"
+#include "panel/frmMain.h"
+#include "panel/frmNewHost.h"
+#include "panel/frmToolbar.h"
+#include "panel/single_instance.h"
+#include "support/in_bundle.h"
+#include "support/test_env.h"
+#include "ui/application.h"
+
+namespace tarn::test {
+namespace {
+
+using namespace panel;
+
+constexpr const char* kApacheExe = "apache\\bin\\httpd.exe";
+constexpr const char* kMySqlExe = "mysql\\bin\\mysqld.exe";
+constexpr const char* kFtpServExe = "ftpserv\\SlimFTPd.exe";
+constexpr const char* kPhpExe = "php\\php.exe";
+const char* const kServerExes[] = {kApacheExe, kMySqlExe, kFtpServExe};
+
+std::string TextOf(HWND hwnd) {
+  char buffer[512] = {};
+  const LRESULT n = SendMessageA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string ClassOf(HWND hwnd) {
+  char buffer[64] = {};
+  GetClassNameA(hwnd, buffer, sizeof buffer);
+  return buffer;
+}
+
+// The five windows as the panel's entry makes them, and gone again in the reverse order.
+class PanelForms {
+ public:
+  explicit PanelForms(const std::string& appDir) : app_(ui::TaskbarEntry::OwnerWindow) {
+    app_.SetTitle("Tarnwick");
+    main_ = std::make_unique<TfMain>(appDir);
+    fMain = main_.get();
+    app_.CreateForm(*main_);
+    about_ = CreateAbout();
+    config_ = CreateConfig();
+    newHost_ = CreateNewHost();
+    toolbar_ = CreateToolbar();
+    fMain->StartupFinished();
+  }
+  ~PanelForms() {
+    toolbar_.reset();
+    newHost_.reset();
+    config_.reset();
+    about_.reset();
+    main_.reset();
+  }
+
+ private:
+  ui::Application app_;
+  std::unique_ptr<TfMain> main_;
+  std::unique_ptr<TfAbout> about_;
+  std::unique_ptr<TfConfig> config_;
+  std::unique_ptr<TfNewHost> newHost_;
+  std::unique_ptr<TfToolbar> toolbar_;
+};
+
+// A message box of the UI thread as another thread saw it before pressing one of its buttons.
+struct SeenBox {
+  bool seen = false;
+  std::string title;
+  std::string text;
+  HICON icon = nullptr;
+  bool yes = false;
+  bool no = false;
+  bool ok = false;
+};
+
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM param) {
+  if (IsWindowVisible(hwnd) && ClassOf(hwnd) == "#32770") {
+    *reinterpret_cast<HWND*>(param) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK ReadBoxChild(HWND child, LPARAM param) {
+  auto* box = reinterpret_cast<SeenBox*>(param);
+  if (ClassOf(child) == "Static") {
+    if ((GetWindowLongPtrA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+      box->icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+    else if (!TextOf(child).empty())
+      box->text = TextOf(child);
+  }
+  return TRUE;
+}
+
+// Waits on a thread of its own for a message box of the UI thread, reads it and presses the
+// button; the destructor waits for the thread.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(int button) : uiThread_(GetCurrentThreadId()) {
+    worker_ = std::thread([this, button] {
+      HWND box = nullptr;
+      for (int waited = 0; !box && waited < 10000; waited += 20) {
+        EnumThreadWindows(uiThread_, FindBox, reinterpret_cast<LPARAM>(&box));
+        if (!box) Sleep(20);
+      }
+      if (!box) return;
+      seen_.seen = true;
+      seen_.title = TextOf(box);
+      seen_.yes = GetDlgItem(box, IDYES) != nullptr;
+      seen_.no = GetDlgItem(box, IDNO) != nullptr;
+      seen_.ok = GetDlgItem(box, IDOK) != nullptr;
+      EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&seen_));
+      PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+    });
+  }
+  ~BoxAnswerer() { Wait(); }
+  const SeenBox& Wait() {
+    if (worker_.joinable()) worker_.join();
+    return seen_;
+  }
+
+ private:
+  DWORD uiThread_;
+  SeenBox seen_;
+  std::thread worker_;
+};
+
+class PanelFormsTest : public InBundle {
+ protected:
+  void SetUp() override {
+    InBundle::SetUp();
+    for (const char* exe : kServerExes) bundle_.PlaceStandin(exe);
+    bundle_.PlaceStandin(kPhpExe);
+    bundle_.SetStandinOptions(kPhpExe, {"exit=0"});
+  }
+  void TearDown() override {
+    forms_.reset();
+    byHand_.clear();
+    InBundle::TearDown();
+  }
+
+  void StartPanel(const std::string& config = "") {
+    if (!config.empty()) bundle_.WriteFile("config.ini", config);
+    forms_ = std::make_unique<PanelForms>(bundle_.Dir());
+  }
+  TfMain& Main() { return *fMain; }
+
+  std::vector<StandinRecord> Starts(const std::string& relativeExe) const {
+    std::vector<StandinRecord> out;
+    for (const StandinRecord& r : RecordsOf(bundle_.ReadLog(), "start"))
+      if (SamePath(r.exe, bundle_.Path(relativeExe))) out.push_back(r);
+    return out;
+  }
+  bool WaitStarts(const std::string& relativeExe, size_t count) {
+    return WaitUntil([&] { return Starts(relativeExe).size() >= count; }, 15000);
+  }
+
+  // A server started outside the panel; it runs until EndByHand or the end of the test.
+  void StartByHand(const char* relativeExe) {
+    const size_t before = Starts(relativeExe).size();
+    byHand_.push_back(std::make_unique<TestProcess>(bundle_.Path(relativeExe)));
+    ASSERT_TRUE(byHand_.back()->Started()) << relativeExe;
+    ASSERT_TRUE(WaitStarts(relativeExe, before + 1)) << relativeExe << " did not start";
+  }
+  void EndByHand() {
+    for (auto& process : byHand_) {
+      process->Terminate();
+      process->WaitExit(5000);
+    }
+    byHand_.clear();
+  }
+
+  std::unique_ptr<PanelForms> forms_;
+  std::vector<std::unique_ptr<TestProcess>> byHand_;
+};
+
+// ---- the tray menu ----
+
+struct Item {
+  const char* caption;  // nullptr: a separator
+  bool picture;
+  std::vector<const char*> submenu;
+};
+
+const Item kTrayMenu[] = {
+    {"Панель управления", true, {}},
+    {nullptr, false, {}},
+    {"\"Плавающая\" панель", false, {}},
+    {nullptr, false, {}},
+    {"Запустить все", true, {}},
+    {"Остановить все", true, {}},
+    {"Перезапустить все", true, {}},
+    {nullptr, false, {}},
+    {"Восстановить хосты", true, {}},
+    {"Управление",
+     true,
+     {"Открыть \"http://localhost\"", "Открыть \"/vhosts\"", nullptr, "Клиент MySQL",
+      "phpMyAdmin", "Sypex Dumper", "Список сайтов", nullptr, "Создать виртуальный хост..."}},
+    {nullptr, false, {}},
+    {"Apache", true, {"Запустить", "Остановить", "Перезапустить"}},
+    {"MySQL", true, {"Запустить", "Остановить", "Перезапустить"}},
+    {"SlimFTP", true, {"Запустить", "Остановить", "Перезапустить"}},
+    {nullptr, false, {}},
+    {"Настройки...", true, {}},
+    {"О программе...", true, {}},
+    {nullptr, false, {}},
+    {"Выход", false, {}},
+};
+
+struct MenuEntry {
+  bool separator = false;
+  std::string caption;
+  bool picture = false;
+  HMENU submenu = nullptr;
+};
+
+MenuEntry EntryAt(HMENU menu, int position) {
+  char caption[128] = {};
+  MENUITEMINFOA info = {};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_BITMAP | MIIM_DATA | MIIM_SUBMENU;
+  info.dwTypeData = caption;
+  info.cch = sizeof caption;
+  MenuEntry entry;
+  if (!GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info)) return entry;
+  entry.separator = (info.fType & MFT_SEPARATOR) != 0;
+  entry.caption = entry.separator ? "" : caption;
+  entry.picture = info.hbmpItem == HBMMENU_CALLBACK && info.dwItemData != 0;
+  entry.submenu = info.hSubMenu;
+  return entry;
+}
+
+void ExpectItems(HMENU menu, const std::vector<const char*>& captions, const std::string& where) {
+  for (size_t i = 0; i < captions.size(); ++i) {
+    const MenuEntry entry = EntryAt(menu, static_cast<int>(i));
+    if (captions[i] == nullptr) {
+      EXPECT_TRUE(entry.separator) << where << " #" << i + 1;
+    } else {
+      EXPECT_FALSE(entry.separator) << where << " #" << i + 1;
+      EXPECT_EQ(entry.caption, captions[i]) << where << " #" << i + 1;
+      EXPECT_FALSE(entry.picture) << where << " #" << i + 1;
+    }
+  }
+}
+
+TEST_F(PanelFormsTest, TrayMenuHasItsItemsInOrderWithTheirPictures) {
+  StartPanel();
+  HMENU tray = Main().TrayMenu().Handle();
+  ASSERT_EQ(GetMenuItemCount(tray), static_cast<int>(std::size(kTrayMenu)));
+  for (size_t i = 0; i < std::size(kTrayMenu); ++i) {
+    const Item& expected = kTrayMenu[i];
+    const MenuEntry entry = EntryAt(tray, static_cast<int>(i));
+    const std::string where = "item " + std::to_string(i + 1);
+    if (!expected.caption) {
+      EXPECT_TRUE(entry.separator) << where;
+      continue;
+    }
+    EXPECT_EQ(entry.caption, expected.caption) << where;
+    EXPECT_EQ(entry.picture, expected.picture) << where;
+    EXPECT_EQ(entry.submenu != nullptr, !expected.submenu.empty()) << where;
+    if (!entry.submenu) continue;
+    // The tools submenu is complete; a server's starts with its three commands.
+    if (i == 9) EXPECT_EQ(GetMenuItemCount(entry.submenu), 9) << where;
+    ExpectItems(entry.submenu, expected.submenu, entry.caption);
+  }
+}
+
+struct Running {
+  bool apache, mySql, ftpServ;
+  bool Of(int server) const { return server == 0 ? apache : server == 1 ? mySql : ftpServ; }
+  Running Complement() const { return {!apache, !mySql, !ftpServ}; }
+};
+
+std::string TooltipFor(const Running& r) {
+  auto word = [](bool running) { return running ? "работает" : "отключен"; };
+  return std::string("Apache: ") + word(r.apache) + "\nMySQL: " + word(r.mySql) +
+         "\nSlimFTP: " + word(r.ftpServ);
+}
+
+struct StateCase {
+  const char* name;
+  Running running;
+};
+
+class TrayStateTest : public PanelFormsTest, public ::testing::WithParamInterface<StateCase> {
+ protected:
+  void StartByHand(const Running& r) {
+    for (int s = 0; s < 3; ++s)
+      if (r.Of(s)) PanelFormsTest::StartByHand(kServerExes[s]);
+  }
+
+  // Each server's Start, Stop and Restart, the three combined items and the tooltip.
+  void ExpectShown(const Running& r, const char* when) {
+    ui::PopupMenu& tray = Main().TrayMenu();
+    for (int s = 0; s < 3; ++s) {
+      const unsigned start = kCmdApacheStart + 3 * s;
+      EXPECT_EQ(tray.IsEnabled(start), !r.Of(s)) << when << ": server " << s << " Start";
+      EXPECT_EQ(tray.IsEnabled(start + 1), r.Of(s)) << when << ": server " << s << " Stop";
+      EXPECT_EQ(tray.IsEnabled(start + 2), r.Of(s)) << when << ": server " << s << " Restart";
+    }
+    const bool all = r.apache && r.mySql && r.ftpServ;
+    const bool any = r.apache || r.mySql || r.ftpServ;
+    EXPECT_EQ(tray.IsEnabled(kCmdStartAll), !all) << when << ": start all";
+    EXPECT_EQ(tray.IsEnabled(kCmdStopAll), any) << when << ": stop all";
+    EXPECT_EQ(tray.IsEnabled(kCmdRestartAll), any) << when << ": restart all";
+    EXPECT_EQ(Main().TrayIcon().Hint(), TooltipFor(r)) << when;
+  }
+};
+
+// The servers of the case run at start-up; then they end and the others start, and the next poll
+// shows the opposite in the menu and in the tooltip.
+TEST_P(TrayStateTest, ServerAndCombinedItemsAndTheTooltipFollowTheServers) {
+  const Running& r = GetParam().running;
+  StartByHand(r);
+  StartPanel();
+  ExpectShown(r, "start-up display");
+  Main().MainTimerTimer();
+  ExpectShown(r, "first poll");
+
+  EndByHand();
+  StartByHand(r.Complement());
+  Main().MainTimerTimer();
+  ExpectShown(r.Complement(), "poll after the change");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrayStateTest,
+    ::testing::Values(StateCase{"NoneRuns", {false, false, false}},
+                      StateCase{"MySqlRuns", {false, true, false}},
+                      StateCase{"ApacheAndFtpRun", {true, false, true}},
+                      StateCase{"AllRun", {true, true, true}}),
+    [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+
+// ---- the start-up balloon ----
+
+class BalloonTest : public PanelFormsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BalloonTest, AnnouncesTheTooltipOnlyWhenAskedTo) {
+  const bool show = GetParam();
+  StartByHand(kMySqlExe);
+  StartPanel(show ? "" : "[Misc]\r\nShowBalloon=0\r\n");
+  const ui::TrayIcon& icon = Main().TrayIcon();
+  EXPECT_EQ(icon.Hint(), TooltipFor({false, true, false})) << "the tooltip is built either way";
+  const ui::TrayIcon::Balloon& balloon = icon.LastBalloon();
+  if (!show) {
+    EXPECT_TRUE(balloon.title.empty() && balloon.text.empty()) << "a balloon was shown";
+    return;
+  }
+  EXPECT_EQ(balloon.title, "Tarnwick");
+  EXPECT_EQ(balloon.text, icon.Hint());
+  EXPECT_EQ(balloon.flags, static_cast<DWORD>(NIIF_INFO));
+  EXPECT_EQ(balloon.timeoutSeconds, 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowBalloon, BalloonTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "On" : "Off");
+                         });
+
+// ---- "Восстановить хосты" ----
+
+struct RestoreCase {
+  const char* name;
+  const char* config;
+  int answer;
+  bool runs;
+};
+
+class RestoreHostsTest : public PanelFormsTest,
+                         public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreHostsTest, AsksThenRunsTheRestoreHookOnlyOnYesWithTheHooksOn) {
+  const RestoreCase& c = GetParam();
+  StartPanel(c.config);
+  const HICON question = LoadIconA(nullptr, IDI_QUESTION);
+  BoxAnswerer answerer(c.answer);
+  ASSERT_TRUE(Main().TrayMenu().Dispatch(kCmdRestoreHosts));
+  const SeenBox& box = answerer.Wait();
+  ASSERT_TRUE(box.seen) << "no question";
+  EXPECT_EQ(box.title, "Подтверждение");
+  EXPECT_EQ(box.text, "Восстановить хосты?");
+  EXPECT_EQ(box.icon, question) << "not the question icon";
+  EXPECT_TRUE(box.yes && box.no && !box.ok);
+
+  // The hook is waited for: when it runs, its record is there once the command returns.
+  const auto hooks = Starts(kPhpExe);
+  ASSERT_EQ(hooks.size(), c.runs ? 1u : 0u);
+  if (c.runs) {
+    EXPECT_EQ(hooks[0].commandLine, "php\\php.exe -n etc\\restore_vh.php");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreHostsTest,
+    ::testing::Values(RestoreCase{"NoDoesNothing", "", IDNO, false},
+                      RestoreCase{"YesRunsTheHook", "", IDYES, true},
+                      RestoreCase{"HooksOffRunNothing", "[Tools]\r\nInitHosts=0\r\n", IDYES,
+                                  false}),
+    [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
+
+// ---- the server buttons' "Перезапустить" ----
+
+struct RestartCase {
+  const char* name;
+  unsigned command;
+  int server;
+};
+
+class ButtonRestartTest : public PanelFormsTest,
+                          public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(ButtonRestartTest, RestartsItsOwnServerAndNoOther) {
+  const RestartCase& c = GetParam();
+  for (const char* exe : kServerExes) StartByHand(exe);
+  StartPanel("[Misc]\r\nShowBalloon=0\r\n");
+  // Chosen from the button's menu, the item arrives as its command.
+  SendMessageA(Main().Handle(), WM_COMMAND, c.command, 0);
+  EXPECT_TRUE(WaitStarts(kServerExes[c.server], 2)) << "the server was not started again";
+  for (int s = 0; s < 3; ++s)
+    if (s != c.server) EXPECT_EQ(Starts(kServerExes[s]).size(), 1u) << kServerExes[s];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ButtonRestartTest,
+    ::testing::Values(RestartCase{"Apache", kCmdApacheButtonRestart, 0},
+                      RestartCase{"MySql", kCmdMySqlButtonRestart, 1},
+                      RestartCase{"FtpServ", kCmdFtpServButtonRestart, 2}),
+    [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
+
+// ---- the shell commands ----
+
+TEST_F(PanelFormsTest, HomeFolderCommandGetsTheBundleForEveryPercentOneFromTrayAndToolbar) {
+  bundle_.PlaceStandin("tools\\home.exe");
+  StartPanel("[Tools]\r\nHomeFolderCommand=%1tools\\home.exe %1 x%1y\r\n");
+  const std::string dir = bundle_.Dir();
+  const std::string expected = dir + "tools\\home.exe " + dir + " x" + dir + "y";
+
+  ASSERT_TRUE(Main().TrayMenu().Dispatch(kCmdFolderVhosts));
+  ASSERT_TRUE(WaitStarts("tools\\home.exe", 1));
+  EXPECT_EQ(Starts("tools\\home.exe")[0].commandLine, expected);
+
+  HWND button =
+      FindWindowExA(fToolbar->Handle(), nullptr, "Button", "Открыть папку виртуальных хостов");
+  ASSERT_NE(button, nullptr);
+  SendMessageA(button, BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitStarts("tools\\home.exe", 2)) << "the toolbar's button ran nothing";
+  EXPECT_EQ(Starts("tools\\home.exe")[1].commandLine, expected);
+}
+
+TEST_F(PanelFormsTest, MySqlClientCommandRunsAsWrittenFromTrayAndButton) {
+  constexpr const char* kClient = "mysql\\bin\\mysql.exe";
+  bundle_.PlaceStandin(kClient);
+  StartByHand(kMySqlExe);
+  StartPanel("[Misc]\r\nShowBalloon=0\r\n");
+
+  ASSERT_TRUE(Main().TrayMenu().Dispatch(kCmdMySqlClient));
+  ASSERT_TRUE(WaitStarts(kClient, 1));
+  EXPECT_EQ(Starts(kClient)[0].commandLine, "mysql\\bin\\mysql.exe -u root");
+  EXPECT_EQ(Starts(kClient)[0].workDir, bundle_.Dir()) << "relative to the bundle";
+
+  HWND button = FindWindowExA(Main().Handle(), nullptr, "Button", "MySQL Client");
+  ASSERT_NE(button, nullptr);
+  SendMessageA(button, BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitStarts(kClient, 2)) << "the button ran nothing";
+  EXPECT_EQ(Starts(kClient)[1].commandLine, "mysql\\bin\\mysql.exe -u root");
+}
+
+// ---- saved positions ----
+
+// Where a saved coordinate ends up along one axis of the work area.
+enum class Lands { AsSaved, AtStart, AtEnd };
+
+struct PlaceCase {
+  const char* name;
+  int left, top;
+  Lands x, y;
+};
+
+class SavedPlaceTest : public PanelFormsTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+void ExpectPlaced(HWND window, const PlaceCase& c, const RECT& work, const char* which) {
+  RECT r = {};
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  auto expected = [](Lands lands, int saved, LONG start, LONG end, int size) {
+    return lands == Lands::AsSaved ? saved : lands == Lands::AtStart ? start : end - size;
+  };
+  EXPECT_EQ(r.left, expected(c.x, c.left, work.left, work.right, width)) << which;
+  EXPECT_EQ(r.top, expected(c.y, c.top, work.top, work.bottom, height)) << which;
+}
+
+// A place some monitor still shows is kept, even when most of the window lies outside; one that
+// no monitor shows is moved into the nearest monitor's work area, size kept.
+TEST_P(SavedPlaceTest, MainWindowAndToolbarStayReachable) {
+  const PlaceCase& c = GetParam();
+  const std::string left = std::to_string(c.left), top = std::to_string(c.top);
+  StartPanel("[MainWindow]\r\nLeft=" + left + "\r\nTop=" + top + "\r\n[Toolbar]\r\nLeft=" + left +
+             "\r\nTop=" + top + "\r\n");
+  RECT work = {};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  ExpectPlaced(Main().Handle(), c, work, "main window");
+  ExpectPlaced(fToolbar->Handle(), c, work, "toolbar");
+  RECT toolbar = {};
+  GetWindowRect(fToolbar->Handle(), &toolbar);
+  EXPECT_EQ(toolbar.right - toolbar.left, 218);
+  EXPECT_EQ(toolbar.bottom - toolbar.top, 41);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedPlaceTest,
+    ::testing::Values(PlaceCase{"Visible", 123, 77, Lands::AsSaved, Lands::AsSaved},
+                      PlaceCase{"PartlyLeftOfTheScreen", -150, 40, Lands::AsSaved, Lands::AsSaved},
+                      PlaceCase{"PartlyBelowTheScreen", 60, 700, Lands::AsSaved, Lands::AsSaved},
+                      PlaceCase{"FarRight", 5000, 100, Lands::AtEnd, Lands::AsSaved},
+                      PlaceCase{"FarBelow", 100, 5000, Lands::AsSaved, Lands::AtEnd},
+                      PlaceCase{"FarAboveLeft", -3000, -3000, Lands::AtStart, Lands::AtStart},
+                      PlaceCase{"FarBelowRight", 3000, 2500, Lands::AtEnd, Lands::AtEnd}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+// ---- one panel per bundle: the name it holds ----
+
+TEST(InstanceName, OneNamePerBundleFolderWhateverItsLetterCase) {
+  const std::string name = InstanceName("C:\\Tarnwick\\");
+  EXPECT_EQ(name.rfind("Local\\", 0), 0u) << name;
+  EXPECT_EQ(name.find('\\', 6), std::string::npos) << "a backslash after the namespace: " << name;
+  EXPECT_EQ(InstanceName("c:\\tARNWICK\\"), name);
+  EXPECT_NE(InstanceName("C:\\Tarnwick2\\"), name);
+  EXPECT_NE(InstanceName("D:\\Tarnwick\\"), name);
+  // Only A..Z fold, as everywhere the panel compares paths.
+  EXPECT_NE(InstanceName("C:\\Сервер\\"), InstanceName("C:\\сервер\\"));
+}
+
+}  // namespace
+}  // namespace tarn::test
