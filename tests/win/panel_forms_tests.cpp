@@ -156,8 +156,11 @@ class PanelFormsTest : public InBundle {
     InBundle::TearDown();
   }
 
+  // The toolbar stays hidden unless the config speaks of it: under Wine without a window
+  // manager every visible window costs seconds to destroy.
   void StartPanel(const std::string& config = "") {
-    if (!config.empty()) bundle_.WriteFile("config.ini", config);
+    const bool ownToolbar = config.find("[Toolbar]") != std::string::npos;
+    bundle_.WriteFile("config.ini", ownToolbar ? config : config + "[Toolbar]\r\nHidden=1\r\n");
     forms_ = std::make_unique<PanelForms>(bundle_.Dir());
   }
   TfMain& Main() { return *fMain; }
@@ -511,8 +514,8 @@ void ExpectPlaced(HWND window, const PlaceCase& c, const RECT& work, const char*
 TEST_P(SavedPlaceTest, MainWindowAndToolbarStayReachable) {
   const PlaceCase& c = GetParam();
   const std::string left = std::to_string(c.left), top = std::to_string(c.top);
-  StartPanel("[MainWindow]\r\nLeft=" + left + "\r\nTop=" + top + "\r\n[Toolbar]\r\nLeft=" + left +
-             "\r\nTop=" + top + "\r\n");
+  StartPanel("[MainWindow]\r\nLeft=" + left + "\r\nTop=" + top + "\r\n[Toolbar]\r\nHidden=1\r\nLeft=" +
+             left + "\r\nTop=" + top + "\r\n");
   RECT work = {};
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
   ExpectPlaced(Main().Handle(), c, work, "main window");
