@@ -3,8 +3,8 @@
 #include <shellapi.h>
 
 #include <iterator>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 #include "core/fileio.h"
 #include "core/project.h"

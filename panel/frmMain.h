@@ -28,7 +28,7 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   explicit TfMain(std::string appDir = tarn::ExecutableFolder());
   ~TfMain() override;
 
-  // The folder of the running executable, ending in a backslash.
+  // The bundle's folder, ending in a backslash.
   const std::string& AppDir() const { return appDir_; }
 
   // The running flags and InitHostsEnabled, kept by the server control core.
@@ -98,8 +98,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void lblQuorvelMouseMove();
   void lblQuorvelMouseLeave();
 
-  // The tray icon and the menus it and the server buttons open, as they stand.
-  const ui::TrayIcon& TrayIcon() const { return MainTrayIcon; }
+  // The tray icon and its menu, as they stand.
+  const ui::TrayIcon& Tray() const { return MainTrayIcon; }
   ui::PopupMenu& TrayMenu() { return popTray; }
 
   // tarn::StatusDisplay

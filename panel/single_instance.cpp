@@ -46,6 +46,7 @@ std::string InstanceName(const std::string& appDir) {
 }
 
 SingleInstance::SingleInstance(const std::string& appDir) : name_(InstanceName(appDir)) {
+  SetLastError(ERROR_SUCCESS);
   mutex_.Reset(CreateMutexA(nullptr, FALSE, name_.c_str()));
   const DWORD error = GetLastError();
   // A mutex we may not open is taken as well; any other failure lets this panel run, as it

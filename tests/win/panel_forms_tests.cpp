@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -323,7 +323,7 @@ class TrayStateTest : public PanelFormsTest, public ::testing::WithParamInterfac
     EXPECT_EQ(tray.IsEnabled(kCmdStartAll), !all) << when << ": start all";
     EXPECT_EQ(tray.IsEnabled(kCmdStopAll), any) << when << ": stop all";
     EXPECT_EQ(tray.IsEnabled(kCmdRestartAll), any) << when << ": restart all";
-    EXPECT_EQ(Main().TrayIcon().Hint(), TooltipFor(r)) << when;
+    EXPECT_EQ(Main().Tray().Hint(), TooltipFor(r)) << when;
   }
 };
 
@@ -359,7 +359,7 @@ TEST_P(BalloonTest, AnnouncesTheTooltipOnlyWhenAskedTo) {
   const bool show = GetParam();
   StartByHand(kMySqlExe);
   StartPanel(show ? "" : "[Misc]\r\nShowBalloon=0\r\n");
-  const ui::TrayIcon& icon = Main().TrayIcon();
+  const ui::TrayIcon& icon = Main().Tray();
   EXPECT_EQ(icon.Hint(), TooltipFor({false, true, false})) << "the tooltip is built either way";
   const ui::TrayIcon::Balloon& balloon = icon.LastBalloon();
   if (!show) {
