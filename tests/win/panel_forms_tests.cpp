@@ -280,7 +280,9 @@ TEST_F(PanelFormsTest, TrayMenuHasItsItemsInOrderWithTheirPictures) {
     EXPECT_EQ(entry.submenu != nullptr, !expected.submenu.empty()) << where;
     if (!entry.submenu) continue;
     // The tools submenu is complete; a server's starts with its three commands.
-    if (i == 9) EXPECT_EQ(GetMenuItemCount(entry.submenu), 9) << where;
+    if (i == 9) {
+      EXPECT_EQ(GetMenuItemCount(entry.submenu), 9) << where;
+    }
     ExpectItems(entry.submenu, expected.submenu, entry.caption);
   }
 }
@@ -436,8 +438,11 @@ TEST_P(ButtonRestartTest, RestartsItsOwnServerAndNoOther) {
   // Chosen from the button's menu, the item arrives as its command.
   SendMessageA(Main().Handle(), WM_COMMAND, c.command, 0);
   EXPECT_TRUE(WaitStarts(kServerExes[c.server], 2)) << "the server was not started again";
-  for (int s = 0; s < 3; ++s)
-    if (s != c.server) EXPECT_EQ(Starts(kServerExes[s]).size(), 1u) << kServerExes[s];
+  for (int s = 0; s < 3; ++s) {
+    if (s != c.server) {
+      EXPECT_EQ(Starts(kServerExes[s]).size(), 1u) << kServerExes[s];
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
