@@ -7,6 +7,7 @@
 #include "panel/frmMain.h"
 #include "panel/toolbar_pictures.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
 
 TfToolbar* fToolbar = nullptr;
 
@@ -46,6 +47,7 @@ TfToolbar::~TfToolbar() {
 
 void TfToolbar::CreateControls() {
   imgBackground.Reset(LoadPicture(IDB_TOOLBAR_BACKGROUND));
+  ScaleBackground();
   const int glyphIds[6] = {IDB_TOOLBAR_STARTALL,   IDB_TOOLBAR_STOPALL, IDB_TOOLBAR_RESTARTALL,
                            IDB_TOOLBAR_HOMEFOLDER, IDB_TOOLBAR_WEBADMIN, IDB_TOOLBAR_EXIT};
   for (int i = 0; i < 6; ++i) glyphs_[i].Reset(LoadPicture(glyphIds[i]));
@@ -96,9 +98,25 @@ bool TfToolbar::OnTop() const { return popMenu.IsChecked(kMnuOnTop); }
 void TfToolbar::setRoundEdges() {
   RECT client;
   GetClientRect(Handle(), &client);
-  ui::Region region(CreateRoundRectRgn(0, 0, client.right, client.bottom, 20, 20));
+  const int corner = Scale(20);
+  ui::Region region(CreateRoundRectRgn(0, 0, client.right, client.bottom, corner, corner));
   // The system owns the region from here on.
   if (region && SetWindowRgn(Handle(), region.Get(), TRUE)) region.Release();
+}
+
+void TfToolbar::ScaleBackground() {
+  scaledBackground_.Reset();
+  BITMAP info{};
+  if (Dpi() == ui::kDesignDpi || !imgBackground ||
+      !GetObjectA(imgBackground.Get(), sizeof info, &info))
+    return;
+  scaledBackground_.Reset(ui::ScaledPicture({imgBackground.Get()}, Scale(info.bmWidth),
+                                            Scale(info.bmHeight)));
+}
+
+void TfToolbar::FormDpiChanged() {
+  ScaleBackground();
+  setRoundEdges();
 }
 
 void TfToolbar::PaintBackground(HDC dc) {
@@ -106,12 +124,13 @@ void TfToolbar::PaintBackground(HDC dc) {
   GetClientRect(Handle(), &client);
   ui::Brush fill(CreateSolidBrush(BackgroundColor()));
   FillRect(dc, &client, fill.Get());
-  if (!imgBackground) return;
+  HBITMAP picture = scaledBackground_ ? scaledBackground_.Get() : imgBackground.Get();
+  if (!picture) return;
   // Centred, not stretched, as a picture wider than its frame is drawn.
   ui::MemoryDC source(dc);
-  ui::Selection select(source.Get(), imgBackground.Get());
+  ui::Selection select(source.Get(), picture);
   BITMAP info{};
-  GetObjectA(imgBackground.Get(), sizeof info, &info);
+  GetObjectA(picture, sizeof info, &info);
   const int left = (client.right - info.bmWidth) / 2;
   const int top = (client.bottom - info.bmHeight) / 2;
   BitBlt(dc, left, top, info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
@@ -159,7 +178,8 @@ void TfToolbar::FormMouseMove(int, int) {
   GetCursorPos(&now);
   const int dx = now.x - tracking_.pressAt.x, dy = now.y - tracking_.pressAt.y;
   if (!tracking_.dragging &&
-      (abs(dx) > GetSystemMetrics(SM_CXDRAG) || abs(dy) > GetSystemMetrics(SM_CYDRAG)))
+      (abs(dx) > ui::SystemMetricForDpi(SM_CXDRAG, Dpi()) ||
+       abs(dy) > ui::SystemMetricForDpi(SM_CYDRAG, Dpi())))
     tracking_.dragging = true;
   if (tracking_.dragging)
     SetWindowPos(Handle(), nullptr, tracking_.windowAt.x + dx, tracking_.windowAt.y + dy, 0, 0,
