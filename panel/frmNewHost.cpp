@@ -103,6 +103,20 @@ void TfNewHost::FitWrappedTexts() {
     box->SetBounds(box->Left(), box->Top() + infoShift, box->Width(), height);
     buttonShift = std::max(buttonShift, infoShift + height - room);
   }
+  // The label before the edit is as wide as its text, which the layout's width holds in Tahoma.
+  {
+    ui::WindowDC dc(lblVhostName.Handle());
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(lblVhostName.Handle(), WM_GETFONT, 0, 0));
+    ui::Selection select(dc.Get(), font ? static_cast<HGDIOBJ>(font)
+                                        : GetStockObject(DEFAULT_GUI_FONT));
+    const std::string text = lblVhostName.Caption();
+    SIZE extent{};
+    GetTextExtentPoint32A(dc.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
+    const int width = (extent.cx * ui::kDesignDpi + Dpi() - 1) / Dpi();
+    if (width > lblVhostName.Width())
+      lblVhostName.SetBounds(lblVhostName.Left(), lblVhostName.Top(), width,
+                             lblVhostName.Height());
+  }
   if (infoShift == 0 && buttonShift == 0) return;
   lblInfo.SetBounds(lblInfo.Left(), lblInfo.Top(), lblInfo.Width(),
                     lblInfo.Height() + infoShift);
