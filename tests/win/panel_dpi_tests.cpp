@@ -120,7 +120,7 @@ TEST_F(PanelDpiTest, EveryWindowIsItsLayoutScaledAndEveryTextFits) {
       {config.get(), "config", 355, 237, true}, {newHost.get(), "newhost", 306, 199, true},
       {toolbar.get(), "toolbar", 218, 41, false},
   };
-  int left = 0;
+  toolbar->Hide();  // always on top: shown last, alone
   for (const Window& w : windows) {
     ASSERT_NE(w.form->Handle(), nullptr) << w.name;
     EXPECT_EQ(ui::WindowDpi(w.form->Handle()), dpi) << w.name << ": the manifest is not in effect";
@@ -130,15 +130,13 @@ TEST_F(PanelDpiTest, EveryWindowIsItsLayoutScaledAndEveryTextFits) {
     if (dpi == ui::kDesignDpi) continue;
     tarn::test::ExpectClientArea(w.form->Handle(), w.width, w.height, dpi, w.name);
     if (w.texts) tarn::test::ExpectTextsFit(w.form->Handle(), w.name);
-    // Side by side for the screenshots.
-    w.form->SetPosition(left, w.form == toolbar.get() ? 0 : ScaledFor(60, dpi));
+    // One at a time at the screen's corner, for the screenshots.
+    w.form->SetPosition(0, 0);
     w.form->Show();
-    left += w.form->Width() + 4;
-    if (left > 700) left = 0;
-  }
-  app.ProcessMessages();
-  for (const Window& w : windows)
+    app.ProcessMessages();
     tarn::test::ScreenshotOf(w.form->Handle(), std::string(w.name) + "-" + std::to_string(dpi));
+    w.form->Hide();
+  }
 }
 
 TEST_F(PanelDpiTest, ControlsStandWhereTheLayoutPutsThemScaled) {
