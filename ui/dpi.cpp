@@ -97,7 +97,12 @@ Pixels ReadPixels(HBITMAP bitmap, COLORREF key) {
     if (GetDIBits(screen.Get(), bitmap, 0, height, data.data(), &header, DIB_RGB_COLORS) != height)
       return pixels;
   }
-  if (info.bmBitsPixel != 32) {
+  // Alpha only where a 32-bit picture carries some: a keyed picture, one of fewer bits or one
+  // made like the screen (all alpha 0) is opaque.
+  const bool hasAlpha =
+      key == CLR_INVALID && info.bmBitsPixel == 32 &&
+      std::any_of(data.begin(), data.end(), [](const RGBQUAD& p) { return p.rgbReserved != 0; });
+  if (!hasAlpha) {
     for (RGBQUAD& p : data) {
       const bool transparent = key != CLR_INVALID && RGB(p.rgbRed, p.rgbGreen, p.rgbBlue) == key;
       p = transparent ? RGBQUAD{0, 0, 0, 0} : RGBQUAD{p.rgbBlue, p.rgbGreen, p.rgbRed, 255};

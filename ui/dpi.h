@@ -45,8 +45,8 @@ struct Pixels {
   int height = 0;
   std::vector<RGBQUAD> data;
 };
-// The bitmap's pixels as 32-bit; a picture without alpha (24-bit) gets alpha 255, or 0 where
-// it shows key (its transparent colour; CLR_INVALID: none).
+// The bitmap's pixels as 32-bit. A picture without alpha (24-bit, or drawn with a transparent
+// colour key) gets alpha 255, and 0 where it shows key (CLR_INVALID: none).
 Pixels ReadPixels(HBITMAP bitmap, COLORREF key = CLR_INVALID);
 // Area-averaged down or up to width x height; premultiplied, so edges keep no key colour.
 Pixels Resample(const Pixels& source, int width, int height);
