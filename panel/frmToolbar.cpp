@@ -1,6 +1,7 @@
 #include "panel/frmToolbar.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/profile.h"
 #include "core/settings.h"
@@ -50,17 +51,30 @@ void TfToolbar::CreateControls() {
   ScaleBackground();
   const int glyphIds[6] = {IDB_TOOLBAR_STARTALL,   IDB_TOOLBAR_STOPALL, IDB_TOOLBAR_RESTARTALL,
                            IDB_TOOLBAR_HOMEFOLDER, IDB_TOOLBAR_WEBADMIN, IDB_TOOLBAR_EXIT};
-  for (int i = 0; i < 6; ++i) glyphs_[i].Reset(LoadPicture(glyphIds[i]));
+  HINSTANCE instance = ui::Application::Current() ? ui::Application::Current()->Instance()
+                                                  : GetModuleHandleA(nullptr);
+  for (int i = 0; i < 6; ++i) {
+    glyphs_[i][0].Reset(LoadPicture(glyphIds[i]));
+    // Run-length encoded: loaded as the screen's bitmaps, which is all a keyed glyph needs.
+    for (int size = 1; size < 3; ++size) {
+      const int id = (size == 1 ? IDB_TOOLBAR_GLYPHS_150 : IDB_TOOLBAR_GLYPHS_200) + i;
+      glyphs_[i][size].Reset(static_cast<HBITMAP>(
+          LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0)));
+    }
+  }
+  auto glyph = [this](int i) {
+    return std::vector<HBITMAP>{glyphs_[i][0].Get(), glyphs_[i][1].Get(), glyphs_[i][2].Get()};
+  };
 
   // The captions are never drawn; they name the buttons for screen readers.
-  sbStartAll.Create(*this, ui::ControlArgs(8, 8, 25, 25, "Запустить все"), glyphs_[0].Get());
-  sbStopAll.Create(*this, ui::ControlArgs(40, 8, 25, 25, "Остановить все"), glyphs_[1].Get());
-  sbRestartAll.Create(*this, ui::ControlArgs(72, 8, 25, 25, "Перезапустить все"), glyphs_[2].Get());
+  sbStartAll.Create(*this, ui::ControlArgs(8, 8, 25, 25, "Запустить все"), glyph(0));
+  sbStopAll.Create(*this, ui::ControlArgs(40, 8, 25, 25, "Остановить все"), glyph(1));
+  sbRestartAll.Create(*this, ui::ControlArgs(72, 8, 25, 25, "Перезапустить все"), glyph(2));
   sbHomeFolder.Create(*this, ui::ControlArgs(112, 8, 25, 25, "Открыть папку виртуальных хостов"),
-                      glyphs_[3].Get());
+                      glyph(3));
   sbWebAdmin.Create(*this, ui::ControlArgs(144, 8, 25, 25, "Открыть http://localhost"),
-                    glyphs_[4].Get());
-  sbExit.Create(*this, ui::ControlArgs(184, 8, 25, 25, "Закрыть панель"), glyphs_[5].Get());
+                    glyph(4));
+  sbExit.Create(*this, ui::ControlArgs(184, 8, 25, 25, "Закрыть панель"), glyph(5));
   sbStartAll.OnClick = [this] { sbStartAllClick(); };
   sbStopAll.OnClick = [this] { sbStopAllClick(); };
   sbRestartAll.OnClick = [this] { sbRestartAllClick(); };

@@ -55,7 +55,7 @@ class TfToolbar : public ui::Form {
 
   ui::Bitmap imgBackground;  // drawn centred by the form itself, so presses reach the form
   ui::Bitmap scaledBackground_;  // imgBackground at the form's DPI, unless that is 96
-  ui::Bitmap glyphs_[6];
+  ui::Bitmap glyphs_[6][3];  // at 100 %, 150 % and 200 %
   ui::FlatButton sbStartAll, sbStopAll, sbRestartAll, sbHomeFolder, sbWebAdmin, sbExit;
   ui::PopupMenu popMenu;
 

@@ -12,9 +12,11 @@
 #include "panel/frmMain.h"
 #include "panel/frmNewHost.h"
 #include "panel/frmToolbar.h"
+#include "panel/toolbar_pictures.h"
 #include "support/dpi_check.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
+#include "ui/gdi.h"
 
 namespace {
 
@@ -179,6 +181,19 @@ TEST_F(PanelDpiTest, PicturesAndTheToolbarsCornersFollowTheDpi) {
   const RECT glyph = GlyphArea(toolbar->Handle(), exitButton);
   EXPECT_NEAR(glyph.right - glyph.left, ScaledFor(16, dpi), 2);
   EXPECT_NEAR(glyph.bottom - glyph.top, ScaledFor(16, dpi), 2);
+
+  // The larger glyphs (run-length encoded) load as pictures of their size.
+  for (int i = 0; i < 6; ++i) {
+    for (int size : {24, 32}) {
+      const int id = (size == 24 ? IDB_TOOLBAR_GLYPHS_150 : IDB_TOOLBAR_GLYPHS_200) + i;
+      ui::Bitmap picture(static_cast<HBITMAP>(
+          LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0)));
+      BITMAP info{};
+      ASSERT_TRUE(picture && GetObjectA(picture.Get(), sizeof info, &info)) << id;
+      EXPECT_EQ(info.bmWidth, size) << id;
+      EXPECT_EQ(info.bmHeight, size) << id;
+    }
+  }
 
   // The rounded corners: the corner ellipse is 20 x 20 scaled.
   HRGN region = CreateRectRgn(0, 0, 0, 0);
