@@ -941,7 +941,9 @@ TEST(UiDpiTest, KeyedPictureScalesWithoutTheKeyBleedingIntoItsEdges) {
       EXPECT_TRUE(colour == ui::kGlyphKey || colour == RGB(0, 0, 255)) << std::hex << colour;
       if (colour == RGB(0, 0, 255)) ++blue;
     }
-    if (size == 8) EXPECT_EQ(blue, 16);  // the square, 4 x 4 at 200 %
+    if (size == 8) {
+      EXPECT_EQ(blue, 16);  // the square, 4 x 4 at 200 %
+    }
   }
 }
 
