@@ -7,6 +7,7 @@
 #include "panel/resource_ids.h"
 #include "tarn_version.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
 
 TfAbout* fAbout = nullptr;
 
@@ -68,23 +69,28 @@ void TfAbout::CreateControls() {
   SetCancelButton(&btnOK);
 }
 
-void TfAbout::FormCreate() {
+void TfAbout::FormCreate() { MakePictures(); }
+
+void TfAbout::FormDpiChanged() { MakePictures(); }
+
+// At the form's DPI.
+void TfAbout::MakePictures() {
   // The header band is a white picture of the band's own size.
+  const int width = Scale(241), height = Scale(41);
   {
     ui::WindowDC screen(nullptr);
-    headerBand_.Reset(CreateCompatibleBitmap(screen.Get(), 241, 41));
+    headerBand_.Reset(CreateCompatibleBitmap(screen.Get(), width, height));
   }
   if (headerBand_) {
     ui::MemoryDC dc(nullptr);
     ui::Selection select(dc.Get(), headerBand_.Get());
-    RECT band{0, 0, 241, 41};
+    RECT band{0, 0, width, height};
     FillRect(dc.Get(), &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   }
   ImageBG.SetBitmap(headerBand_.Get());
 
-  icon_.Reset(static_cast<HICON>(LoadImageA(ui::Application::Current()->Instance(),
-                                            MAKEINTRESOURCEA(IDI_TARNPANEL), IMAGE_ICON, 32, 32,
-                                            0)));
+  icon_.Reset(
+      ui::LoadIconAtSize(ui::Application::Current()->Instance(), IDI_TARNPANEL, Scale(32)));
   ImageIcon.SetIcon(icon_.Get());
 }
 

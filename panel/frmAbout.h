@@ -16,8 +16,10 @@ class TfAbout : public ui::Form {
  protected:
   void CreateControls() override;
   void FormCreate() override;
+  void FormDpiChanged() override;
 
  private:
+  void MakePictures();
   void btnOkClick();
   void lblHttpClick();
   void lblMailToClick();

@@ -17,6 +17,7 @@
 #include "panel/frmToolbar.h"
 #include "panel/resource_ids.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
 #include "ui/work_area.h"
 
 TfMain* fMain = nullptr;
@@ -32,14 +33,19 @@ const char* const kRefuseApacheMySql = "Необходимо запустить 
 const char* const kRefuseMySql = "Необходимо запустить MySQL.";
 
 HICON LoadIconPicture(int id, int size) {
-  return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id),
-                                       IMAGE_ICON, size, size, 0));
+  return ui::LoadIconAtSize(GetModuleHandleA(nullptr), id, size);
 }
 
-// 32-bit pictures keep their alpha only as a DIB section.
+// 32-bit pictures keep their alpha only as a DIB section. Menus are drawn at the system's DPI.
 HBITMAP LoadMenuPicture(int id) {
-  return static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id),
-                                         IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  ui::Bitmap designed(static_cast<HBITMAP>(LoadImageA(
+      GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  const int dpi = ui::SystemDpi();
+  if (dpi == ui::kDesignDpi || !designed) return designed.Release();
+  BITMAP info{};
+  GetObjectA(designed.Get(), sizeof info, &info);
+  return ui::ScaledPicture({designed.Get()}, ui::Scale(info.bmWidth, dpi),
+                           ui::Scale(info.bmHeight, dpi));
 }
 
 ui::FormArgs MainArgs() {
@@ -90,10 +96,9 @@ TfMain::TfMain(std::string appDir)
                   return app == nullptr || app->Terminated();
                 }),
       control_(platform_, appDir_),
-      trayPicture_(LoadIconPicture(IDI_TARNPANEL, GetSystemMetrics(SM_CXSMICON))),
-      apachePicture_(LoadIconPicture(IDI_APACHE, 32)),
-      mySqlPicture_(LoadIconPicture(IDI_MYSQL, 32)),
-      ftpServPicture_(LoadIconPicture(IDI_FTPSERV, 32)),
+      // The notification area is at the system's DPI.
+      trayPicture_(LoadIconPicture(IDI_TARNPANEL,
+                                   ui::SystemMetricForDpi(SM_CXSMICON, ui::SystemDpi()))),
       MainTrayIcon(kTrayCallbackMessage, trayPicture_.Get()),
       MainTimer(1000) {
   for (size_t i = 0; i < std::size(kMenuPictureIds); ++i)
@@ -111,7 +116,31 @@ TfMain::~TfMain() {
   if (fMain == this) fMain = nullptr;
 }
 
+void TfMain::LoadServerIcons() {
+  const int size = Scale(32);
+  apachePicture_.Reset(LoadIconPicture(IDI_APACHE, size));
+  mySqlPicture_.Reset(LoadIconPicture(IDI_MYSQL, size));
+  ftpServPicture_.Reset(LoadIconPicture(IDI_FTPSERV, size));
+}
+
+void TfMain::FitLink() {
+  // The address ends at the bevel's right end at most, whatever the font makes of its width.
+  const int linkRight = 8 + 289;
+  if (lblQuorvel.Left() + lblQuorvel.Width() > linkRight)
+    lblQuorvel.SetBounds(linkRight - lblQuorvel.Width(), 144, lblQuorvel.Width(),
+                         lblQuorvel.Height());
+}
+
+void TfMain::FormDpiChanged() {
+  LoadServerIcons();
+  imgApache.SetIcon(apachePicture_.Get());
+  imgMySQL.SetIcon(mySqlPicture_.Get());
+  imgFtpServer.SetIcon(ftpServPicture_.Get());
+  FitLink();
+}
+
 void TfMain::CreateControls() {
+  LoadServerIcons();
   imgBackground.Create(*this, ui::ControlArgs(0, 0, 304, 165),
                        ui::Image::Options{}.Stretched().Background());
 
@@ -159,11 +188,7 @@ void TfMain::CreateControls() {
   lblQuorvel.Create(
       *this, ui::ControlArgs(201, 144, 0, 0, tarn::kProjectHost).Font("Tahoma", 11),
       ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).Transparent().AutoSize());
-  // The address ends at the bevel's right end at most, whatever the font makes of its width.
-  const int linkRight = 8 + 289;
-  if (lblQuorvel.Left() + lblQuorvel.Width() > linkRight)
-    lblQuorvel.SetBounds(linkRight - lblQuorvel.Width(), 144, lblQuorvel.Width(),
-                         lblQuorvel.Height());
+  FitLink();
 
   bbApache.OnClick = [this] { bbApacheClick(); };
   bbMySql.OnClick = [this] { bbMySqlClick(); };

@@ -115,6 +115,7 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void FormMouseDown(ui::MouseButton button, int x, int y) override;
   void FormCommand(WORD id) override;
   void FormEndSession() override;
+  void FormDpiChanged() override;
 
  private:
   void BuildTrayMenu();
@@ -125,6 +126,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   bool Require(bool running, const char* refusal);
   void OpenAddress(const std::string& address);
   void ReadPosition();
+  void LoadServerIcons();  // at the form's DPI
+  void FitLink();
 
   std::string appDir_;
   tarn::Win32Platform platform_;

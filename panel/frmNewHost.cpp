@@ -11,6 +11,7 @@
 #include "core/vhost.h"
 #include "panel/frmMain.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
 #include "ui/gdi.h"
 
 TfNewHost* fNewHost = nullptr;
@@ -28,7 +29,7 @@ ui::FormArgs NewHostArgs() {
   return args;
 }
 
-// Height of the control's text wrapped at width, in its own font.
+// Height of the control's text wrapped at width, in its own font; in pixels of the screen.
 int WrappedTextHeight(const ui::Control& control, int width) {
   ui::WindowDC dc(control.Handle());
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(control.Handle(), WM_GETFONT, 0, 0));
@@ -81,19 +82,40 @@ void TfNewHost::CreateControls() {
 
 void TfNewHost::FormCreate() { FitWrappedTexts(); }
 
+void TfNewHost::FormDpiChanged() { FitWrappedTexts(); }
+
+int TfNewHost::NeededHeight(const ui::Control& control, int textWidth) const {
+  // Measured on the screen, rounded up into layout pixels.
+  const int pixels = WrappedTextHeight(control, Scale(textWidth));
+  return (pixels * ui::kDesignDpi + Dpi() - 1) / Dpi();
+}
+
 // The layout holds its texts in Tahoma as Windows has it. A substitute that sets Cyrillic wider
 // (Wine's) would cut the wrapped ones: they get the height they need, and what lies below moves
 // down, the window growing with it. With the real font nothing moves.
 void TfNewHost::FitWrappedTexts() {
-  const int infoShift =
-      std::max(0, WrappedTextHeight(lblInfo, lblInfo.Width()) - lblInfo.Height());
+  const int infoShift = std::max(0, NeededHeight(lblInfo, lblInfo.Width()) - lblInfo.Height());
   int buttonShift = infoShift;
   for (ui::CheckBox* box : {&chkOpenAfterCreate, &chkRestartApache}) {
-    const int needed = WrappedTextHeight(*box, box->Width() - kCheckMarkWidth);
+    const int needed = NeededHeight(*box, box->Width() - kCheckMarkWidth);
     const int room = bbCreate.Top() - box->Top() - 1;  // up to the buttons, as designed
     const int height = std::max(box->Height(), needed);
     box->SetBounds(box->Left(), box->Top() + infoShift, box->Width(), height);
     buttonShift = std::max(buttonShift, infoShift + height - room);
+  }
+  // The label before the edit is as wide as its text, which the layout's width holds in Tahoma.
+  {
+    ui::WindowDC dc(lblVhostName.Handle());
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(lblVhostName.Handle(), WM_GETFONT, 0, 0));
+    ui::Selection select(dc.Get(), font ? static_cast<HGDIOBJ>(font)
+                                        : GetStockObject(DEFAULT_GUI_FONT));
+    const std::string text = lblVhostName.Caption();
+    SIZE extent{};
+    GetTextExtentPoint32A(dc.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
+    const int width = (extent.cx * ui::kDesignDpi + Dpi() - 1) / Dpi();
+    if (width > lblVhostName.Width())
+      lblVhostName.SetBounds(lblVhostName.Left(), lblVhostName.Top(), width,
+                             lblVhostName.Height());
   }
   if (infoShift == 0 && buttonShift == 0) return;
   lblInfo.SetBounds(lblInfo.Left(), lblInfo.Top(), lblInfo.Width(),
@@ -103,8 +125,7 @@ void TfNewHost::FitWrappedTexts() {
   for (ui::Button* button : {&bbCreate, &bbCancel})
     button->SetBounds(button->Left(), button->Top() + buttonShift, button->Width(),
                       button->Height());
-  SetWindowPos(Handle(), nullptr, 0, 0, Width(), Height() + buttonShift,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetClientSize(ClientWidth(), ClientHeight() + buttonShift);
 }
 
 void TfNewHost::bbCreateClick() {

@@ -17,9 +17,12 @@ class TfNewHost : public ui::Form {
  protected:
   void CreateControls() override;
   void FormCreate() override;
+  void FormDpiChanged() override;
 
  private:
   void FitWrappedTexts();
+  // Height in layout pixels of the control's text wrapped at textWidth layout pixels.
+  int NeededHeight(const ui::Control& control, int textWidth) const;
 
   void bbCreateClick();
   void bbCancelClick();

@@ -1,12 +1,14 @@
 #include "panel/frmToolbar.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/profile.h"
 #include "core/settings.h"
 #include "panel/frmMain.h"
 #include "panel/toolbar_pictures.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
 #include "ui/work_area.h"
 
 TfToolbar* fToolbar = nullptr;
@@ -47,19 +49,33 @@ TfToolbar::~TfToolbar() {
 
 void TfToolbar::CreateControls() {
   imgBackground.Reset(LoadPicture(IDB_TOOLBAR_BACKGROUND));
+  ScaleBackground();
   const int glyphIds[6] = {IDB_TOOLBAR_STARTALL,   IDB_TOOLBAR_STOPALL, IDB_TOOLBAR_RESTARTALL,
                            IDB_TOOLBAR_HOMEFOLDER, IDB_TOOLBAR_WEBADMIN, IDB_TOOLBAR_EXIT};
-  for (int i = 0; i < 6; ++i) glyphs_[i].Reset(LoadPicture(glyphIds[i]));
+  HINSTANCE instance = ui::Application::Current() ? ui::Application::Current()->Instance()
+                                                  : GetModuleHandleA(nullptr);
+  for (int i = 0; i < 6; ++i) {
+    glyphs_[i][0].Reset(LoadPicture(glyphIds[i]));
+    // Run-length encoded: loaded as the screen's bitmaps, which is all a keyed glyph needs.
+    for (int size = 1; size < 3; ++size) {
+      const int id = (size == 1 ? IDB_TOOLBAR_GLYPHS_150 : IDB_TOOLBAR_GLYPHS_200) + i;
+      glyphs_[i][size].Reset(static_cast<HBITMAP>(
+          LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0)));
+    }
+  }
+  auto glyph = [this](int i) {
+    return std::vector<HBITMAP>{glyphs_[i][0].Get(), glyphs_[i][1].Get(), glyphs_[i][2].Get()};
+  };
 
   // The captions are never drawn; they name the buttons for screen readers.
-  sbStartAll.Create(*this, ui::ControlArgs(8, 8, 25, 25, "Запустить все"), glyphs_[0].Get());
-  sbStopAll.Create(*this, ui::ControlArgs(40, 8, 25, 25, "Остановить все"), glyphs_[1].Get());
-  sbRestartAll.Create(*this, ui::ControlArgs(72, 8, 25, 25, "Перезапустить все"), glyphs_[2].Get());
+  sbStartAll.Create(*this, ui::ControlArgs(8, 8, 25, 25, "Запустить все"), glyph(0));
+  sbStopAll.Create(*this, ui::ControlArgs(40, 8, 25, 25, "Остановить все"), glyph(1));
+  sbRestartAll.Create(*this, ui::ControlArgs(72, 8, 25, 25, "Перезапустить все"), glyph(2));
   sbHomeFolder.Create(*this, ui::ControlArgs(112, 8, 25, 25, "Открыть папку виртуальных хостов"),
-                      glyphs_[3].Get());
+                      glyph(3));
   sbWebAdmin.Create(*this, ui::ControlArgs(144, 8, 25, 25, "Открыть http://localhost"),
-                    glyphs_[4].Get());
-  sbExit.Create(*this, ui::ControlArgs(184, 8, 25, 25, "Закрыть панель"), glyphs_[5].Get());
+                    glyph(4));
+  sbExit.Create(*this, ui::ControlArgs(184, 8, 25, 25, "Закрыть панель"), glyph(5));
   sbStartAll.OnClick = [this] { sbStartAllClick(); };
   sbStopAll.OnClick = [this] { sbStopAllClick(); };
   sbRestartAll.OnClick = [this] { sbRestartAllClick(); };
@@ -100,9 +116,25 @@ bool TfToolbar::OnTop() const { return popMenu.IsChecked(kMnuOnTop); }
 void TfToolbar::setRoundEdges() {
   RECT client;
   GetClientRect(Handle(), &client);
-  ui::Region region(CreateRoundRectRgn(0, 0, client.right, client.bottom, 20, 20));
+  const int corner = Scale(20);
+  ui::Region region(CreateRoundRectRgn(0, 0, client.right, client.bottom, corner, corner));
   // The system owns the region from here on.
   if (region && SetWindowRgn(Handle(), region.Get(), TRUE)) region.Release();
+}
+
+void TfToolbar::ScaleBackground() {
+  scaledBackground_.Reset();
+  BITMAP info{};
+  if (Dpi() == ui::kDesignDpi || !imgBackground ||
+      !GetObjectA(imgBackground.Get(), sizeof info, &info))
+    return;
+  scaledBackground_.Reset(ui::ScaledPicture({imgBackground.Get()}, Scale(info.bmWidth),
+                                            Scale(info.bmHeight)));
+}
+
+void TfToolbar::FormDpiChanged() {
+  ScaleBackground();
+  setRoundEdges();
 }
 
 void TfToolbar::PaintBackground(HDC dc) {
@@ -110,12 +142,13 @@ void TfToolbar::PaintBackground(HDC dc) {
   GetClientRect(Handle(), &client);
   ui::Brush fill(CreateSolidBrush(BackgroundColor()));
   FillRect(dc, &client, fill.Get());
-  if (!imgBackground) return;
+  HBITMAP picture = scaledBackground_ ? scaledBackground_.Get() : imgBackground.Get();
+  if (!picture) return;
   // Centred, not stretched, as a picture wider than its frame is drawn.
   ui::MemoryDC source(dc);
-  ui::Selection select(source.Get(), imgBackground.Get());
+  ui::Selection select(source.Get(), picture);
   BITMAP info{};
-  GetObjectA(imgBackground.Get(), sizeof info, &info);
+  GetObjectA(picture, sizeof info, &info);
   const int left = (client.right - info.bmWidth) / 2;
   const int top = (client.bottom - info.bmHeight) / 2;
   BitBlt(dc, left, top, info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
@@ -163,7 +196,8 @@ void TfToolbar::FormMouseMove(int, int) {
   GetCursorPos(&now);
   const int dx = now.x - tracking_.pressAt.x, dy = now.y - tracking_.pressAt.y;
   if (!tracking_.dragging &&
-      (abs(dx) > GetSystemMetrics(SM_CXDRAG) || abs(dy) > GetSystemMetrics(SM_CYDRAG)))
+      (abs(dx) > ui::SystemMetricForDpi(SM_CXDRAG, Dpi()) ||
+       abs(dy) > ui::SystemMetricForDpi(SM_CYDRAG, Dpi())))
     tracking_.dragging = true;
   if (tracking_.dragging)
     SetWindowPos(Handle(), nullptr, tracking_.windowAt.x + dx, tracking_.windowAt.y + dy, 0, 0,

@@ -36,6 +36,7 @@ class TfToolbar : public ui::Form {
   void FormMouseUp(ui::MouseButton button, int x, int y) override;
   void FormCaptureLost() override;
   void FormContextMenu(POINT screen) override;
+  void FormDpiChanged() override;
 
  private:
   void sbStartAllClick();
@@ -47,12 +48,14 @@ class TfToolbar : public ui::Form {
   void mnuOnTopClick();
 
   void PaintBackground(HDC dc);
+  void ScaleBackground();  // for the form's DPI
   void KeepOnTop();
   void OpenMenu(POINT screen);
   void StopTracking();
 
   ui::Bitmap imgBackground;  // drawn centred by the form itself, so presses reach the form
-  ui::Bitmap glyphs_[6];
+  ui::Bitmap scaledBackground_;  // imgBackground at the form's DPI, unless that is 96
+  ui::Bitmap glyphs_[6][3];  // at 100 %, 150 % and 200 %
   ui::FlatButton sbStartAll, sbStopAll, sbRestartAll, sbHomeFolder, sbWebAdmin, sbExit;
   ui::PopupMenu popMenu;
 

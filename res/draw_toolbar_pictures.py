@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the floating toolbar's pictures and writes them as 24-bit .bmp files.
+"""Draws the floating toolbar's pictures and writes them as .bmp files.
 
 No outside libraries: every shape is a signed distance function sampled 4 x 4 times per
-pixel. Glyphs are 16 x 16 on the key colour magenta (255, 0, 255), which the buttons leave
-out when they draw; the background is 285 x 41.
+pixel. Glyphs are 16 x 16 (24-bit), 24 x 24 and 32 x 32 (8-bit, run-length encoded) on the
+key colour magenta (255, 0, 255), which the buttons leave out when they draw; the background
+is 285 x 41.
 
     python3 res/draw_toolbar_pictures.py   # rewrites res/toolbar/*.bmp
 """
@@ -123,6 +124,47 @@ def render(width, height, layers, background=None):
     return pixels
 
 
+def write_rle8_bmp(path, width, height, pixels):
+    """The same picture as 8-bit with a palette of its own colours, run-length encoded: the
+    larger glyphs have few colours and long runs, so they cost a fraction of 24-bit."""
+    palette, index, rows = [], {}, []
+    for y in range(height - 1, -1, -1):
+        row = []
+        for colour in pixels[y]:
+            if colour not in index:
+                index[colour] = len(palette)
+                palette.append(colour)
+            row.append(index[colour])
+        rows.append(row)
+    if len(palette) > 256:
+        raise ValueError(path + ': more than 256 colours')
+    data = bytearray()
+    for row in rows:
+        i = 0
+        while i < len(row):
+            j = i
+            while j < len(row) and row[j] == row[i] and j - i < 255:
+                j += 1
+            data += bytes((j - i, row[i]))
+            i = j
+        data += b'\0\0'  # end of line
+    data[-2:] = b'\0\1'  # end of picture
+    colours = b''.join(bytes((b, g, r, 0)) for r, g, b in palette)
+    offset = 54 + len(colours)
+    header = struct.pack('<2sIHHI', b'BM', offset + len(data), 0, 0, offset)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 8, 1, len(data), 3780, 3780,
+                       len(palette), len(palette))
+    with open(path, 'wb') as f:
+        f.write(header + info + colours + bytes(data))
+
+
+def scaled(layers, factor):
+    """The layers drawn factor times larger: distances in the larger picture's pixels."""
+    def grow(shape):
+        return lambda x, y: shape(x / factor, y / factor) * factor
+    return [(grow(shape), fill, outline, line * factor) for shape, fill, outline, line in layers]
+
+
 def glyphs():
     dark_green, green = (0, 90, 0), (40, 190, 40)
     dark_red, red = (120, 0, 0), (220, 30, 30)
@@ -183,6 +225,12 @@ def main():
     os.makedirs(out, exist_ok=True)
     for name, layers in glyphs().items():
         write_bmp(os.path.join(out, name + '.bmp'), 16, 16, render(16, 16, layers))
+        # 150 % and 200 %, for monitors of 144 and 192 dpi; between them the larger is scaled
+        # down.
+        for percent in (150, 200):
+            size = 16 * percent // 100
+            write_rle8_bmp(os.path.join(out, '%s_%d.bmp' % (name, percent)), size, size,
+                           render(size, size, scaled(layers, percent / 100)))
     write_bmp(os.path.join(out, 'background.bmp'), 285, 41, background())
 
 

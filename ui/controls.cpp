@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
 #include "ui/form.h"
 #include "ui/window_class.h"
 
@@ -68,8 +69,19 @@ void Control::CreateWindowOf(Form& form, const char* windowClass, DWORD style, D
   graphic_ = layer == Layer::Graphic;
   left_ = args.left;
   top_ = args.top;
+  width_ = args.width;
+  height_ = args.height;
+  designed_ = RECT{left_, top_, width_, height_};
+  const FormArgs& formArgs = form.Args();
+  fontFace_ = args.fontFace.empty() ? formArgs.fontFace : args.fontFace;
+  fontHeight_ = args.fontHeight > 0 ? args.fontHeight : formArgs.fontHeight;
+  bold_ = args.bold;
   HWND host = container_ ? container_->ChildHost() : form.Handle();
   POINT origin = container_ ? container_->ChildOrigin() : POINT{0, 0};
+  // Edges scaled, not sizes, so that controls that touch at 96 dpi touch at every DPI.
+  const int x0 = form.Scale(origin.x + args.left), y0 = form.Scale(origin.y + args.top);
+  const int x1 = form.Scale(origin.x + args.left + args.width);
+  const int y1 = form.Scale(origin.y + args.top + args.height);
   style |= WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE;
   if (args.tabStop) style |= WS_TABSTOP;
 
@@ -83,8 +95,8 @@ void Control::CreateWindowOf(Form& form, const char* windowClass, DWORD style, D
     }
   }
   id_ = form.AddControl(*this);
-  hwnd_ = CreateWindowExA(exStyle, windowClass, args.caption.c_str(), style, origin.x + args.left,
-                          origin.y + args.top, args.width, args.height, host,
+  hwnd_ = CreateWindowExA(exStyle, windowClass, args.caption.c_str(), style, x0, y0, x1 - x0,
+                          y1 - y0, host,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                           GetModuleHandleA(nullptr), nullptr);
   if (!hwnd_) {
@@ -122,6 +134,34 @@ HFONT Control::FontFor(const ControlArgs& args) {
   return form_->GetFont(face, height, args.bold);
 }
 
+HFONT Control::Font() const { return form_ ? form_->GetFont(fontFace_, fontHeight_, bold_) : nullptr; }
+
+void Control::SetPixelSize(int width, int height) {
+  if (!hwnd_ || !form_) return;
+  SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  width_ = Unscale(width, form_->Dpi());
+  height_ = Unscale(height, form_->Dpi());
+}
+
+void Control::Place() {
+  if (!hwnd_ || !form_) return;
+  POINT origin = container_ ? container_->ChildOrigin() : POINT{0, 0};
+  const int x0 = form_->Scale(origin.x + left_), y0 = form_->Scale(origin.y + top_);
+  const int x1 = form_->Scale(origin.x + left_ + width_);
+  const int y1 = form_->Scale(origin.y + top_ + height_);
+  SetWindowPos(hwnd_, nullptr, x0, y0, x1 - x0, y1 - y0, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Control::ApplyDpi() {
+  if (!hwnd_) return;
+  left_ = designed_.left;
+  top_ = designed_.top;
+  width_ = designed_.right;
+  height_ = designed_.bottom;
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  Place();
+}
+
 COLORREF Control::BackgroundBehind() const {
   if (container_) return container_->ChildBackground();
   return form_ ? form_->BackgroundColor() : GetSysColor(COLOR_BTNFACE);
@@ -150,22 +190,9 @@ void Control::SetFocus() {
 void Control::SetBounds(int left, int top, int width, int height) {
   left_ = left;
   top_ = top;
-  if (!hwnd_) return;
-  POINT origin = container_ ? container_->ChildOrigin() : POINT{0, 0};
-  SetWindowPos(hwnd_, nullptr, origin.x + left, origin.y + top, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-int Control::Width() const {
-  RECT r{};
-  if (hwnd_) GetWindowRect(hwnd_, &r);
-  return r.right - r.left;
-}
-
-int Control::Height() const {
-  RECT r{};
-  if (hwnd_) GetWindowRect(hwnd_, &r);
-  return r.bottom - r.top;
+  width_ = width;
+  height_ = height;
+  Place();
 }
 
 void Control::Invalidate() {
@@ -198,6 +225,12 @@ void Label::Create(Form& form, const ControlArgs& args, const Options& options) 
   if (options_.autoSize) FitToText();
 }
 
+void Label::ApplyDpi() {
+  Control::ApplyDpi();
+  font_ = Font();
+  if (options_.autoSize) FitToText();
+}
+
 void Label::SetCaption(const std::string& caption) {
   Control::SetCaption(caption);
   if (options_.autoSize) FitToText();
@@ -220,8 +253,7 @@ void Label::FitToText() {
   TEXTMETRICA tm{};
   GetTextMetricsA(dc.Get(), &tm);
   int height = std::max<int>(r.bottom - r.top, tm.tmHeight);
-  SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left, height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetPixelSize(r.right - r.left, height);
 }
 
 void Label::PaintBackground(HDC dc) {
@@ -368,7 +400,8 @@ void RadioGroup::Create(Form& form, const ControlArgs& args, const std::vector<s
     WindowDC dc(Handle());
     Selection font(dc.Get(), FontFor(args));
     TEXTMETRICA tm{};
-    if (GetTextMetricsA(dc.Get(), &tm)) textHeight = tm.tmHeight;
+    // In layout pixels, like the group's own size.
+    if (GetTextMetricsA(dc.Get(), &tm)) textHeight = Unscale(tm.tmHeight, form.Dpi());
   }
   int count = static_cast<int>(items.size());
   int usable = args.height - textHeight - 5;
@@ -479,10 +512,7 @@ void Image::SetPicture(HBITMAP bitmap, HICON icon, SIZE size) {
   bitmap_ = bitmap;
   icon_ = icon;
   filled_ = false;
-  if (options_.autoSize && size.cx > 0 && Handle()) {
-    SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  if (options_.autoSize && size.cx > 0 && Handle()) SetPixelSize(size.cx, size.cy);
   Invalidate();
 }
 

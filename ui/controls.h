@@ -84,13 +84,17 @@ class Control {
   void SetEnabled(bool enabled);
   bool Visible() const;
   void SetFocus();
-  // Relative to the container given at creation, like ControlArgs.
+  // Relative to the container given at creation, in layout pixels (at 96 dpi) like
+  // ControlArgs; the window is placed at the form's DPI.
   void SetBounds(int left, int top, int width, int height);
   int Left() const { return left_; }
   int Top() const { return top_; }
-  int Width() const;
-  int Height() const;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   void Invalidate();
+
+  // The form has a new DPI: the font for it, and the place and size given at creation.
+  virtual void ApplyDpi();
 
   // Window that hosts children placed In() this control (a Panel's own window); the form's
   // window for everything else.
@@ -138,6 +142,11 @@ class Control {
   }
   LRESULT CallDefault(UINT msg, WPARAM wParam, LPARAM lParam);
   HFONT FontFor(const ControlArgs& args);
+  // The control's own font at the form's DPI.
+  HFONT Font() const;
+  // Sets the window's size in pixels of the screen (a picture's, a text's), keeping Width() and
+  // Height() in layout pixels.
+  void SetPixelSize(int width, int height);
   Control* Container() const { return container_; }
 
  private:
@@ -148,9 +157,17 @@ class Control {
   HWND hwnd_ = nullptr;
   Form* form_ = nullptr;
   Control* container_ = nullptr;
+  void Place();
+
   int id_ = 0;
-  int left_ = 0;
+  int left_ = 0;    // layout pixels
   int top_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  RECT designed_{};  // left, top, width, height as created
+  std::string fontFace_;
+  int fontHeight_ = 0;
+  bool bold_ = false;
   bool graphic_ = false;
 };
 
@@ -175,6 +192,7 @@ class Label : public Control {
 
   void SetCaption(const std::string& caption) override;
   void SetFontColor(Color color);
+  void ApplyDpi() override;
 
   std::function<void()> OnClick;
   std::function<void()> OnMouseMove;   // each move of the pointer over the label

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "ui/application.h"
+#include "ui/dpi.h"
+#include "ui/form.h"
 
 namespace ui {
 namespace {
@@ -62,10 +64,43 @@ HBITMAP MakeDisabledGlyph(HBITMAP glyph, SIZE size) {
 }  // namespace
 
 void FlatButton::Create(Form& form, const ControlArgs& args, HBITMAP glyph) {
-  glyph_ = glyph;
-  glyphSize_ = BitmapSize(glyph);
-  disabledGlyph_.Reset(MakeDisabledGlyph(glyph_, glyphSize_));
+  Create(form, args, std::vector<HBITMAP>{glyph});
+}
+
+void FlatButton::Create(Form& form, const ControlArgs& args, std::vector<HBITMAP> glyphs) {
+  sources_ = std::move(glyphs);
   CreateWindowOf(form, "BUTTON", BS_OWNERDRAW, 0, args, Layer::Windowed);
+  PrepareGlyph();
+}
+
+void FlatButton::ApplyDpi() {
+  Control::ApplyDpi();
+  PrepareGlyph();
+  Invalidate();
+}
+
+void FlatButton::PrepareGlyph() {
+  glyph_ = nullptr;
+  scaledGlyph_.Reset();
+  // The designed size is the smallest picture's.
+  SIZE design{0, 0};
+  for (HBITMAP source : sources_) {
+    const SIZE size = BitmapSize(source);
+    if (size.cx > 0 && (design.cx == 0 || size.cx < design.cx)) design = size;
+  }
+  if (design.cx > 0 && Owner()) {
+    const SIZE wanted{Owner()->Scale(design.cx), Owner()->Scale(design.cy)};
+    for (HBITMAP source : sources_) {
+      const SIZE size = BitmapSize(source);
+      if (size.cx == wanted.cx && size.cy == wanted.cy) glyph_ = source;
+    }
+    if (!glyph_) {
+      scaledGlyph_.Reset(ScaledPicture(sources_, wanted.cx, wanted.cy, kGlyphKey));
+      glyph_ = scaledGlyph_.Get();
+    }
+  }
+  glyphSize_ = BitmapSize(glyph_);
+  disabledGlyph_.Reset(MakeDisabledGlyph(glyph_, glyphSize_));
 }
 
 void FlatButton::Command(WORD notification) {

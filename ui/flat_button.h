@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <vector>
 
 #include "ui/controls.h"
 #include "ui/gdi.h"
@@ -21,8 +22,11 @@ constexpr COLORREF kGlyphKey = RGB(255, 0, 255);
 class FlatButton : public Control {
  public:
   // glyph: 24-bit with kGlyphKey as its transparent colour; not owned, it must outlive the
-  // button.
+  // button. Drawn at its size scaled to the form's DPI: from the smallest of the glyphs that is
+  // large enough (the same picture drawn at 100 %, 150 %, 200 %), scaled down.
   void Create(Form& form, const ControlArgs& args, HBITMAP glyph);
+  void Create(Form& form, const ControlArgs& args, std::vector<HBITMAP> glyphs);
+  void ApplyDpi() override;
 
   std::function<void()> OnClick;
 
@@ -33,7 +37,10 @@ class FlatButton : public Control {
 
  private:
   void Paint(HDC dc);
+  void PrepareGlyph();
 
+  std::vector<HBITMAP> sources_;
+  Bitmap scaledGlyph_;
   HBITMAP glyph_ = nullptr;
   Bitmap disabledGlyph_;
   SIZE glyphSize_{0, 0};

@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/dpi.h"
 #include "ui/window_class.h"
 
 namespace ui {
@@ -105,19 +106,27 @@ void Form::Create() {
 
   DWORD style = StyleOf(args_);
   DWORD exStyle = ExStyleOf(args_, appWindow);
-  RECT r{0, 0, args_.clientWidth, args_.clientHeight};
-  AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  dpi_ = SystemDpi();
+  clientWidth_ = args_.clientWidth;
+  clientHeight_ = args_.clientHeight;
+  SIZE outer = OuterSize(dpi_);
   int x = args_.position == FormPosition::Explicit ? args_.left : 0;
   int y = args_.position == FormPosition::Explicit ? args_.top : 0;
   if (args_.position == FormPosition::ScreenCenter) {
     // Already in place while hidden: boxes it owns before its first showing centre on it.
-    x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
-    y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+    x = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
+    y = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
   }
   HWND hwnd = CreateWindowExA(exStyle, args_.className.c_str(), args_.caption.c_str(), style, x, y,
-                              r.right - r.left, r.bottom - r.top, owner, nullptr,
-                              GetModuleHandleA(nullptr), this);
+                              outer.cx, outer.cy, owner, nullptr, GetModuleHandleA(nullptr), this);
   if (!hwnd) throw tarn::AppError("Cannot create window " + args_.className);
+  // Made on a monitor whose DPI is not the system's: sized for that one before any control.
+  if (const int dpi = WindowDpi(hwnd); dpi != dpi_) {
+    dpi_ = dpi;
+    outer = OuterSize(dpi_);
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (args_.layered) SetLayeredWindowAttributes(hwnd_, 0, 255, LWA_ALPHA);
   if (app) app->AddForm(*this);
 
@@ -250,6 +259,44 @@ int Form::Height() const {
   return r.bottom - r.top;
 }
 
+int Form::Scale(int designPixels) const { return ui::Scale(designPixels, dpi_); }
+
+SIZE Form::OuterSize(int dpi) const {
+  RECT r{0, 0, ui::Scale(clientWidth_, dpi), ui::Scale(clientHeight_, dpi)};
+  const bool appWindow = hwnd_ && (GetWindowLongPtrA(hwnd_, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  AdjustWindowRectForDpi(r, StyleOf(args_), ExStyleOf(args_, appWindow), dpi);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+void Form::SetClientSize(int width, int height) {
+  clientWidth_ = width;
+  clientHeight_ = height;
+  if (!hwnd_) return;
+  const SIZE outer = OuterSize(dpi_);
+  SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::ChangeDpi(int dpi, const RECT* suggested) {
+  if (dpi <= 0 || !hwnd_) return;
+  dpi_ = dpi;
+  clientWidth_ = args_.clientWidth;
+  clientHeight_ = args_.clientHeight;
+  // The place Windows suggests, at the size the form asked for (WM_GETDPISCALEDSIZE).
+  RECT now{};
+  GetWindowRect(hwnd_, &now);
+  const SIZE outer = OuterSize(dpi_);
+  SetWindowPos(hwnd_, nullptr, suggested ? suggested->left : now.left,
+               suggested ? suggested->top : now.top, outer.cx, outer.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  // The fonts of the old DPI go once every control holds its new one.
+  std::vector<std::unique_ptr<HeldFont>> oldFonts = std::move(fonts_);
+  fonts_.clear();
+  for (Control* control : controls_) control->ApplyDpi();
+  RunHandler([this] { FormDpiChanged(); });
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 void Form::SetTopMost(bool topMost) {
   args_.topMost = topMost;
   if (hwnd_) {
@@ -287,7 +334,7 @@ HFONT Form::GetFont(const std::string& face, int pixelHeight, bool bold) {
     }
   }
   auto held = std::make_unique<HeldFont>(HeldFont{face, pixelHeight, bold, Font()});
-  held->font.Reset(CreateFontA(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+  held->font.Reset(CreateFontA(-FontHeight(pixelHeight, dpi_), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                                FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
   HFONT font = held->font.Get();
@@ -390,6 +437,13 @@ LRESULT Form::Message(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (defaultButton_ && defaultButton_->Handle()) {
         return MAKELRESULT(defaultButton_->Id(), DC_HASDEFID);
       }
+      return 0;
+    case WM_GETDPISCALEDSIZE:
+      // Exactly the layout at the new DPI, not the frame stretched by the ratio.
+      *reinterpret_cast<SIZE*>(lParam) = OuterSize(static_cast<int>(wParam));
+      return TRUE;
+    case WM_DPICHANGED:
+      ChangeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_SYSCOLORCHANGE:
       brushes_.clear();

@@ -91,10 +91,20 @@ class Form {
   void SetDefaultButton(Button* button);
   void SetCancelButton(Button* button);
 
+  // The DPI of the monitor the form is on, and a length of its layout (pixels at 96 dpi) in
+  // pixels of that monitor. Every control and the client area are placed through Scale.
+  int Dpi() const { return dpi_; }
+  int Scale(int designPixels) const;
+  // The client area's size in layout pixels (as FormArgs gives it); the window follows.
+  void SetClientSize(int width, int height);
+  int ClientWidth() const { return clientWidth_; }
+  int ClientHeight() const { return clientHeight_; }
+
   // The background colour and the form's font.
   COLORREF BackgroundColor() const { return args_.background.Rgb(); }
   HBRUSH BackgroundBrush();
-  // A font held by the form for its lifetime; equal requests share one font.
+  // A font held by the form for its lifetime; equal requests share one font. pixelHeight is the
+  // layout's (at 96 dpi); the font is made for the form's DPI.
   HFONT GetFont(const std::string& face, int pixelHeight, bool bold);
 
   // Controls register on creation and unregister when destroyed; lookups by window.
@@ -137,6 +147,10 @@ class Form {
   // Windows is logging off or shutting down; the process may end as soon as this returns. The
   // query before it is answered yes.
   virtual void FormEndSession() {}
+  // The form has moved to a monitor of another DPI: the layer has resized it and put every
+  // control back at its designed place for the new DPI; what a form fits to its texts is
+  // fitted again here.
+  virtual void FormDpiChanged() {}
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -150,6 +164,9 @@ class Form {
   void Paint();
   bool KeepFocusOnActivation(WORD state, bool minimized);
   bool SystemCommand(WPARAM command);
+  // The outer size for the client area at dpi.
+  SIZE OuterSize(int dpi) const;
+  void ChangeDpi(int dpi, const RECT* suggested);
 
   struct HeldFont {
     std::string face;
@@ -160,6 +177,9 @@ class Form {
 
   FormArgs args_;
   HWND hwnd_ = nullptr;
+  int dpi_ = 96;
+  int clientWidth_ = 0;   // layout pixels
+  int clientHeight_ = 0;
   bool shownBefore_ = false;
   bool modal_ = false;
   int modalResult_ = mrNone;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "ui/dpi.h"
+
 namespace ui {
 
 namespace {
@@ -46,7 +48,8 @@ LRESULT CALLBACK FormMagnet::Hook(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     MONITORINFO info = {};
     info.cbSize = sizeof(info);
     if (GetMonitorInfoA(MonitorFromRect(rect, MONITOR_DEFAULTTONEAREST), &info)) {
-      *rect = SnapToWorkArea(*rect, info.rcWork, self->area_);
+      // The distance is the layout's, at the DPI of the window's monitor.
+      *rect = SnapToWorkArea(*rect, info.rcWork, Scale(self->area_, WindowDpi(hwnd)));
       DefSubclassProc(hwnd, message, wParam, lParam);
       return TRUE;
     }

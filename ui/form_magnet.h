@@ -17,6 +17,7 @@ class FormMagnet {
   FormMagnet(const FormMagnet&) = delete;
   FormMagnet& operator=(const FormMagnet&) = delete;
 
+  // area: in layout pixels (at 96 dpi), scaled to the DPI of the window's monitor.
   void Attach(HWND window, int area = kDefaultArea);
   void Detach();
 

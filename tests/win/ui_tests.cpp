@@ -14,6 +14,7 @@
 #include "support/test_env.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/dpi.h"
 #include "ui/flat_button.h"
 #include "ui/form.h"
 #include "ui/message_window.h"
@@ -895,6 +896,145 @@ TEST(UiOwnerWindowTest, TaskbarEntryFollowsTheMainFormUnlessHidden) {
   main.Show();
   EXPECT_FALSE(IsWindowVisible(entry));
   application.ProcessMessages();
+}
+
+// ---- DPI
+
+TEST(UiDpiTest, LayoutPixelsAndFontsScaleAsWindowsScalesThem) {
+  struct Case {
+    int dpi, value, scaled, font11, font21;
+  };
+  // Positions scale by the ratio, rounded; fonts go through points (11 px are 8 pt, 21 px 16 pt).
+  const Case cases[] = {
+      {96, 165, 165, 11, 21}, {120, 165, 206, 13, 27}, {144, 165, 248, 16, 32},
+      {144, 304, 456, 16, 32}, {192, 15, 30, 21, 43},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ui::Scale(c.value, c.dpi), c.scaled) << c.dpi;
+    EXPECT_EQ(ui::Unscale(c.scaled, c.dpi), c.value) << c.dpi;
+    EXPECT_EQ(ui::FontHeight(11, c.dpi), c.font11) << c.dpi;
+    EXPECT_EQ(ui::FontHeight(21, c.dpi), c.font21) << c.dpi;
+  }
+}
+
+TEST(UiDpiTest, KeyedPictureScalesWithoutTheKeyBleedingIntoItsEdges) {
+  // A 4 x 4 picture: a 2 x 2 blue square in the middle, the key around it.
+  HDC screen = GetDC(nullptr);
+  ui::Bitmap source(CreateCompatibleBitmap(screen, 4, 4));
+  ReleaseDC(nullptr, screen);
+  {
+    ui::MemoryDC dc(nullptr);
+    ui::Selection select(dc.Get(), source.Get());
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        SetPixel(dc.Get(), x, y, x >= 1 && x <= 2 && y >= 1 && y <= 2 ? RGB(0, 0, 255) : ui::kGlyphKey);
+  }
+  // 150 % and 200 %: only the key and the square's own colour, never a mix of the two.
+  for (int size : {6, 8}) {
+    ui::Bitmap scaled(ui::ScaledPicture({source.Get()}, size, size, ui::kGlyphKey));
+    const ui::Pixels pixels = ui::ReadPixels(scaled.Get());
+    ASSERT_EQ(pixels.width, size);
+    ASSERT_EQ(pixels.height, size);
+    int blue = 0;
+    for (const RGBQUAD& p : pixels.data) {
+      const COLORREF colour = RGB(p.rgbRed, p.rgbGreen, p.rgbBlue);
+      EXPECT_TRUE(colour == ui::kGlyphKey || colour == RGB(0, 0, 255)) << std::hex << colour;
+      if (colour == RGB(0, 0, 255)) ++blue;
+    }
+    if (size == 8) {
+      EXPECT_EQ(blue, 16);  // the square, 4 x 4 at 200 %
+    }
+  }
+}
+
+TEST(UiDpiTest, NearestLargerPictureIsTheOneScaledDown) {
+  HDC screen = GetDC(nullptr);
+  ui::Bitmap small(CreateCompatibleBitmap(screen, 16, 16)), large(CreateCompatibleBitmap(screen, 32, 32));
+  ReleaseDC(nullptr, screen);
+  auto fill = [](HBITMAP bitmap, int size, COLORREF colour) {
+    ui::MemoryDC dc(nullptr);
+    ui::Selection select(dc.Get(), bitmap);
+    RECT all{0, 0, size, size};
+    ui::Brush brush(CreateSolidBrush(colour));
+    FillRect(dc.Get(), &all, brush.Get());
+  };
+  fill(small.Get(), 16, RGB(255, 0, 0));
+  fill(large.Get(), 32, RGB(0, 255, 0));
+  ui::Bitmap at150(ui::ScaledPicture({small.Get(), large.Get()}, 24, 24));
+  const ui::Pixels pixels = ui::ReadPixels(at150.Get());
+  ASSERT_EQ(pixels.width, 24);
+  EXPECT_EQ(pixels.data[0].rgbGreen, 255) << "the 16 px picture was blown up";
+  EXPECT_EQ(pixels.data[0].rgbRed, 0);
+}
+
+// Moved to a monitor of another DPI, a form takes the suggested place, its layout scaled, its
+// fonts in points; and back again it is exactly as before.
+TEST_F(UiTest, FormRelaysItselfOutWhenItsDpiChanges) {
+  SampleForm form;
+  application.CreateForm(form);
+  form.SetPosition(40, 30);
+  ASSERT_EQ(form.Dpi(), 96) << "the common prefix runs at 96 dpi";
+  RECT before{}, outerBefore{};
+  GetClientRect(form.Handle(), &before);
+  GetWindowRect(form.Handle(), &outerBefore);
+  // This prefix draws the frame at 96 dpi whatever the message says: the frame the layer sized
+  // the window for at 144 dpi differs from the one it gets by this much.
+  const LONG_PTR style = GetWindowLongPtrA(form.Handle(), GWL_STYLE);
+  const LONG_PTR exStyle = GetWindowLongPtrA(form.Handle(), GWL_EXSTYLE);
+  RECT frame144{0, 0, 0, 0};
+  ui::AdjustWindowRectForDpi(frame144, static_cast<DWORD>(style), static_cast<DWORD>(exStyle),
+                             144);
+  const int extraWidth = (frame144.right - frame144.left) -
+                         ((outerBefore.right - outerBefore.left) - before.right);
+  const int extraHeight = (frame144.bottom - frame144.top) -
+                          ((outerBefore.bottom - outerBefore.top) - before.bottom);
+  auto fontHeight = [&](HWND control) {
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+    return font.lfHeight;
+  };
+  auto placeOf = [&](HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  EXPECT_EQ(fontHeight(form.working.Handle()), -11);
+
+  SIZE asked{};
+  SendMessageA(form.Handle(), WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&asked));
+  RECT suggested{200, 150, 200 + asked.cx, 150 + asked.cy};
+  SendMessageA(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+               reinterpret_cast<LPARAM>(&suggested));
+  RECT client{}, outer{};
+  GetClientRect(form.Handle(), &client);
+  GetWindowRect(form.Handle(), &outer);
+  EXPECT_EQ(client.right, 450 + extraWidth);
+  EXPECT_EQ(client.bottom, 300 + extraHeight);
+  EXPECT_EQ(outer.left, 200);
+  EXPECT_EQ(outer.top, 150);
+  EXPECT_EQ(outer.right - outer.left, asked.cx);
+  const RECT working = placeOf(form.working.Handle());  // 96, 24, 80 x 22
+  EXPECT_EQ(working.left, 144);
+  EXPECT_EQ(working.top, 36);
+  EXPECT_EQ(working.right, 264);
+  EXPECT_EQ(working.bottom, 69);
+  const RECT inPanel = placeOf(form.inPanel.Handle());  // 4, 4 in the panel
+  EXPECT_EQ(inPanel.left, 6);
+  EXPECT_EQ(inPanel.top, 6);
+  EXPECT_EQ(fontHeight(form.working.Handle()), -16);
+  EXPECT_EQ(fontHeight(form.radio.ItemHandle(1)), -16);
+  EXPECT_EQ(form.working.Width(), 80) << "the layout stays in 96 dpi pixels";
+
+  SendMessageA(form.Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
+  GetClientRect(form.Handle(), &client);
+  EXPECT_EQ(client.right, before.right);
+  EXPECT_EQ(client.bottom, before.bottom);
+  const RECT back = placeOf(form.working.Handle());
+  EXPECT_EQ(back.left, 96);
+  EXPECT_EQ(back.right, 176);
+  EXPECT_EQ(fontHeight(form.working.Handle()), -11);
 }
 
 }  // namespace
