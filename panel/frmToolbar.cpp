@@ -5,6 +5,7 @@
 #include "core/profile.h"
 #include "core/settings.h"
 #include "panel/frmMain.h"
+#include "panel/status_view.h"
 #include "panel/toolbar_pictures.h"
 #include "ui/application.h"
 
@@ -86,9 +87,9 @@ void TfToolbar::FormCreate() {
 }
 
 void TfToolbar::SetServerButtons(const tarn::CombinedState& state) {
-  sbStartAll.SetEnabled(state.startAll);
-  sbStopAll.SetEnabled(state.stopAll);
-  sbRestartAll.SetEnabled(state.restartAll);
+  panel::ShowEnabled(sbStartAll, state.startAll);
+  panel::ShowEnabled(sbStopAll, state.stopAll);
+  panel::ShowEnabled(sbRestartAll, state.restartAll);
 }
 
 bool TfToolbar::OnTop() const { return popMenu.IsChecked(kMnuOnTop); }
