@@ -37,6 +37,38 @@ HBITMAP LoadPicture(int id) {
       LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
+// The background: orange, lighter at the top, 41 rows high, centred in the window, with a groove
+// between each two groups of buttons. Drawn rather than stored as a picture, which took 35 KB
+// of the program. The colours are those of a picture made of four samples per row.
+constexpr int kBackgroundRows = 41;
+// Client columns of the grooves' dark edges; the light edge lies right beside each.
+constexpr int kGrooveColumns[] = {104, 176};
+constexpr int kGrooveTop = 9, kGrooveBottom = 32;
+
+COLORREF BackgroundRowColour(int row) {
+  const int top[3] = {255, 170, 70}, bottom[3] = {235, 110, 0};
+  int channel[3];
+  for (int i = 0; i < 3; ++i) {
+    int sum = 0;
+    for (int sample = 0; sample < 4; ++sample) {
+      const double y = row + (sample + 0.5) / 4;
+      sum += static_cast<int>(top[i] + (bottom[i] - top[i]) * (y / kBackgroundRows));
+    }
+    // The mean of the four, halves rounded to even.
+    int mean = sum / 4;
+    const int rest = sum % 4;
+    if (rest > 2 || (rest == 2 && mean % 2 == 1)) ++mean;
+    channel[i] = mean;
+  }
+  return RGB(channel[0], channel[1], channel[2]);
+}
+
+void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+  const RECT box{left, top, right, bottom};
+  ui::Brush brush(CreateSolidBrush(colour));
+  FillRect(dc, &box, brush.Get());
+}
+
 }  // namespace
 
 TfToolbar::TfToolbar() : ui::Form(ToolbarArgs()) { fToolbar = this; }
@@ -46,7 +78,6 @@ TfToolbar::~TfToolbar() {
 }
 
 void TfToolbar::CreateControls() {
-  imgBackground.Reset(LoadPicture(IDB_TOOLBAR_BACKGROUND));
   const int glyphIds[6] = {IDB_TOOLBAR_STARTALL,   IDB_TOOLBAR_STOPALL, IDB_TOOLBAR_RESTARTALL,
                            IDB_TOOLBAR_HOMEFOLDER, IDB_TOOLBAR_WEBADMIN, IDB_TOOLBAR_EXIT};
   for (int i = 0; i < 6; ++i) glyphs_[i].Reset(LoadPicture(glyphIds[i]));
@@ -105,17 +136,17 @@ void TfToolbar::setRoundEdges() {
 void TfToolbar::PaintBackground(HDC dc) {
   RECT client;
   GetClientRect(Handle(), &client);
-  ui::Brush fill(CreateSolidBrush(BackgroundColor()));
-  FillRect(dc, &client, fill.Get());
-  if (!imgBackground) return;
-  // Centred, not stretched, as a picture wider than its frame is drawn.
-  ui::MemoryDC source(dc);
-  ui::Selection select(source.Get(), imgBackground.Get());
-  BITMAP info{};
-  GetObjectA(imgBackground.Get(), sizeof info, &info);
-  const int left = (client.right - info.bmWidth) / 2;
-  const int top = (client.bottom - info.bmHeight) / 2;
-  BitBlt(dc, left, top, info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
+  const int top = (client.bottom - kBackgroundRows) / 2;
+  if (client.bottom > kBackgroundRows) {
+    ui::Brush fill(CreateSolidBrush(BackgroundColor()));
+    FillRect(dc, &client, fill.Get());
+  }
+  for (int row = 0; row < kBackgroundRows; ++row)
+    FillBox(dc, 0, top + row, client.right, top + row + 1, BackgroundRowColour(row));
+  for (int x : kGrooveColumns) {
+    FillBox(dc, x, top + kGrooveTop, x + 1, top + kGrooveBottom, RGB(170, 80, 0));
+    FillBox(dc, x + 1, top + kGrooveTop, x + 2, top + kGrooveBottom, RGB(255, 200, 130));
+  }
 }
 
 void TfToolbar::FormPaint(HDC dc) {

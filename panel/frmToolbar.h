@@ -51,7 +51,7 @@ class TfToolbar : public ui::Form {
   void OpenMenu(POINT screen);
   void StopTracking();
 
-  ui::Bitmap imgBackground;  // drawn centred by the form itself, so presses reach the form
+  // The background is drawn by the form itself (PaintBackground), so presses reach the form.
   ui::Bitmap glyphs_[6];
   ui::FlatButton sbStartAll, sbStopAll, sbRestartAll, sbHomeFolder, sbWebAdmin, sbExit;
   ui::PopupMenu popMenu;
