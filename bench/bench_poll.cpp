@@ -1,15 +1,23 @@
-// What one status poll costs with a few hundred processes running, and whether polling leaks
-// handles. Run by hand after a build, in the project's Wine prefix:
+// What one status poll costs with a few hundred processes running, what the panel costs while
+// it idles in the tray, and whether polling leaks handles. Run by hand after a build, in the
+// project's Wine prefix:
 //
-//   TARN_BUILD_DIR=build-b scripts/wine-run build-b/win64/bench_poll.exe [stand-ins] [polls] [soak]
+//   scripts/wine-run build/win64/bench_poll.exe [stand-ins] [polls] [soak] [idle seconds]
 //
-// (defaults 200, 200 and 10000). It starts the stand-ins from this build's folder in a
+// (defaults 200, 200, 10000 and 60). It starts the stand-ins from this build's folder in a
 // temporary folder, three of them placed as the servers, then times per poll, averaged:
-//   a  the table as the panel takes it, plus the three server lookups of a detection
-//   b  the table read through the module list only (as where the image-name query is missing)
+//   a  the panel's detection: its table (one snapshot, paths read only for the servers' file
+//      names) and the three server lookups
+//   b  the whole table read through the module list only (where the image-name query is missing)
+//   d  the whole table with every process opened for its path (the route before the snapshot)
 //   c  a bare ToolHelp snapshot walk, the least any enumeration can cost
-// and prints the ratios a/c and b/c. Then it runs the soak, a polls in a row, and prints the
-// process's handle count before and after. Every stand-in is ended before it returns.
+// and prints the ratios to c (goal for a: 1.1 at most). Then the idle run: tarnpanel.exe of
+// this build, started in that folder so that the three servers are its own, then alone after it
+// this program doing one snapshot walk a second; each one's CPU time over the same number of
+// seconds and their ratio (goal: 1.3 at most); under Wine also the Wine server's time meanwhile.
+// TARN_BENCH_INI adds lines to the panel's config.ini (say, "[MainWindow]\r\nHidden=1").
+// Last the soak, that many detections in a row, with this process's handle count before and
+// after. Everything it started is ended before it returns.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -18,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "core/control.h"
+#include "core/platform_win32.h"
 #include "core/process_table_win32.h"
 #include "core/servers.h"
 #include "core/text.h"
@@ -66,19 +76,23 @@ class Crowd {
   }
 
   bool Start(const std::string& relative) {
-    const std::string exe = dir_ + relative;
     // Ends by itself after six hours should this program be killed before it ends them.
-    // Detached: a console of its own would add a console host process under Wine.
-    std::string cmd = "\"" + exe + "\" --standin-wait=21600000";
+    const std::string exe = dir_ + relative;
+    return Launch(exe, "\"" + exe + "\" --standin-wait=21600000") != nullptr;
+  }
+
+  // Any program, ended with the stand-ins; its process handle, or nullptr.
+  // Detached: a console of its own would add a console host process under Wine.
+  HANDLE Launch(const std::string& exe, std::string cmd) {
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     if (!CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                        nullptr, nullptr, &si, &pi))
-      return false;
+                        nullptr, dir_.c_str(), &si, &pi))
+      return nullptr;
     CloseHandle(pi.hThread);
     processes_.emplace_back(pi.hProcess);
-    return true;
+    return pi.hProcess;
   }
 
   size_t Count() const { return processes_.size(); }
@@ -107,18 +121,204 @@ size_t ToolHelpWalk() {
   return n;
 }
 
-struct Servers {
-  std::string appDir;
-  std::vector<std::string> settings;
+std::string ReadWhole(const std::string& path) {
+  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string text;
+  if (!file) return text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+    text.append(buffer, got);
+  return text;
+}
+
+// Wine does not keep GetProcessTimes of another process up to date. There the Linux process behind
+// it is found by its command line in /proc (reached through the Z: drive), and its time read
+// from there. 0 when not found.
+int LinuxPidOf(const std::string& marker) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int pid = 0;
+  do {
+    const int candidate = std::atoi(found.cFileName);
+    if (candidate <= 0) continue;
+    std::string cmdline = ReadWhole("Z:\\proc\\" + std::string(found.cFileName) + "\\cmdline");
+    for (char& c : cmdline)
+      if (c == '\0') c = ' ';
+    if (cmdline.find(marker) != std::string::npos) pid = candidate;
+  } while (pid == 0 && FindNextFileA(search, &found));
+  FindClose(search);
+  return pid;
+}
+
+// Summed over the process's threads: from schedstat in nanoseconds where the kernel keeps it,
+// else from stat in ticks of 10 ms.
+double LinuxCpuMs(int pid) {
+  const std::string dir = "Z:\\proc\\" + std::to_string(pid) + "\\";
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "task\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    double ns = 0;
+    bool any = false;
+    do {
+      if (std::atoi(found.cFileName) <= 0) continue;
+      const std::string line = ReadWhole(dir + "task\\" + found.cFileName + "\\schedstat");
+      if (line.empty()) continue;
+      ns += std::atof(line.c_str());
+      any = true;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    if (any) return ns / 1e6;
+  }
+  const std::string stat = ReadWhole(dir + "stat");
+  const size_t at = stat.rfind(')');
+  if (at == std::string::npos) return -1;
+  // Fields from the third (state) on; utime and stime are the 14th and 15th.
+  std::vector<std::string> fields;
+  size_t pos = at + 2;
+  while (pos < stat.size() && fields.size() < 13) {
+    size_t end = stat.find(' ', pos);
+    if (end == std::string::npos) end = stat.size();
+    fields.push_back(stat.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  if (fields.size() < 13) return -1;
+  return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) * 10.0;
+}
+
+// User and kernel time of a process so far: from /proc where its Linux process was found.
+double CpuMs(HANDLE process, int linuxPid) {
+  if (linuxPid) return LinuxCpuMs(linuxPid);
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(process, &created, &ended, &kernel, &user)) return -1;
+  auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) / 10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
+// The reference of the idle run: the least a program that polls once a second can do.
+int SnapshotEachSecond() {
+  for (;;) {
+    Sleep(1000);
+    ToolHelpWalk();
+  }
+}
+
+// What the panel's detection does: its table, then the three lookups.
+int Detect(tarn::ServerControl& control) {
+  control.DetectServers();
+  int found = 0;
+  for (tarn::ServerId id : tarn::kAllServers) found += control.IsRunning(id);
+  return found;
+}
+
+// The Linux process of this prefix's Wine server (its environment names our WINEPREFIX), or 0.
+int WineServerPid() {
+  char prefix[MAX_PATH + 1] = {};
+  if (!GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix)) return 0;
+  const std::string wanted = std::string("WINEPREFIX=") + prefix + '\0';
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int pid = 0;
+  do {
+    if (std::atoi(found.cFileName) <= 0) continue;
+    const std::string dir = "Z:\\proc\\" + std::string(found.cFileName) + "\\";
+    if (ReadWhole(dir + "cmdline").find("wineserver") == std::string::npos) continue;
+    if (ReadWhole(dir + "environ").find(wanted) != std::string::npos)
+      pid = std::atoi(found.cFileName);
+  } while (pid == 0 && FindNextFileA(search, &found));
+  FindClose(search);
+  return pid;
+}
+
+struct IdleCost {
+  double own = 0;     // ms of CPU of the program itself
+  double server = 0;  // ms of CPU of the Wine server meanwhile (0 where there is none)
 };
 
-// What a detection does: the table, then the three lookups.
-int Detect(const Servers& servers, tarn::TLpModuleInfoArray& table) {
-  tarn::GetProcessList(tarn::ProcessNames::FullPath, table);
-  int found = 0;
-  for (const auto& s : servers.settings)
-    found += tarn::FindProcessByPath(table, tarn::ResolveServerPath(servers.appDir, s)) != -1;
-  return found;
+// Starts a program, lets it settle, measures it for that many seconds, then ends it. The
+// program is found in /proc by marker, a text of its command line.
+bool MeasureIdle(Crowd& crowd, const std::string& exe, const std::string& commandLine,
+                 const std::string& marker, DWORD settleMs, int seconds, int serverPid,
+                 IdleCost& cost) {
+  HANDLE process = crowd.Launch(exe, commandLine);
+  if (!process) {
+    std::printf("could not start %s (error %lu)\n", exe.c_str(), GetLastError());
+    return false;
+  }
+  Sleep(settleMs);
+  if (WaitForSingleObject(process, 0) != WAIT_TIMEOUT) {
+    std::printf("%s ended while it settled\n", exe.c_str());
+    return false;
+  }
+  const int linuxPid = LinuxPidOf(marker);
+  const double own0 = CpuMs(process, linuxPid);
+  const double server0 = serverPid ? LinuxCpuMs(serverPid) : 0;
+  Sleep(static_cast<DWORD>(seconds) * 1000);
+  cost.own = CpuMs(process, linuxPid) - own0;
+  cost.server = serverPid ? LinuxCpuMs(serverPid) - server0 : 0;
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, 10000);
+  return true;
+}
+
+// The panel idling in the tray, then alone after it the reference program, each for the same
+// number of seconds: one after the other, so that the Wine server's time is either's own.
+bool IdleRun(Crowd& crowd, int seconds) {
+  const std::string panel = crowd.Dir() + "tarnpanel.exe";
+  if (!CopyFileA((tarn::test::BinDir() + "tarnpanel.exe").c_str(), panel.c_str(), FALSE)) {
+    std::printf("no tarnpanel.exe in %s\n", tarn::test::BinDir().c_str());
+    return false;
+  }
+  std::string ini = "[Misc]\r\nShowBalloon=0\r\nCloseQuery=0\r\n";
+  char extra[512] = {};
+  if (GetEnvironmentVariableA("TARN_BENCH_INI", extra, sizeof extra)) ini += extra;
+  UniqueHandle config(CreateFileA((crowd.Dir() + "config.ini").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (!config || !WriteFile(config.Get(), ini.data(), static_cast<DWORD>(ini.size()), &written,
+                            nullptr)) {
+    std::printf("cannot write the panel's config.ini\n");
+    return false;
+  }
+  config.Reset();
+  char self[MAX_PATH + 1] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  // The folder on its command line tells this run's reference from any other.
+  const std::string referenceMarker = "--snapshot-each-second " + crowd.Dir();
+  const int serverPid = WineServerPid();
+
+  IdleCost panelCost, referenceCost;
+  // A pointer resting on a button costs the button's hot tracking (under Wine a check every
+  // 10 ms); this measures the panel left alone.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  // The panel's start-up (windows, tray icon, first detection) is not counted.
+  if (!MeasureIdle(crowd, panel, "\"" + panel + "\"", panel, 5000, seconds, serverPid,
+                   panelCost) ||
+      !MeasureIdle(crowd, self, "\"" + std::string(self) + "\" " + referenceMarker,
+                   referenceMarker, 2000, seconds, serverPid, referenceCost))
+    return false;
+
+  const auto ratio = [](double x, double y) { return y > 0 ? x / y : 0.0; };
+  std::printf("idle, %d s each, the three servers running:\n", seconds);
+  std::printf("  panel                    %6.1f ms CPU (%.2f %% of a core)", panelCost.own,
+              panelCost.own / (seconds * 10.0));
+  if (serverPid) std::printf(", Wine server %6.0f ms", panelCost.server);
+  std::printf("\n  one snapshot a second    %6.1f ms CPU", referenceCost.own);
+  if (serverPid) std::printf(",                     Wine server %6.0f ms", referenceCost.server);
+  std::printf("\n  panel/reference = %.2f (goal 1.3 at most)", ratio(panelCost.own,
+                                                                      referenceCost.own));
+  if (serverPid)
+    std::printf("   with the Wine server's time = %.2f",
+                ratio(panelCost.own + panelCost.server,
+                      referenceCost.own + referenceCost.server));
+  std::printf("\n");
+  return true;
 }
 
 size_t CountInside(const tarn::TLpModuleInfoArray& table, const std::string& dir) {
@@ -131,9 +331,11 @@ size_t CountInside(const tarn::TLpModuleInfoArray& table, const std::string& dir
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--snapshot-each-second") return SnapshotEachSecond();
   const int standins = argc > 1 ? std::atoi(argv[1]) : 200;
   const int polls = argc > 2 ? std::atoi(argv[2]) : 200;
   const int soak = argc > 3 ? std::atoi(argv[3]) : 10000;
+  const int idleSeconds = argc > 4 ? std::atoi(argv[4]) : 60;
 
   const std::string standin = tarn::test::StandinPath();
   if (GetFileAttributesA(standin.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -144,7 +346,9 @@ int main(int argc, char** argv) {
 
   char temp[MAX_PATH + 1];
   GetTempPathA(sizeof temp, temp);
-  std::string dir = std::string(temp) + "tarn-bench-" + std::to_string(GetCurrentProcessId());
+  // Unique beyond this prefix: the idle run finds its programs by this folder in /proc.
+  std::string dir = std::string(temp) + "tarn-bench-" + std::to_string(GetCurrentProcessId()) +
+                    "-" + std::to_string(GetTickCount());
   if (!CreateDirectoryA(dir.c_str(), nullptr)) {
     std::printf("cannot create %s\n", dir.c_str());
     return 1;
@@ -154,10 +358,11 @@ int main(int argc, char** argv) {
   if (len > 0 && len <= MAX_PATH) dir.assign(longDir, len);
   Crowd crowd(dir + "\\");
 
-  const Servers servers{crowd.Dir(),
-                        {"apache\\bin\\httpd.exe", "mysql\\bin\\mysqld.exe",
-                         "ftpserv\\SlimFTPd.exe"}};
-  std::vector<std::string> names = servers.settings;
+  // The servers where the panel's built-in settings place them.
+  tarn::Win32Platform platform;
+  tarn::ServerControl control(platform, crowd.Dir());
+  std::vector<std::string> names;
+  for (tarn::ServerId id : tarn::kAllServers) names.push_back(tarn::Info(id).defaultExe);
   for (int i = static_cast<int>(names.size()); i < standins; ++i)
     names.push_back("crowd\\s" + std::to_string(i) + ".exe");
   names.resize(static_cast<size_t>(standins < 3 ? 3 : standins));
@@ -179,41 +384,55 @@ int main(int argc, char** argv) {
   std::printf("%zu of them running after %.0f ms; %zu processes in all\n",
               CountInside(table, crowd.Dir()), Now() - startBegin, table.size());
 
-  // Interleaved, so that a drift of the machine's load touches all three alike.
-  double a = 0, b = 0, c = 0;
+  // Interleaved, so that a drift of the machine's load touches all four alike.
+  double a = 0, b = 0, c = 0, d = 0;
   int found = 0;
-  size_t psapiEntries = 0, walked = 0;
-  tarn::TLpModuleInfoArray psapiTable;
+  size_t entries = 0, psapiEntries = 0, wholeEntries = 0, walked = 0;
+  tarn::TLpModuleInfoArray psapiTable, wholeTable;
   for (int i = 0; i < polls; ++i) {
-    double t0 = Now();
-    found = Detect(servers, table);
-    double t1 = Now();
+    const double t0 = Now();
+    found = Detect(control);
+    const double t1 = Now();
     tarn::GetProcessList(tarn::ProcessNames::FullPath, psapiTable,
                          tarn::ProcessListMode::PsapiOnly);
-    double t2 = Now();
+    const double t2 = Now();
     walked = ToolHelpWalk();
-    double t3 = Now();
+    const double t3 = Now();
+    tarn::GetProcessList(tarn::ProcessNames::FullPath, wholeTable);
+    const double t4 = Now();
     a += t1 - t0;
     b += t2 - t1;
     c += t3 - t2;
+    d += t4 - t3;
+    entries = control.Processes()->size();
     psapiEntries = psapiTable.size();
+    wholeEntries = wholeTable.size();
   }
   a /= polls;
   b /= polls;
   c /= polls;
-  std::printf("per poll, averaged over %d polls, %zu processes (%zu of them stand-ins) at the end:\n",
-              polls, table.size(), CountInside(table, crowd.Dir()));
-  std::printf("  a  table + detection      %8.3f ms  (%d of 3 servers found)\n", a, found);
-  std::printf("  b  module-list table      %8.3f ms  (%zu entries)\n", b, psapiEntries);
-  std::printf("  c  bare ToolHelp walk     %8.3f ms  (%zu processes)\n", c, walked);
-  std::printf("  a/c = %.2f   b/c = %.2f\n", c > 0 ? a / c : 0.0, c > 0 ? b / c : 0.0);
+  d /= polls;
+  const auto ratio = [c](double x) { return c > 0 ? x / c : 0.0; };
+  std::printf("%d-bit build; per poll, averaged over %d polls, %zu processes (%zu of them "
+              "stand-ins) at the end:\n",
+              static_cast<int>(sizeof(void*) * 8), polls, wholeTable.size(),
+              CountInside(wholeTable, crowd.Dir()));
+  std::printf("  a  the panel's detection      %8.3f ms  (%d of 3 servers found, %zu entries)\n",
+              a, found, entries);
+  std::printf("  b  module-list table          %8.3f ms  (%zu entries)\n", b, psapiEntries);
+  std::printf("  d  every process opened       %8.3f ms  (%zu entries)\n", d, wholeEntries);
+  std::printf("  c  bare ToolHelp walk         %8.3f ms  (%zu processes)\n", c, walked);
+  std::printf("  a/c = %.2f (goal 1.1 at most)   b/c = %.2f   d/c = %.2f\n", ratio(a), ratio(b),
+              ratio(d));
+
+  if (idleSeconds > 0 && !IdleRun(crowd, idleSeconds)) return 1;
 
   const unsigned long before = tarn::test::OwnHandleCount();
   const double soakBegin = Now();
-  for (int i = 0; i < soak; ++i) Detect(servers, table);
+  for (int i = 0; i < soak; ++i) Detect(control);
   const double soakMs = Now() - soakBegin;
   const unsigned long after = tarn::test::OwnHandleCount();
-  std::printf("soak: %d polls in %.1f s; handles before %lu, after %lu%s\n", soak,
+  std::printf("soak: %d detections in %.1f s; handles before %lu, after %lu%s\n", soak,
               soakMs / 1000.0, before, after, after > before ? "  GREW" : "");
   return after > before ? 2 : 0;
 }

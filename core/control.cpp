@@ -69,7 +69,9 @@ std::string ServerControl::ServerPath(ServerId id) const {
 }
 
 std::shared_ptr<const TLpModuleInfoArray> ServerControl::TakeProcessTable() {
-  auto table = std::make_shared<const TLpModuleInfoArray>(platform_.GetProcessList());
+  std::vector<std::string> exeNames;
+  for (ServerId id : kAllServers) exeNames.push_back(ExtractExeName(ServerPath(id)));
+  auto table = std::make_shared<const TLpModuleInfoArray>(platform_.GetProcessList(exeNames));
   processes_ = table;
   return table;
 }

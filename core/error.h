@@ -1,14 +1,24 @@
 // The one error type of both programs: a failure that ends the handler it happens in and
 // reaches the user through the application's general error box.
 #pragma once
-#include <stdexcept>
+#include <exception>
+#include <memory>
 #include <string>
 
 namespace tarn {
 
-class AppError : public std::runtime_error {
+// Not a std::runtime_error: that class keeps its text in the library's old string type, whose
+// code would come into the programs with it. Copies share the text and cannot fail.
+class AppError : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  explicit AppError(const std::string& message)
+      : message_(std::make_shared<const std::string>(message)) {}
+  explicit AppError(const char* message)
+      : message_(std::make_shared<const std::string>(message)) {}
+  const char* what() const noexcept override { return message_->c_str(); }
+
+ private:
+  std::shared_ptr<const std::string> message_;
 };
 
 }  // namespace tarn

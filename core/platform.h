@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/process_table.h"
 
@@ -35,7 +36,9 @@ class Platform {
   // True when it was started and ended with exit code 0.
   virtual bool RunCommandAndWait(const std::string& commandLine) = 0;
 
-  virtual TLpModuleInfoArray GetProcessList() = 0;  // FullPath true
+  // FullPath true, but only for processes whose file name is one of exeNames (A..Z folded): the
+  // others cannot be servers and keep their file name.
+  virtual TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) = 0;
   virtual int32_t KillProcess(int32_t processId) = 0;
 
   // Sets the named event when it exists and may be modified; false when it cannot be opened.

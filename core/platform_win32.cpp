@@ -73,9 +73,9 @@ bool Win32Platform::RunCommandAndWait(const std::string& commandLine) {
   return exitCode == 0;
 }
 
-TLpModuleInfoArray Win32Platform::GetProcessList() {
+TLpModuleInfoArray Win32Platform::GetProcessList(const std::vector<std::string>& exeNames) {
   TLpModuleInfoArray table;
-  ::tarn::GetProcessList(ProcessNames::FullPath, table);
+  ::tarn::GetProcessList(ProcessNames::FullPath, table, exeNames);
   return table;
 }
 

@@ -22,7 +22,7 @@ class Win32Platform : public Platform {
   int32_t RunProcess(const std::string& exePath, const std::optional<std::string>& workFolder,
                      const std::string& params) override;
   bool RunCommandAndWait(const std::string& commandLine) override;
-  TLpModuleInfoArray GetProcessList() override;
+  TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override;
   int32_t KillProcess(int32_t processId) override;
   bool SignalEvent(const std::string& name) override;
   bool ProcessRunning(int32_t processId) override;

@@ -16,4 +16,19 @@ std::string NtProcessName(uint32_t id, ProcessNames names, const ProcessPathRead
   return names == ProcessNames::FullPath ? *path : ExtractExeName(*path);
 }
 
+bool IsOneOf(const std::string& exeFile, const std::vector<std::string>& exeNames) {
+  for (const std::string& name : exeNames)
+    if (SamePath(exeFile, name)) return true;
+  return false;
+}
+
+std::string SnapshotProcessName(uint32_t id, const std::string& exeFile,
+                                const std::vector<std::string>& exeNames, ProcessNames names,
+                                const ProcessPathReader& imagePath,
+                                const ProcessPathReader& modulePath) {
+  if (id == 0 || id == 8 || IsOneOf(exeFile, exeNames))
+    return NtProcessName(id, names, imagePath, modulePath);
+  return ExtractExeName(exeFile);
+}
+
 }  // namespace tarn

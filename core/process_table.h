@@ -30,4 +30,17 @@ enum class ProcessNames {
 std::string NtProcessName(uint32_t id, ProcessNames names, const ProcessPathReader& imagePath,
                           const ProcessPathReader& modulePath);
 
+// Whether exeFile is one of exeNames, letters A..Z folded.
+bool IsOneOf(const std::string& exeFile, const std::vector<std::string>& exeNames);
+
+// FileName of one entry of an NT-family table taken from a process snapshot, whose entries give
+// each process's id and image file name. Only a process whose file name is one of exeNames can
+// be a server, so only such a process is named by NtProcessName (its path read, or "UNKNOWN");
+// ids 0 and 8 keep their fixed names; every other process keeps its file name, which holds no
+// backslash and so never equals a server's path.
+std::string SnapshotProcessName(uint32_t id, const std::string& exeFile,
+                                const std::vector<std::string>& exeNames, ProcessNames names,
+                                const ProcessPathReader& imagePath,
+                                const ProcessPathReader& modulePath);
+
 }  // namespace tarn

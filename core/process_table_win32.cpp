@@ -91,24 +91,21 @@ bool Windows9xFamily() {
 
 std::string UpToNul(const char* text, size_t most) { return std::string(text, strnlen(text, most)); }
 
-// Without the image-name query (PsapiOnly) every path comes from the module list.
-void NtTable(ProcessNames names, ProcessListMode mode, TLpModuleInfoArray& table) {
-  const Psapi& psapi = BoundPsapi();
-  if (!psapi.Complete()) return;
-  std::vector<DWORD> ids(kMaxProcesses);
-  DWORD bytes = 0;
-  // One call with room for 4096 ids; on a machine with more the rest are left out.
-  if (!psapi.enumProcesses(ids.data(), kMaxProcesses * sizeof(DWORD), &bytes)) return;
-  ids.resize(bytes / sizeof(DWORD));
+struct PathReaders {
+  ProcessPathReader image;   // limited open + QueryFullProcessImageNameA; empty where missing
+  ProcessPathReader module;  // PSAPI rights + the first module's file name
+};
 
+// Without the image-name query (PsapiOnly) every path comes from the module list.
+PathReaders MakePathReaders(const Psapi& psapi, ProcessListMode mode) {
   BindKernel();
-  ProcessPathReader imagePath;
+  PathReaders readers;
   if (mode != ProcessListMode::PsapiOnly && Bound().queryImageName) {
     const QueryFullProcessImageNameAFn query = Bound().queryImageName;
     // The limited right is granted for processes that refuse the PSAPI rights (other users',
     // protected ones) and reads 64-bit processes from a 32-bit one, where the module list
     // cannot be read.
-    imagePath = [query](uint32_t id) -> std::optional<std::string> {
+    readers.image = [query](uint32_t id) -> std::optional<std::string> {
       UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
       if (!process) return std::nullopt;
       char path[kPathChars];
@@ -120,21 +117,58 @@ void NtTable(ProcessNames names, ProcessListMode mode, TLpModuleInfoArray& table
   // Each process is opened once. A second open with the PSAPI rights happens only when the
   // limited open or its query failed, or where the query function does not exist (systems
   // older than Vista, where the limited right does not exist either).
-  const ProcessPathReader modulePath = [&psapi](uint32_t id) -> std::optional<std::string> {
-    UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
-    if (!process) return std::nullopt;
-    HMODULE first = nullptr;  // the executable's module comes first
-    DWORD needed = 0;
-    if (!psapi.enumProcessModules(process.Get(), &first, sizeof first, &needed) || needed == 0)
-      return std::nullopt;
-    char path[kPathChars];
-    DWORD len = psapi.getModuleFileNameEx(process.Get(), first, path, kPathChars);
-    if (len == 0) return std::nullopt;
-    return UpToNul(path, len < kPathChars ? len : kPathChars);
-  };
+  if (psapi.Complete()) {
+    readers.module = [&psapi](uint32_t id) -> std::optional<std::string> {
+      UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
+      if (!process) return std::nullopt;
+      HMODULE first = nullptr;  // the executable's module comes first
+      DWORD needed = 0;
+      if (!psapi.enumProcessModules(process.Get(), &first, sizeof first, &needed) || needed == 0)
+        return std::nullopt;
+      char path[kPathChars];
+      DWORD len = psapi.getModuleFileNameEx(process.Get(), first, path, kPathChars);
+      if (len == 0) return std::nullopt;
+      return UpToNul(path, len < kPathChars ? len : kPathChars);
+    };
+  }
+  return readers;
+}
 
+void NtTable(ProcessNames names, ProcessListMode mode, TLpModuleInfoArray& table) {
+  const Psapi& psapi = BoundPsapi();
+  if (!psapi.Complete()) return;
+  std::vector<DWORD> ids(kMaxProcesses);
+  DWORD bytes = 0;
+  // One call with room for 4096 ids; on a machine with more the rest are left out.
+  if (!psapi.enumProcesses(ids.data(), kMaxProcesses * sizeof(DWORD), &bytes)) return;
+  ids.resize(bytes / sizeof(DWORD));
+
+  const PathReaders readers = MakePathReaders(psapi, mode);
   table.reserve(ids.size());
-  for (DWORD id : ids) table.push_back({id, NtProcessName(id, names, imagePath, modulePath)});
+  for (DWORD id : ids)
+    table.push_back({id, NtProcessName(id, names, readers.image, readers.module)});
+}
+
+// One walk of a snapshot; only the processes of the wanted file names are opened. False when no
+// snapshot could be taken.
+bool NtSnapshotTable(ProcessNames names, const std::vector<std::string>& exeNames,
+                     TLpModuleInfoArray& table) {
+  BindKernel();
+  const ToolHelp& th = Bound().toolHelp;
+  if (!th.Complete()) return false;
+  UniqueHandle snapshot(th.createSnapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return false;
+  const PathReaders readers = MakePathReaders(BoundPsapi(), ProcessListMode::Automatic);
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  // As many processes as the module-list enumeration would give.
+  for (BOOL ok = th.first(snapshot.Get(), &entry); ok && table.size() < kMaxProcesses;
+       ok = th.next(snapshot.Get(), &entry)) {
+    const uint32_t id = entry.th32ProcessID;
+    table.push_back({id, SnapshotProcessName(id, UpToNul(entry.szExeFile, MAX_PATH), exeNames,
+                                             names, readers.image, readers.module)});
+  }
+  return true;
 }
 
 void ToolHelpTable(ProcessNames names, TLpModuleInfoArray& table) {
@@ -181,6 +215,19 @@ void GetProcessList(ProcessNames names, TLpModuleInfoArray& table, ProcessListMo
     case ProcessListMode::PsapiOnly:
       NtTable(names, mode, table);
       break;
+  }
+}
+
+void GetProcessList(ProcessNames names, TLpModuleInfoArray& table,
+                    const std::vector<std::string>& exeNames) {
+  table.clear();
+  if (Windows9xFamily()) {
+    ToolHelpTable(names, table);
+    return;
+  }
+  if (!NtSnapshotTable(names, exeNames, table)) {
+    table.clear();
+    NtTable(names, ProcessListMode::Automatic, table);
   }
 }
 

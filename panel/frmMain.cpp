@@ -16,6 +16,7 @@
 #include "panel/frmNewHost.h"
 #include "panel/frmToolbar.h"
 #include "panel/resource_ids.h"
+#include "panel/status_view.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/work_area.h"
@@ -402,24 +403,22 @@ void TfMain::ShowServerLook(ServerId id, const tarn::ServerLook& look) {
   ui::Label* status[] = {&lblApacheStatus, &lblMySqlStatus, &lblFtpServStatus};
   ui::Button* button[] = {&bbApache, &bbMySql, &bbFtpServ};
   const int i = static_cast<int>(id);
-  status[i]->SetCaption(look.word);
-  status[i]->SetFontColor(ui::Color(look.colour));
-  button[i]->SetCaption(look.caption);
+  ShowLook(*status[i], *button[i], look);
 }
 
 void TfMain::ShowServerMenu(ServerId id, bool running) {
   static_assert(kCmdMySqlStart == kCmdApacheStart + 3 && kCmdFtpServStart == kCmdApacheStart + 6,
                 "server items come in threes");
   const unsigned start = kCmdApacheStart + 3 * static_cast<unsigned>(id);
-  popTray.Enable(start, !running);
-  popTray.Enable(start + 1, running);
-  popTray.Enable(start + 2, running);
+  ShowEnabled(popTray, start, !running);
+  ShowEnabled(popTray, start + 1, running);
+  ShowEnabled(popTray, start + 2, running);
 }
 
 void TfMain::ShowCombined(const tarn::CombinedState& state, tarn::CombinedTargets targets) {
-  popTray.Enable(kCmdStartAll, state.startAll);
-  popTray.Enable(kCmdStopAll, state.stopAll);
-  popTray.Enable(kCmdRestartAll, state.restartAll);
+  ShowEnabled(popTray, kCmdStartAll, state.startAll);
+  ShowEnabled(popTray, kCmdStopAll, state.stopAll);
+  ShowEnabled(popTray, kCmdRestartAll, state.restartAll);
   if (targets == tarn::CombinedTargets::TrayAndToolbar && fToolbar)
     fToolbar->SetServerButtons(state);
 }

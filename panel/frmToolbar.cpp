@@ -6,6 +6,7 @@
 #include "core/profile.h"
 #include "core/settings.h"
 #include "panel/frmMain.h"
+#include "panel/status_view.h"
 #include "panel/toolbar_pictures.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
@@ -39,6 +40,38 @@ HBITMAP LoadPicture(int id) {
       LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
+// The background: orange, lighter at the top, 41 rows high, centred in the window, with a groove
+// between each two groups of buttons. Drawn rather than stored as a picture, which took 35 KB
+// of the program. The colours are those of a picture made of four samples per row.
+constexpr int kBackgroundRows = 41;
+// Client columns of the grooves' dark edges; the light edge lies right beside each.
+constexpr int kGrooveColumns[] = {104, 176};
+constexpr int kGrooveTop = 9, kGrooveBottom = 32;
+
+COLORREF BackgroundRowColour(int row) {
+  const int top[3] = {255, 170, 70}, bottom[3] = {235, 110, 0};
+  int channel[3];
+  for (int i = 0; i < 3; ++i) {
+    int sum = 0;
+    for (int sample = 0; sample < 4; ++sample) {
+      const double y = row + (sample + 0.5) / 4;
+      sum += static_cast<int>(top[i] + (bottom[i] - top[i]) * (y / kBackgroundRows));
+    }
+    // The mean of the four, halves rounded to even.
+    int mean = sum / 4;
+    const int rest = sum % 4;
+    if (rest > 2 || (rest == 2 && mean % 2 == 1)) ++mean;
+    channel[i] = mean;
+  }
+  return RGB(channel[0], channel[1], channel[2]);
+}
+
+void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+  const RECT box{left, top, right, bottom};
+  ui::Brush brush(CreateSolidBrush(colour));
+  FillRect(dc, &box, brush.Get());
+}
+
 }  // namespace
 
 TfToolbar::TfToolbar() : ui::Form(ToolbarArgs()) { fToolbar = this; }
@@ -48,8 +81,6 @@ TfToolbar::~TfToolbar() {
 }
 
 void TfToolbar::CreateControls() {
-  imgBackground.Reset(LoadPicture(IDB_TOOLBAR_BACKGROUND));
-  ScaleBackground();
   const int glyphIds[6] = {IDB_TOOLBAR_STARTALL,   IDB_TOOLBAR_STOPALL, IDB_TOOLBAR_RESTARTALL,
                            IDB_TOOLBAR_HOMEFOLDER, IDB_TOOLBAR_WEBADMIN, IDB_TOOLBAR_EXIT};
   HINSTANCE instance = ui::Application::Current() ? ui::Application::Current()->Instance()
@@ -106,9 +137,9 @@ void TfToolbar::FormCreate() {
 }
 
 void TfToolbar::SetServerButtons(const tarn::CombinedState& state) {
-  sbStartAll.SetEnabled(state.startAll);
-  sbStopAll.SetEnabled(state.stopAll);
-  sbRestartAll.SetEnabled(state.restartAll);
+  panel::ShowEnabled(sbStartAll, state.startAll);
+  panel::ShowEnabled(sbStopAll, state.stopAll);
+  panel::ShowEnabled(sbRestartAll, state.restartAll);
 }
 
 bool TfToolbar::OnTop() const { return popMenu.IsChecked(kMnuOnTop); }
@@ -122,36 +153,28 @@ void TfToolbar::setRoundEdges() {
   if (region && SetWindowRgn(Handle(), region.Get(), TRUE)) region.Release();
 }
 
-void TfToolbar::ScaleBackground() {
-  scaledBackground_.Reset();
-  BITMAP info{};
-  if (Dpi() == ui::kDesignDpi || !imgBackground ||
-      !GetObjectA(imgBackground.Get(), sizeof info, &info))
-    return;
-  scaledBackground_.Reset(ui::ScaledPicture({imgBackground.Get()}, Scale(info.bmWidth),
-                                            Scale(info.bmHeight)));
-}
-
-void TfToolbar::FormDpiChanged() {
-  ScaleBackground();
-  setRoundEdges();
-}
+void TfToolbar::FormDpiChanged() { setRoundEdges(); }
 
 void TfToolbar::PaintBackground(HDC dc) {
   RECT client;
   GetClientRect(Handle(), &client);
-  ui::Brush fill(CreateSolidBrush(BackgroundColor()));
-  FillRect(dc, &client, fill.Get());
-  HBITMAP picture = scaledBackground_ ? scaledBackground_.Get() : imgBackground.Get();
-  if (!picture) return;
-  // Centred, not stretched, as a picture wider than its frame is drawn.
-  ui::MemoryDC source(dc);
-  ui::Selection select(source.Get(), picture);
-  BITMAP info{};
-  GetObjectA(picture, sizeof info, &info);
-  const int left = (client.right - info.bmWidth) / 2;
-  const int top = (client.bottom - info.bmHeight) / 2;
-  BitBlt(dc, left, top, info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
+  // Rows and grooves as laid out at 96 dpi, each stretched to the form's DPI.
+  const int rows = Scale(kBackgroundRows);
+  const int top = (client.bottom - rows) / 2;
+  if (client.bottom > rows) {
+    ui::Brush fill(CreateSolidBrush(BackgroundColor()));
+    FillRect(dc, &client, fill.Get());
+  }
+  for (int y = 0; y < rows; ++y)
+    FillBox(dc, 0, top + y, client.right, top + y + 1,
+            BackgroundRowColour(y * kBackgroundRows / rows));
+  const int edge = Scale(1);
+  for (int x : kGrooveColumns) {
+    const int left = Scale(x);
+    const int grooveTop = top + Scale(kGrooveTop), grooveBottom = top + Scale(kGrooveBottom);
+    FillBox(dc, left, grooveTop, left + edge, grooveBottom, RGB(170, 80, 0));
+    FillBox(dc, left + edge, grooveTop, left + 2 * edge, grooveBottom, RGB(255, 200, 130));
+  }
 }
 
 void TfToolbar::FormPaint(HDC dc) {

@@ -48,13 +48,11 @@ class TfToolbar : public ui::Form {
   void mnuOnTopClick();
 
   void PaintBackground(HDC dc);
-  void ScaleBackground();  // for the form's DPI
   void KeepOnTop();
   void OpenMenu(POINT screen);
   void StopTracking();
 
-  ui::Bitmap imgBackground;  // drawn centred by the form itself, so presses reach the form
-  ui::Bitmap scaledBackground_;  // imgBackground at the form's DPI, unless that is 96
+  // The background is drawn by the form itself (PaintBackground), so presses reach the form.
   ui::Bitmap glyphs_[6][3];  // at 100 %, 150 % and 200 %
   ui::FlatButton sbStartAll, sbStopAll, sbRestartAll, sbHomeFolder, sbWebAdmin, sbExit;
   ui::PopupMenu popMenu;

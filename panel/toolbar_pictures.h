@@ -1,7 +1,6 @@
 // Resource ids of the floating toolbar's pictures; read by the resource script and the code.
 #pragma once
 
-#define IDB_TOOLBAR_BACKGROUND 200  // 285 x 41, drawn centred
 // Glyphs, 16 x 16, 24-bit; magenta is left out when drawn.
 #define IDB_TOOLBAR_STARTALL 201
 #define IDB_TOOLBAR_STOPALL 202

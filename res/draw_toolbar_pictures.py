@@ -3,8 +3,8 @@
 
 No outside libraries: every shape is a signed distance function sampled 4 x 4 times per
 pixel. Glyphs are 16 x 16 (24-bit), 24 x 24 and 32 x 32 (8-bit, run-length encoded) on the
-key colour magenta (255, 0, 255), which the buttons leave out when they draw; the background
-is 285 x 41.
+key colour magenta (255, 0, 255), which the buttons leave out when they draw. The background
+is drawn by the toolbar itself.
 
     python3 res/draw_toolbar_pictures.py   # rewrites res/toolbar/*.bmp
 """
@@ -201,25 +201,6 @@ def glyphs():
     }
 
 
-def background():
-    """Orange, lighter at the top, with grooves between the three button groups. The window
-    shows columns 33 to 250 (centred, not stretched)."""
-    top, bottom = (255, 170, 70), (235, 110, 0)
-    width, height = 285, 41
-    shown_left = (width - 218) // 2
-
-    def shade(x, y):
-        t = y / height
-        return tuple(int(top[i] + (bottom[i] - top[i]) * t) for i in range(3))
-
-    layers = []
-    for client_x in (104, 176):
-        gx = shown_left + client_x
-        layers.append((box(gx, 9, gx + 1, 32), (170, 80, 0), None, 0))
-        layers.append((box(gx + 1, 9, gx + 2, 32), (255, 200, 130), None, 0))
-    return render(width, height, layers, background=shade)
-
-
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'toolbar')
     os.makedirs(out, exist_ok=True)
@@ -231,7 +212,6 @@ def main():
             size = 16 * percent // 100
             write_rle8_bmp(os.path.join(out, '%s_%d.bmp' % (name, percent)), size, size,
                            render(size, size, scaled(layers, percent / 100)))
-    write_bmp(os.path.join(out, 'background.bmp'), 285, 41, background())
 
 
 if __name__ == '__main__':

@@ -303,7 +303,9 @@ bool Label::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
       result = TRUE;
       return true;
     case WM_MOUSEMOVE:
-      hover_.Moved(Handle());
+      // Only a label that wants to know: tracking the leave costs a timer while the pointer
+      // rests on the label (Wine checks the pointer every 10 ms).
+      if (OnMouseLeave) hover_.Moved(Handle());
       if (OnMouseMove) RunHandler(OnMouseMove);
       return false;
     case WM_MOUSELEAVE:

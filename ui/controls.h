@@ -193,6 +193,7 @@ class Label : public Control {
   void SetCaption(const std::string& caption) override;
   void SetFontColor(Color color);
   void ApplyDpi() override;
+  Color FontColor() const { return options_.color; }
 
   std::function<void()> OnClick;
   std::function<void()> OnMouseMove;   // each move of the pointer over the label

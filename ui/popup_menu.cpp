@@ -1,13 +1,13 @@
 #include "ui/popup_menu.h"
 
-#include <stdexcept>
+#include "core/error.h"
 
 #include "ui/application.h"
 
 namespace ui {
 
 PopupMenu::PopupMenu() : menu_(CreatePopupMenu()) {
-  if (!menu_) throw std::runtime_error("Cannot create a popup menu");
+  if (!menu_) throw tarn::AppError("Cannot create a popup menu");
 }
 
 PopupMenu::~PopupMenu() {
@@ -30,7 +30,7 @@ void Append(HMENU menu, MENUITEMINFOA& info, const std::string& caption, HBITMAP
     info.dwItemData = reinterpret_cast<ULONG_PTR>(picture);
   }
   if (!InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &info))
-    throw std::runtime_error("Cannot add the menu item " + caption);
+    throw tarn::AppError("Cannot add the menu item " + caption);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void PopupMenu::Add(UINT id, const std::string& caption, std::function<void()> o
 
 void PopupMenu::AddSeparator() {
   if (!AppendMenuA(menu_, MF_SEPARATOR, 0, nullptr))
-    throw std::runtime_error("Cannot add a menu separator");
+    throw tarn::AppError("Cannot add a menu separator");
 }
 
 PopupMenu& PopupMenu::AddSubmenu(const std::string& caption, HBITMAP picture) {

@@ -413,6 +413,8 @@ TEST(ControlSettings, HookCommandsAreReadAtEachUseAndExecutablesOnce) {
       "launch C:\\ftp\\ftpd.exe dir[C:\\ftp\\]", "table"};
   EXPECT_EQ(Lines(expected), Lines(m.platform.calls));
   EXPECT_EQ(kMysqld, m.control.ServerPath(ServerId::MySql));  // missing key: the default
+  // The table reads paths only for the file names of the three executables as they were read.
+  EXPECT_EQ(Lines({"httpd.exe", "mysqld.exe", "ftpd.exe"}), Lines(m.platform.lastExeNames));
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ using test::TestProcess;
 // The real process table and nothing else: detection must not launch, signal, pause or ask.
 class RealTablePlatform : public Platform {
  public:
-  TLpModuleInfoArray GetProcessList() override {
+  TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override {
     TLpModuleInfoArray table;
-    ::tarn::GetProcessList(ProcessNames::FullPath, table);
+    ::tarn::GetProcessList(ProcessNames::FullPath, table, exeNames);
     lastTable = table;
     return table;
   }
@@ -220,6 +220,27 @@ TEST_F(DetectTest, ParentAndChildOfApacheGiveTheFirstInTableOrder) {
   EXPECT_EQ(control_.ProcessId(ServerId::Apache), first);
   EXPECT_TRUE(control_.IsRunning(ServerId::Apache));
   EXPECT_FALSE(control_.IsRunning(ServerId::MySql)) << "nothing of MySQL was started";
+}
+
+// A copy of the server's executable elsewhere has the wanted file name, so its path is read, and
+// it is not the server.
+TEST_F(DetectTest, ACopyOfTheExecutableElsewhereIsNotTheServer) {
+  const std::string relative = std::string(kServerFolder) + kPlacements[1].relative;
+  const std::string copy = bundle_.PlaceStandin("copy\\mysqld.exe");
+  bundle_.PlaceStandin(relative);
+  WriteSettings({kPlacements[0].relative, relative});
+  TestProcess running(copy);
+  ASSERT_TRUE(running.Started()) << "error " << running.StartError();
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return !test::RecordsOf(bundle_.ReadLog(), "start").empty(); }, 20000));
+
+  Detect();
+  EXPECT_EQ(control_.ProcessId(ServerId::MySql), -1);
+  EXPECT_FALSE(control_.IsRunning(ServerId::MySql));
+  bool read = false;
+  for (const auto& e : platform_.lastTable)
+    if (e.ProcessID == running.Pid()) read = SamePath(e.FileName, copy);
+  EXPECT_TRUE(read) << "the copy's path was not read";
 }
 
 // The shipped panel is 32-bit; a server of either word size must be found by the table of

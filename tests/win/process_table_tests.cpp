@@ -108,6 +108,69 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// --- the naming of one entry of a snapshot table ---------------------------------------------
+
+struct SnapshotCase {
+  const char* what;
+  uint32_t id;
+  const char* exeFile;  // the snapshot's image file name
+  ProcessNames names;
+  std::optional<std::string> image;  // what the image-name reader answers (module list: nothing)
+  const char* expected;
+  int expectedReads;  // calls of either reader
+};
+
+void PrintTo(const SnapshotCase& c, std::ostream* os) { *os << c.what; }
+
+class SnapshotProcessNameTest : public testing::TestWithParam<SnapshotCase> {};
+
+// Only the servers' file names are wanted; a process of any other name is never opened.
+TEST_P(SnapshotProcessNameTest, OpensOnlyProcessesOfTheWantedFileNames) {
+  const SnapshotCase& c = GetParam();
+  const std::vector<std::string> wanted = {"httpd.exe", "mysqld.exe", "SlimFTPd.exe",
+                                           "Сервер.exe"};
+  int reads = 0;
+  ProcessPathReader image = [&](uint32_t id) {
+    EXPECT_EQ(id, c.id);
+    ++reads;
+    return c.image;
+  };
+  ProcessPathReader module = [&](uint32_t id) {
+    EXPECT_EQ(id, c.id);
+    ++reads;
+    return std::optional<std::string>();
+  };
+  EXPECT_EQ(SnapshotProcessName(c.id, c.exeFile, wanted, c.names, image, module), c.expected);
+  EXPECT_EQ(reads, c.expectedReads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SnapshotProcessNameTest,
+    testing::Values(
+        SnapshotCase{"idle", 0, "[System Process]", kFull, kPath, "System Idle Process", 0},
+        SnapshotCase{"system on 8", 8, "System", kFull, kPath, "System", 0},
+        SnapshotCase{"system on 4 keeps its name", 4, "System", kFull, kPath, "System", 0},
+        SnapshotCase{"other name keeps it", 1234, "explorer.exe", kFull, kPath, "explorer.exe",
+                     0},
+        SnapshotCase{"server name read", 1234, "httpd.exe", kFull, kPath,
+                     "C:\\srv\\apache\\bin\\httpd.exe", 1},
+        SnapshotCase{"server name in other case of A to Z", 1234, "HTTPD.EXE", kFull, kPath,
+                     "C:\\srv\\apache\\bin\\httpd.exe", 1},
+        SnapshotCase{"server name in other case of a Cyrillic letter", 1234, "сервер.exe", kFull,
+                     kPath, "сервер.exe", 0},
+        SnapshotCase{"a longer name is another name", 1234, "xhttpd.exe", kFull, kPath,
+                     "xhttpd.exe", 0},
+        SnapshotCase{"server name unreadable", 1234, "mysqld.exe", kFull, std::nullopt, "UNKNOWN",
+                     2},
+        SnapshotCase{"server name, file name only", 1234, "SlimFTPd.exe", kName, kPath,
+                     "httpd.exe", 1}),
+    [](const testing::TestParamInfo<SnapshotCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
+
 // --- real processes ------------------------------------------------------------------------
 
 // Stand-ins started directly: ended (and their bundle deleted) when the fixture goes, also
@@ -236,12 +299,87 @@ TEST_F(ProcessTableTest, PsapiOnlyAgreesWithTheAutomaticTable) {
   EXPECT_TRUE(SamePath(mine->FileName, exe)) << mine->FileName;
 }
 
+TLpModuleInfoArray SnapshotTable(const std::vector<std::string>& exeNames) {
+  TLpModuleInfoArray table;
+  GetProcessList(ProcessNames::FullPath, table, exeNames);
+  return table;
+}
+
+// The poll's table: the processes of the wanted file names with their whole path, every other
+// one with only its file name, as the whole table names it.
+TEST_F(ProcessTableTest, SnapshotTableReadsPathsOnlyForTheWantedFileNames) {
+  const std::string wantedExe = bundle_.PlaceStandin("procs\\Wanted.exe");
+  const std::string otherExe = bundle_.PlaceStandin("procs\\other.exe");
+  TestProcess& w1 = Start(wantedExe);
+  TestProcess& w2 = Start(wantedExe);
+  TestProcess& o = Start(otherExe);
+  WaitStarted(w1);
+  WaitStarted(w2);
+  WaitStarted(o);
+
+  const TLpModuleInfoArray full = Table(ProcessNames::FullPath, ProcessListMode::Automatic);
+  const TLpModuleInfoArray snapshot = SnapshotTable({"httpd.exe", "WANTED.EXE"});
+  const TLpModuleInfoArray fullAgain = Table(ProcessNames::FullPath, ProcessListMode::Automatic);
+
+  for (TestProcess* p : {&w1, &w2}) {
+    const TLpModuleInfo* e = EntryOf(snapshot, p->Pid());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->FileName, EntryOf(full, p->Pid())->FileName);
+    EXPECT_TRUE(SamePath(e->FileName, wantedExe)) << e->FileName;
+  }
+  const TLpModuleInfo* other = EntryOf(snapshot, o.Pid());
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(SamePath(other->FileName, "other.exe")) << other->FileName;
+
+  // Every process that both whole tables name alike: its file name, or its path when wanted.
+  std::map<uint32_t, std::string> before, after;
+  for (const auto& e : full) before[e.ProcessID] = e.FileName;
+  for (const auto& e : fullAgain) after[e.ProcessID] = e.FileName;
+  int compared = 0;
+  for (const auto& e : snapshot) {
+    auto b = before.find(e.ProcessID);
+    auto a = after.find(e.ProcessID);
+    if (b == before.end() || a == after.end() || b->second != a->second) continue;
+    if (b->second == "UNKNOWN") continue;  // unreadable: its file name is not known there
+    ++compared;
+    const bool wanted = SamePath(ExtractExeName(b->second), "Wanted.exe");
+    if (wanted) {
+      EXPECT_EQ(e.FileName, b->second);
+    } else {
+      EXPECT_TRUE(SamePath(e.FileName, ExtractExeName(b->second)))
+          << "id " << e.ProcessID << ": " << e.FileName << " vs " << b->second;
+    }
+  }
+  EXPECT_GE(compared, 3);
+}
+
+TEST_F(ProcessTableTest, SnapshotTableLeavesNoHandleOpen) {
+  const std::string exe = bundle_.PlaceStandin("procs\\httpd.exe");
+  TestProcess& a = Start(exe);
+  WaitStarted(a);
+  const std::vector<std::string> wanted = {"httpd.exe", "mysqld.exe", "SlimFTPd.exe"};
+  SnapshotTable(wanted);  // binds the functions, loading PSAPI once
+  const uint32_t before = test::OwnHandleCount();
+  ASSERT_GT(before, 0u) << "cannot count this process's handles here";
+  for (int i = 0; i < 20; ++i) SnapshotTable(wanted);
+  EXPECT_EQ(test::OwnHandleCount(), before);
+  const TLpModuleInfoArray table = SnapshotTable(wanted);
+  const TLpModuleInfo* e = EntryOf(table, a.Pid());
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(SamePath(e->FileName, exe)) << e->FileName;
+}
+
 // Fixed names belong to ids 0 and 8 only, and those ids carry nothing else, in both NT-family
 // tables. (Wine lists neither id; the naming itself is covered by NtProcessNameTest.)
 TEST_F(ProcessTableTest, FixedNamesOnlyOnTheirIds) {
+  const std::vector<std::string> wanted = {"httpd.exe", "mysqld.exe", "SlimFTPd.exe"};
   for (ProcessListMode mode : {ProcessListMode::Automatic, ProcessListMode::PsapiOnly}) {
     for (ProcessNames names : {ProcessNames::FullPath, ProcessNames::ExeName}) {
-      for (const auto& e : Table(names, mode)) {
+      TLpModuleInfoArray both = Table(names, mode);
+      TLpModuleInfoArray snapshot;
+      GetProcessList(names, snapshot, wanted);
+      both.insert(both.end(), snapshot.begin(), snapshot.end());
+      for (const auto& e : both) {
         if (e.ProcessID == 0) {
           EXPECT_EQ(e.FileName, "System Idle Process");
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text.h"
+
 namespace tarn::test {
 
 void FakePlatform::Nested(const std::string& call, std::function<void()> fn, int occurrence) {
@@ -62,10 +64,14 @@ bool FakePlatform::RunCommandAndWait(const std::string& commandLine) {
   return commandResult;
 }
 
-TLpModuleInfoArray FakePlatform::GetProcessList() {
+TLpModuleInfoArray FakePlatform::GetProcessList(const std::vector<std::string>& exeNames) {
   Log("table");
+  lastExeNames = exeNames;
   TLpModuleInfoArray table;
-  for (const Process& p : processes) table.push_back({p.pid, p.path});
+  for (const Process& p : processes) {
+    const std::string exeFile = ExtractExeName(p.path);
+    table.push_back({p.pid, IsOneOf(exeFile, exeNames) ? p.path : exeFile});
+  }
   return table;
 }
 

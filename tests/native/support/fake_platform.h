@@ -54,7 +54,9 @@ class FakePlatform : public Platform {
   int32_t RunProcess(const std::string& exePath, const std::optional<std::string>& workFolder,
                      const std::string& params) override;
   bool RunCommandAndWait(const std::string& commandLine) override;
-  TLpModuleInfoArray GetProcessList() override;
+  // Full paths only for the processes of exeNames, as the real table gives them.
+  TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override;
+  std::vector<std::string> lastExeNames;  // what the last table was asked for
   int32_t KillProcess(int32_t processId) override;
   bool SignalEvent(const std::string& name) override;
   bool ProcessRunning(int32_t processId) override;
