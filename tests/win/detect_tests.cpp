@@ -7,6 +7,7 @@
 
 #include "core/control.h"
 #include "core/platform.h"
+#include "core/platform_win32.h"
 #include "core/process_table_win32.h"
 #include "core/profile.h"
 #include "core/text.h"
@@ -18,7 +19,8 @@ namespace {
 using test::TempBundle;
 using test::TestProcess;
 
-// The real process table and nothing else: detection must not launch, signal, pause or ask.
+// The real process table and the real path forms, and nothing else: detection must not launch,
+// signal, pause or ask.
 class RealTablePlatform : public Platform {
  public:
   TLpModuleInfoArray GetProcessList() override {
@@ -32,20 +34,12 @@ class RealTablePlatform : public Platform {
     ADD_FAILURE() << "detection launched " << exe;
     return -1;
   }
-  bool RunCommandAndWait(const std::string& cmd) override {
+  bool RunCommandAndWait(const std::string& cmd, unsigned) override {
     ADD_FAILURE() << "detection ran " << cmd;
     return false;
   }
-  int32_t KillProcess(int32_t id) override {
-    ADD_FAILURE() << "detection killed " << id;
-    return 1;
-  }
   bool SignalEvent(const std::string& name) override {
     ADD_FAILURE() << "detection signalled " << name;
-    return false;
-  }
-  bool ProcessRunning(int32_t id) override {
-    ADD_FAILURE() << "detection asked for " << id;
     return false;
   }
   void Pause(unsigned) override { ADD_FAILURE() << "detection paused"; }
@@ -56,8 +50,19 @@ class RealTablePlatform : public Platform {
   }
   void ProcessMessages() override { ADD_FAILURE() << "detection dispatched messages"; }
   bool Terminated() const override { return false; }
+  std::unique_ptr<HeldProcess> HoldProcess(uint32_t id) override {
+    ADD_FAILURE() << "detection opened " << id;
+    return nullptr;
+  }
+  std::string FullPathName(const std::string& path) override { return real_.FullPathName(path); }
+  std::optional<std::string> FinalPathName(const std::string& path) override {
+    return real_.FinalPathName(path);
+  }
 
   TLpModuleInfoArray lastTable;
+
+ private:
+  Win32Platform real_;
 };
 
 // Where the stand-ins live inside the bundle: below a folder with a Cyrillic name, so that a
