@@ -52,10 +52,14 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void bbFtpServClick();
   void mnuApacheStartClick();
   void mnuApacheStopClick();
-  void mnuApacheRestartClick() { if (ServerCommandOpen()) control_.Restart(tarn::ServerId::Apache); }
+  void mnuApacheRestartClick() {
+    if (ServerCommandOpen()) control_.Restart(tarn::ServerId::Apache);
+  }
   void mnuMySqlStartClick();
   void mnuMySqlStopClick();
-  void mnuMySqlRestartClick() { if (ServerCommandOpen()) control_.Restart(tarn::ServerId::MySql); }
+  void mnuMySqlRestartClick() {
+    if (ServerCommandOpen()) control_.Restart(tarn::ServerId::MySql);
+  }
   void mnuFtpServStartClick();
   void mnuFtpServStopClick();
   void mnuFtpServRestartClick() {

@@ -126,6 +126,9 @@ class DetectTest : public testing::Test {
 };
 
 enum class Form { Relative, LeadingBackslash, Absolute };
+// A setting may differ from the process's path in the case of A..Z, or of a Cyrillic letter:
+// the texts then differ, but the file system (case-blind for every letter) opens the same
+// file, whose final path is the process's path. Either form matching finds the server.
 enum class Variant { Exact, AsciiCase, CyrillicCase };
 
 struct DetectCase {
@@ -190,13 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DetectCase{"RelativeExact", Form::Relative, Variant::Exact, true},
         DetectCase{"RelativeAsciiCase", Form::Relative, Variant::AsciiCase, true},
-        DetectCase{"RelativeCyrillicCase", Form::Relative, Variant::CyrillicCase, false},
+        DetectCase{"RelativeCyrillicCase", Form::Relative, Variant::CyrillicCase, true},
         DetectCase{"BackslashExact", Form::LeadingBackslash, Variant::Exact, true},
         DetectCase{"BackslashAsciiCase", Form::LeadingBackslash, Variant::AsciiCase, true},
-        DetectCase{"BackslashCyrillicCase", Form::LeadingBackslash, Variant::CyrillicCase, false},
+        DetectCase{"BackslashCyrillicCase", Form::LeadingBackslash, Variant::CyrillicCase, true},
         DetectCase{"AbsoluteExact", Form::Absolute, Variant::Exact, true},
         DetectCase{"AbsoluteAsciiCase", Form::Absolute, Variant::AsciiCase, true},
-        DetectCase{"AbsoluteCyrillicCase", Form::Absolute, Variant::CyrillicCase, false}),
+        DetectCase{"AbsoluteCyrillicCase", Form::Absolute, Variant::CyrillicCase, true}),
     [](const testing::TestParamInfo<DetectCase>& info) { return std::string(info.param.name); });
 
 // Apache as a parent with its child: two processes of one path; the id is the one that comes
