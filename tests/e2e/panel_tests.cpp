@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform_win32.h"
 #include "core/text.h"
 #include "support/driver.h"
 #include "support/mapped_drive.h"
@@ -405,12 +406,19 @@ INSTANTIATE_TEST_SUITE_P(Panel, HiddenStartTest,
 // --- the right processes ---
 
 // The panel started through a drive letter for the bundle's folder (as from a subst or a mapped
-// network drive), or from the folder itself: it finds the MySQL started by hand from the folder,
-// starts Apache once, keeps both shown as running, and stops both.
+// network drive), through Wine's Unix root, or from the folder itself: it finds a MySQL started by hand, starts Apache
+// once, keeps both shown as running, and stops both. Wine reports a process's image by the
+// path it was started from (Windows by the real place, which the native tests cover), and
+// keeps a mapped letter in the final path too: there MySQL is started by hand through the same
+// letter. Through the Unix root the final path is the C: folder: there MySQL is started from
+// the folder, and only the final path finds it.
+enum class Via { Folder, MappedDrive, UnixRoot };
 struct DriveCase {
   const char* name;
-  bool mappedDrive;
+  Via via;
 };
+
+void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
 
 class PanelDriveTest : public PanelTest, public testing::WithParamInterface<DriveCase> {};
 
@@ -419,13 +427,20 @@ TEST_P(PanelDriveTest, FindsShowsAndStopsItsServers) {
   bundleDir.pop_back();  // the folder, without its last backslash
   std::unique_ptr<MappedDrive> drive;
   std::string from = run.Bundle().Dir();
-  if (GetParam().mappedDrive) {
+  if (GetParam().via == Via::MappedDrive) {
     drive = std::make_unique<MappedDrive>(bundleDir, "tarnpanel.exe");
     ASSERT_TRUE(drive->Ready()) << "no drive letter for " << bundleDir;
     from = drive->Root();
+  } else if (GetParam().via == Via::UnixRoot) {
+    from = ThroughUnixRoot(run.Bundle().Dir());
+    if (from.empty()) GTEST_SKIP() << "not under Wine";
   }
-  TestProcess byHand(run.Bundle().Path(kMySqlExe));
+  const std::string handFrom = GetParam().via == Via::UnixRoot ? run.Bundle().Dir() : from;
+  TestProcess byHand(handFrom + kMySqlExe);
   ASSERT_TRUE(byHand.Started());
+  const auto finalName = Win32Platform().FinalPathName(from + kMySqlExe);
+  std::cout << "final path of " << from << kMySqlExe << ": " << finalName.value_or("(none)")
+            << std::endl;
   run.WriteConfig(kQuiet);
   run.Start(from);
   ASSERT_NE(run.Main(), nullptr);
@@ -463,8 +478,9 @@ TEST_P(PanelDriveTest, FindsShowsAndStopsItsServers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Panel, PanelDriveTest,
-                         testing::Values(DriveCase{"FromTheFolder", false},
-                                         DriveCase{"FromAMappedDrive", true}),
+                         testing::Values(DriveCase{"FromTheFolder", Via::Folder},
+                                         DriveCase{"FromAMappedDrive", Via::MappedDrive},
+                                         DriveCase{"FromItsUnixRootPath", Via::UnixRoot}),
                          [](const testing::TestParamInfo<DriveCase>& info) {
                            return std::string(info.param.name);
                          });

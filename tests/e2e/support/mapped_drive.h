@@ -85,4 +85,22 @@ class MappedDrive {
   bool ready_ = false;
 };
 
+// The folder (ending in a backslash) as Wine's drive Z:, the Unix root, names it; empty outside
+// Wine.
+inline std::string ThroughUnixRoot(const std::string& folder) {
+  using UnixName = char*(CDECL*)(const WCHAR*);
+  const auto unixName = reinterpret_cast<UnixName>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+  if (!unixName) return std::string();
+  std::wstring wide(folder.begin(), folder.end());  // ASCII paths only
+  char* name = unixName(wide.c_str());
+  if (!name) return std::string();
+  std::string path = std::string("Z:") + name;
+  HeapFree(GetProcessHeap(), 0, name);
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  if (path.back() != '\\') path += '\\';
+  return path;
+}
+
 }  // namespace tarn::test
