@@ -250,5 +250,26 @@ TEST_F(DetectTest, FindsAnApacheOfTheOtherWordSize) {
   EXPECT_TRUE(control_.IsRunning(ServerId::Apache));
 }
 
+// Slashes, "." and ".." and doubled backslashes in the settings name the file the system
+// resolves them to, and detection finds the servers by it.
+TEST_F(DetectTest, SettingsInOtherSpellingsOfThePathFindTheServers) {
+  const std::vector<std::string> values = {
+      std::string("./") + kServerFolder + "apache/bin/httpd.exe",
+      std::string(kServerFolder) + "mysql\\bin\\..\\bin\\.\\mysqld.exe",
+      std::string(kServerFolder) + "ftpserv\\\\SlimFTPd.exe"};
+  WriteSettings(values);
+  const std::vector<uint32_t> pids = StartServers();
+
+  Detect();
+
+  for (size_t i = 0; i < pids.size(); ++i) {
+    const ServerId id = kPlacements[i].id;
+    SCOPED_TRACE(values[i]);
+    EXPECT_EQ(control_.ProcessId(id), static_cast<int32_t>(pids[i]));
+    EXPECT_PRED2(SamePath, control_.ServerPath(id),
+                 bundle_.Path(std::string(kServerFolder) + kPlacements[i].relative));
+  }
+}
+
 }  // namespace
 }  // namespace tarn
