@@ -52,46 +52,113 @@ std::string TrayTooltip(bool apache, bool mySql, bool ftpServ) {
   return tip;
 }
 
+namespace {
+
+// Holds busy_ for the time of one operation; an operation asked for meanwhile sees it set and
+// is refused.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyScope() { busy_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
+};
+
+}  // namespace
+
 ServerControl::ServerControl(Platform& platform, std::string appDir)
     : platform_(platform), appDir_(std::move(appDir)) {
-  for (ServerId id : kAllServers) slots_[Index(id)].exe = Info(id).defaultExe;
+  for (ServerId id : kAllServers) {
+    Slot& slot = slots_[Index(id)];
+    slot.exe = Info(id).defaultExe;
+    slot.path = ResolveServerPath(appDir_, slot.exe);
+  }
 }
 
 void ServerControl::ReadExecutables() {
   for (ServerId id : kAllServers) {
     const settings::TextKey key = settings::ServerExeKey(id);
     slots_[Index(id)].exe = settings_ ? settings::Read(*settings_, key) : key.def;
+    ResolvePaths(id);
   }
 }
 
-std::string ServerControl::ServerPath(ServerId id) const {
-  return ResolveServerPath(appDir_, slots_[Index(id)].exe);
+// "apache/bin/httpd.exe", ".\apache\bin\..\bin\httpd.exe" and doubled backslashes all name
+// one file, so they give one full path. The final path is what the system reports as a
+// process's image on a substituted or mapped drive, where the full path keeps the letter.
+void ServerControl::ResolvePaths(ServerId id) {
+  Slot& slot = slots_[Index(id)];
+  slot.path = platform_.FullPathName(ResolveServerPath(appDir_, slot.exe));
+  const std::optional<std::string> finalName = platform_.FinalPathName(slot.path);
+  slot.finalPath = finalName ? DosPathOfFinalName(*finalName) : std::string();
+}
+
+bool ServerControl::IsServerPath(ServerId id, const std::string& fileName) const {
+  const Slot& slot = slots_[Index(id)];
+  return SamePath(fileName, slot.path) ||
+         (!slot.finalPath.empty() && SamePath(fileName, slot.finalPath));
+}
+
+int32_t ServerControl::FindServer(ServerId id, const TLpModuleInfoArray& table) const {
+  for (const TLpModuleInfo& entry : table)
+    if (IsServerPath(id, entry.FileName)) return static_cast<int32_t>(entry.ProcessID);
+  return -1;
 }
 
 std::shared_ptr<const TLpModuleInfoArray> ServerControl::TakeProcessTable() {
+  // The final path's name may differ from the stored one (a short 8.3 name, another case).
   std::vector<std::string> exeNames;
-  for (ServerId id : kAllServers) exeNames.push_back(ExtractExeName(ServerPath(id)));
+  for (ServerId id : kAllServers) {
+    exeNames.push_back(ExtractExeName(ServerPath(id)));
+    const std::string final = FinalServerPath(id);
+    if (!final.empty()) exeNames.push_back(ExtractExeName(final));
+  }
   auto table = std::make_shared<const TLpModuleInfoArray>(platform_.GetProcessList(exeNames));
   processes_ = table;
   return table;
 }
 
-// The command line is read at every run so that an edit of config.ini counts at once.
+// The command line is read at every run so that an edit of config.ini counts at once. A hook
+// still running when the program ends gets the time a server gets to stop cleanly.
 void ServerControl::RunHook(const settings::TextKey& key) {
   if (!initHostsEnabled_) return;
   const std::string command = settings_ ? settings::Read(*settings_, key) : key.def;
-  platform_.RunCommandAndWait(command);
+  platform_.RunCommandAndWait(command, kStopTimeoutMs);
 }
 
 void ServerControl::RestoreHosts() { RunHook(settings::kRestoreCommand); }
 
+void ServerControl::Start(ServerId id) {
+  if (busy_ || exiting_) return;
+  BusyScope busy(busy_);
+  StartServer(id);
+}
+
+void ServerControl::Stop(ServerId id) {
+  if (busy_) return;
+  BusyScope busy(busy_);
+  StopServer(id);
+}
+
 // A poll nested in the init hook or in the error box may change the flag; the flag is set
 // after them, so this start's own result wins.
-void ServerControl::Start(ServerId id) {
+void ServerControl::StartServer(ServerId id) {
+  if (exiting_) return;
   const ServerInfo& info = Info(id);
   Slot& slot = slots_[Index(id)];
   const bool isApache = id == ServerId::Apache;
-  if (isApache) RunHook(settings::kInitCommand);
+  if (isApache) {
+    RunHook(settings::kInitCommand);
+    // The exit began while the hook ran: Apache would outlive the panel. The hosts go back as
+    // after a launch that failed.
+    if (exiting_) {
+      RunHook(settings::kRestoreCommand);
+      return;
+    }
+  }
 
   const std::string path = ServerPath(id);
   std::optional<std::string> workFolder;
@@ -104,13 +171,15 @@ void ServerControl::Start(ServerId id) {
     if (isApache) RunHook(settings::kRestoreCommand);
   } else {
     slot.running = true;
+    // Missing when the paths were read: the file exists now.
+    if (slot.finalPath.empty()) ResolvePaths(id);
   }
 
   if (isApache) {
     platform_.Pause(kSettlePauseMs);
     // A server that died at once keeps its flag until the next poll; only the hosts go back.
     const auto table = TakeProcessTable();
-    if (FindProcessByPath(*table, path) == -1) RunHook(settings::kRestoreCommand);
+    if (FindServer(id, *table) == -1) RunHook(settings::kRestoreCommand);
   } else {
     TakeProcessTable();
   }
@@ -123,70 +192,91 @@ void ServerControl::Start(ServerId id) {
 // only make the parent start a new one. So while any process of the server was signalled, the
 // others are left alone too, and afterwards only those still running are terminated. With no
 // process signalled (the FTP server, or a server without its event) all are terminated at once.
-void ServerControl::Stop(ServerId id) {
+//
+// Each process is held open from before the signal, and waited on and terminated through that
+// handle: an id that ended during the wait may already name a stranger's new process. A
+// process that cannot be held is left alone, as terminating it could not succeed either.
+void ServerControl::StopServer(ServerId id) {
   Slot& slot = slots_[Index(id)];
   if (id == ServerId::Apache) RunHook(settings::kRestoreCommand);
 
   // Our own reference: a poll nested in the wait below replaces Processes.
   const auto table = TakeProcessTable();
-  const std::string path = ServerPath(id);
-  std::vector<uint32_t> matches;
-  for (const TLpModuleInfo& entry : *table)
-    if (SamePath(entry.FileName, path)) matches.push_back(entry.ProcessID);
-
-  std::vector<uint32_t> signalled;
-  for (uint32_t pid : matches) {
-    const std::string event = ShutdownEventName(id, pid);
-    if (!event.empty() && platform_.SignalEvent(event)) signalled.push_back(pid);
+  struct Match {
+    uint32_t pid;
+    std::unique_ptr<HeldProcess> process;
+    bool signalled = false;
+  };
+  std::vector<Match> matches;
+  for (const TLpModuleInfo& entry : *table) {
+    if (!IsServerPath(id, entry.FileName)) continue;
+    if (auto process = platform_.HoldProcess(entry.ProcessID))
+      matches.push_back({entry.ProcessID, std::move(process)});
   }
 
-  if (!signalled.empty()) {
+  bool anySignalled = false;
+  for (Match& match : matches) {
+    const std::string event = ShutdownEventName(id, match.pid);
+    match.signalled = !event.empty() && platform_.SignalEvent(event);
+    anySignalled = anySignalled || match.signalled;
+  }
+
+  if (anySignalled) {
     auto anyRunning = [&] {
-      for (uint32_t pid : signalled)
-        if (platform_.ProcessRunning(static_cast<int32_t>(pid))) return true;
+      for (Match& match : matches)
+        if (match.signalled && match.process->Running()) return true;
       return false;
     };
     for (unsigned waited = 0; waited < kStopTimeoutMs && anyRunning(); waited += kStopSliceMs)
       platform_.WaitSlice(kStopSliceMs);
   }
 
-  for (uint32_t pid : matches) {
-    const auto processId = static_cast<int32_t>(pid);
-    if (!signalled.empty() && !platform_.ProcessRunning(processId)) {
+  for (Match& match : matches) {
+    if (anySignalled && !match.process->Running()) {
       slot.running = false;  // ended by its own shutdown
       continue;
     }
-    if (platform_.KillProcess(processId) == 0) slot.running = false;
+    if (match.process->Terminate() == 0) slot.running = false;
   }
 
   TakeProcessTable();
 }
 
 void ServerControl::StartAll() {
+  if (busy_) return;
+  BusyScope busy(busy_);
   for (ServerId id : kAllServers)
-    if (!IsRunning(id)) Start(id);
+    if (!exiting_ && !IsRunning(id)) StartServer(id);
 }
 
+// Goes on when the exit begins meanwhile: stopping is what the exit may still do.
 void ServerControl::StopAll() {
+  if (busy_) return;
+  BusyScope busy(busy_);
   for (ServerId id : kAllServers)
-    if (IsRunning(id)) Stop(id);
+    if (IsRunning(id)) StopServer(id);
 }
 
 void ServerControl::RestartAll() {
+  if (busy_) return;
+  BusyScope busy(busy_);
   for (ServerId id : kAllServers) {
+    if (exiting_) return;
     if (IsRunning(id)) {
-      Stop(id);
+      StopServer(id);
       platform_.Pause(kSettlePauseMs);
     }
-    Start(id);
+    StartServer(id);
   }
 }
 
 void ServerControl::Restart(ServerId id) {
+  if (busy_) return;
+  BusyScope busy(busy_);
   if (IsRunning(id)) {
-    Stop(id);
+    StopServer(id);
     platform_.Pause(kSettlePauseMs);
-    Start(id);
+    StartServer(id);
   }
   ShowState(id);
 }
@@ -195,9 +285,14 @@ void ServerControl::DetectServers() {
   const auto table = TakeProcessTable();
   for (ServerId id : kAllServers) {
     Slot& slot = slots_[Index(id)];
-    slot.pid = FindProcessByPath(*table, ServerPath(id));
+    slot.pid = FindServer(id, *table);
     slot.running = slot.pid != -1;
   }
+}
+
+void ServerControl::FirstDetection(bool autoStart) {
+  DetectServers();
+  if (autoStart) StartAll();
 }
 
 void ServerControl::ShowCombined(CombinedTargets targets) {

@@ -62,12 +62,20 @@ class ServerControl {
   void SetSettings(const ProfileFile* settings) { settings_ = settings; }
   void SetDisplay(StatusDisplay* display) { display_ = display; }
 
-  // Reads [Files] ApacheExe, MySQLExe and FTPServ once, with their defaults.
+  // Reads [Files] ApacheExe, MySQLExe and FTPServ once, with their defaults, and settles each
+  // server's paths: the value joined to AppDir in its full form, and the final path of the file
+  // it names.
   void ReadExecutables();
 
   const std::string& AppDir() const { return appDir_; }
   // The full path that launches, detects and stops a server.
-  std::string ServerPath(ServerId id) const;
+  std::string ServerPath(ServerId id) const { return slots_[Index(id)].path; }
+  // The same executable as the system resolves it (the real folder of a substituted drive, the
+  // UNC form of a mapped one); empty while the file has not been found. A process whose image
+  // path equals either form is the server's.
+  std::string FinalServerPath(ServerId id) const { return slots_[Index(id)].finalPath; }
+  // Whether a process table entry's path is one of the server's two forms.
+  bool IsServerPath(ServerId id, const std::string& fileName) const;
 
   // What the last detection or operation left: whether the server runs, and its process id
   // (-1 when none was found or the launch failed).
@@ -85,6 +93,14 @@ class ServerControl {
   // and the slice in which it dispatches window messages meanwhile.
   static constexpr unsigned kStopTimeoutMs = 10000;
   static constexpr unsigned kStopSliceMs = 100;
+
+  // While one of the operations below runs (its hooks, its stop wait, its error box, its
+  // pauses), any further one is ignored rather than nested; the status poll still runs.
+  bool Busy() const { return busy_; }
+
+  // The program is ending: from now on nothing is launched, an operation under way included.
+  void BeginExit() { exiting_ = true; }
+  bool Exiting() const { return exiting_; }
 
   // One server, whatever its flag says: Start launches it (with the hooks around Apache), Stop
   // ends every process of its path. Restart stops and starts it only when it runs, then shows
@@ -105,6 +121,9 @@ class ServerControl {
 
   // A new process table, and from it each server's process id and flag.
   void DetectServers();
+  // The start-up's first detection; with autoStart, then StartAll, which so leaves alone a
+  // server that already runs (started by hand, or left by an earlier run).
+  void FirstDetection(bool autoStart);
   // One status poll: detect, then show every server, its menu and the combined commands.
   void Poll();
   // Shows one server's look from its flag as it stands, then pauses.
@@ -116,6 +135,10 @@ class ServerControl {
  private:
   static constexpr size_t Index(ServerId id) { return static_cast<size_t>(id); }
   void RunHook(const settings::TextKey& key);
+  void StartServer(ServerId id);
+  void StopServer(ServerId id);
+  int32_t FindServer(ServerId id, const TLpModuleInfoArray& table) const;
+  void ResolvePaths(ServerId id);
   void ShowCombined(CombinedTargets targets);
   // Replaces Processes and hands back a reference of the caller's own.
   std::shared_ptr<const TLpModuleInfoArray> TakeProcessTable();
@@ -125,8 +148,12 @@ class ServerControl {
   const ProfileFile* settings_ = nullptr;
   StatusDisplay* display_ = nullptr;
   bool initHostsEnabled_ = true;
+  bool busy_ = false;
+  bool exiting_ = false;
   struct Slot {
-    std::string exe;
+    std::string exe;        // the [Files] value as read
+    std::string path;       // its full path
+    std::string finalPath;  // the file's final path; empty while unknown
     int32_t pid = -1;
     bool running = false;
   };

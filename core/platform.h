@@ -21,6 +21,18 @@ enum : unsigned {
 };
 enum : int { kIdOk = 1, kIdYes = 6, kIdNo = 7 };
 
+// A process held open from the moment it was found: it is waited on and terminated through
+// the same handle, so an id that the system gives to a new process after this one has ended
+// never reaches the new one.
+class HeldProcess {
+ public:
+  virtual ~HeldProcess() = default;
+  // Whether the held process has not ended yet.
+  virtual bool Running() = 0;
+  // Terminates the held process; 0, or the system's error code (also when it has ended).
+  virtual int32_t Terminate() = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -32,19 +44,17 @@ class Platform {
                              const std::string& params) = 0;
 
   // Runs a command line hidden in a console of its own and waits for it in 100 ms slices,
-  // dispatching window messages after each; once Terminated(), ends the command (exit code 0).
-  // True when it was started and ended with exit code 0.
-  virtual bool RunCommandAndWait(const std::string& commandLine) = 0;
+  // dispatching window messages after each. Once Terminated(), the command gets exitBoundMs
+  // more to end by itself and is then terminated. True when it was started and ended by itself
+  // with exit code 0.
+  virtual bool RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) = 0;
 
   // FullPath true, but only for processes whose file name is one of exeNames (A..Z folded): the
   // others cannot be servers and keep their file name.
   virtual TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) = 0;
-  virtual int32_t KillProcess(int32_t processId) = 0;
 
   // Sets the named event when it exists and may be modified; false when it cannot be opened.
   virtual bool SignalEvent(const std::string& name) = 0;
-  // Whether a process of that id still runs.
-  virtual bool ProcessRunning(int32_t processId) = 0;
 
   // Blocks for ms milliseconds without dispatching any window message.
   virtual void Pause(unsigned ms) = 0;
@@ -59,6 +69,17 @@ class Platform {
   virtual void ProcessMessages() = 0;
   // Whether the application has been told to terminate (its main window closed for good).
   virtual bool Terminated() const = 0;
+
+  // Opens a process by its id to wait on and terminate it; nullptr when it cannot be opened.
+  virtual std::unique_ptr<HeldProcess> HoldProcess(uint32_t processId) = 0;
+  // The absolute form of a path (GetFullPathNameA): "." and ".." resolved, slashes made
+  // backslashes; the path unchanged when that fails.
+  virtual std::string FullPathName(const std::string& path) = 0;
+  // The path of an existing file as the system resolves it (substituted and mapped drives
+  // followed), in the form GetFinalPathNameByHandleA gives with VOLUME_NAME_DOS ("\\?\C:\..."
+  // or "\\?\UNC\host\share\..."); nothing when the file cannot be opened or the function
+  // is missing.
+  virtual std::optional<std::string> FinalPathName(const std::string& path) = 0;
 };
 
 }  // namespace tarn

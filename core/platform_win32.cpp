@@ -1,5 +1,7 @@
 #include "core/platform_win32.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/process_table_win32.h"
@@ -19,6 +21,35 @@ STARTUPINFOA HiddenStartup() {
   return si;
 }
 
+template <typename Fn>
+Fn BindByName(const char* module, const char* name) {
+  HMODULE dll = GetModuleHandleA(module);
+  return dll ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name))) : nullptr;
+}
+
+// Late functions, bound by name so that the program starts on systems that lack them.
+using ShutdownBlockReasonCreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
+
+// The process held through one handle with just the rights the stop needs.
+class Win32HeldProcess : public HeldProcess {
+ public:
+  explicit Win32HeldProcess(UniqueHandle process) : process_(std::move(process)) {}
+  bool Running() override { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
+  int32_t Terminate() override {
+    DWORD exitCode = 0;
+    if (!GetExitCodeProcess(process_.Get(), &exitCode))
+      return static_cast<int32_t>(GetLastError());
+    // Windows refuses to terminate an ended process; Wine would report success.
+    if (exitCode != STILL_ACTIVE) return ERROR_ACCESS_DENIED;
+    // With the code it reports while running (259), as a terminated server always has.
+    if (!TerminateProcess(process_.Get(), exitCode)) return static_cast<int32_t>(GetLastError());
+    return 0;
+  }
+
+ private:
+  UniqueHandle process_;
+};
+
 // CreateProcessA may write into the command line it is given.
 std::vector<char> WritableCopy(const std::string& text) {
   std::vector<char> copy(text.begin(), text.end());
@@ -30,7 +61,10 @@ std::vector<char> WritableCopy(const std::string& text) {
 
 Win32Platform::Win32Platform(std::function<void()> processMessages,
                              std::function<bool()> terminated)
-    : processMessages_(std::move(processMessages)), terminated_(std::move(terminated)) {}
+    : processMessages_(std::move(processMessages)),
+      terminated_(std::move(terminated)),
+      getFinalPathName_(
+          BindByName<GetFinalPathNameByHandleAFn>("kernel32.dll", "GetFinalPathNameByHandleA")) {}
 
 int32_t Win32Platform::RunProcess(const std::string& exePath,
                                   const std::optional<std::string>& workFolder,
@@ -52,7 +86,7 @@ int32_t Win32Platform::RunProcess(const std::string& exePath,
   return static_cast<int32_t>(pi.dwProcessId);
 }
 
-bool Win32Platform::RunCommandAndWait(const std::string& commandLine) {
+bool Win32Platform::RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) {
   if (commandLine.empty()) return false;
   STARTUPINFOA si = HiddenStartup();
   PROCESS_INFORMATION pi{};
@@ -63,10 +97,24 @@ bool Win32Platform::RunCommandAndWait(const std::string& commandLine) {
   UniqueHandle process(pi.hProcess);
   UniqueHandle thread(pi.hThread);
 
+  // Once the program is ending, the command still gets its bound to finish (a restore hook
+  // must not be cut while it writes the hosts file); then it is terminated, and counts as
+  // failed.
+  ULONGLONG endingSince = 0;
+  bool ending = false;
   while (WaitForSingleObject(process.Get(), 100) == WAIT_TIMEOUT) {
     ProcessMessages();
-    // The panel is closing for good: nobody will look at the result.
-    if (Terminated()) TerminateProcess(process.Get(), 0);
+    if (!Terminated()) continue;
+    const ULONGLONG now = GetTickCount64();
+    if (!ending) {
+      ending = true;
+      endingSince = now;
+    }
+    if (now - endingSince >= exitBoundMs) {
+      TerminateProcess(process.Get(), 1);
+      WaitForSingleObject(process.Get(), 1000);
+      return false;
+    }
   }
   DWORD exitCode = 0;
   if (!GetExitCodeProcess(process.Get(), &exitCode)) return false;
@@ -79,19 +127,9 @@ TLpModuleInfoArray Win32Platform::GetProcessList(const std::vector<std::string>&
   return table;
 }
 
-int32_t Win32Platform::KillProcess(int32_t processId) { return ::tarn::KillProcess(processId); }
-
 bool Win32Platform::SignalEvent(const std::string& name) {
   UniqueHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str()));
   return event && SetEvent(event.Get());
-}
-
-bool Win32Platform::ProcessRunning(int32_t processId) {
-  UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                   static_cast<DWORD>(processId)));
-  // A process we may not open is still there; one that is gone cannot be opened at all.
-  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
-  return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
 }
 
 void Win32Platform::Pause(unsigned ms) { Sleep(ms); }
@@ -125,5 +163,63 @@ void Win32Platform::ProcessMessages() {
 }
 
 bool Win32Platform::Terminated() const { return terminated_ ? terminated_() : quitTaken_; }
+
+std::unique_ptr<HeldProcess> Win32Platform::HoldProcess(uint32_t processId) {
+  UniqueHandle process(
+      OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                  processId));
+  if (!process) return nullptr;
+  return std::make_unique<Win32HeldProcess>(std::move(process));
+}
+
+std::string Win32Platform::FullPathName(const std::string& path) {
+  if (path.empty()) return path;
+  std::vector<char> full(MAX_PATH + 1);
+  DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(),
+                                  nullptr);
+  if (length >= full.size()) {
+    full.resize(length + 1);
+    length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(),
+                              nullptr);
+  }
+  if (length == 0 || length >= full.size()) return path;
+  return std::string(full.data(), length);
+}
+
+std::optional<std::string> Win32Platform::FinalPathName(const std::string& path) {
+  if (!getFinalPathName_ || path.empty()) return std::nullopt;
+  // No access asked for: the name is all we read, and a running executable may be locked.
+  UniqueHandle file(CreateFileA(path.c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  std::vector<char> name(MAX_PATH + 1);
+  DWORD length = getFinalPathName_(file.Get(), name.data(), static_cast<DWORD>(name.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= name.size()) {
+    name.resize(length + 1);
+    length = getFinalPathName_(file.Get(), name.data(), static_cast<DWORD>(name.size()),
+                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  if (length == 0 || length >= name.size()) return std::nullopt;
+  return std::string(name.data(), length);
+}
+
+ShutdownBlockReason::ShutdownBlockReason(HWND window, const std::string& reason) {
+  const auto create =
+      BindByName<ShutdownBlockReasonCreateFn>("user32.dll", "ShutdownBlockReasonCreate");
+  destroy_ = BindByName<ShutdownBlockReasonDestroyFn>("user32.dll", "ShutdownBlockReasonDestroy");
+  if (!create || !destroy_ || !window) return;
+  // The reason is asked for in UTF-16; ours is in the ANSI code page.
+  const int length = MultiByteToWideChar(CP_ACP, 0, reason.c_str(), -1, nullptr, 0);
+  if (length <= 0) return;
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, reason.c_str(), -1, wide.data(), length);
+  if (create(window, wide.c_str())) window_ = window;
+}
+
+ShutdownBlockReason::~ShutdownBlockReason() {
+  if (window_) destroy_(window_);
+}
 
 }  // namespace tarn

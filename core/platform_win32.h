@@ -9,6 +9,9 @@
 
 namespace tarn {
 
+using GetFinalPathNameByHandleAFn = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+using ShutdownBlockReasonDestroyFn = BOOL(WINAPI*)(HWND);
+
 class Win32Platform : public Platform {
  public:
   // The application's message dispatch and its "told to terminate" state. Without them this
@@ -21,23 +24,39 @@ class Win32Platform : public Platform {
 
   int32_t RunProcess(const std::string& exePath, const std::optional<std::string>& workFolder,
                      const std::string& params) override;
-  bool RunCommandAndWait(const std::string& commandLine) override;
+  bool RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) override;
   TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override;
-  int32_t KillProcess(int32_t processId) override;
   bool SignalEvent(const std::string& name) override;
-  bool ProcessRunning(int32_t processId) override;
   void Pause(unsigned ms) override;
   void WaitSlice(unsigned ms) override;
   int ShowMessageBox(const std::string& text, const std::string& title,
                      unsigned flags) override;
   void ProcessMessages() override;
   bool Terminated() const override;
+  std::unique_ptr<HeldProcess> HoldProcess(uint32_t processId) override;
+  std::string FullPathName(const std::string& path) override;
+  std::optional<std::string> FinalPathName(const std::string& path) override;
 
  private:
   std::function<void()> processMessages_;
   std::function<bool()> terminated_;
   HWND owner_ = nullptr;
   bool quitTaken_ = false;
+  GetFinalPathNameByHandleAFn getFinalPathName_;  // bound by name: nullptr where missing
+};
+
+// While it lives, Windows names this reason for the window when a log-off or shutdown waits for
+// it ("this app is preventing shutdown" otherwise). Does nothing where the system lacks it.
+class ShutdownBlockReason {
+ public:
+  ShutdownBlockReason(HWND window, const std::string& reason);
+  ~ShutdownBlockReason();
+  ShutdownBlockReason(const ShutdownBlockReason&) = delete;
+  ShutdownBlockReason& operator=(const ShutdownBlockReason&) = delete;
+
+ private:
+  HWND window_ = nullptr;
+  ShutdownBlockReasonDestroyFn destroy_ = nullptr;
 };
 
 }  // namespace tarn

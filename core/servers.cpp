@@ -49,6 +49,14 @@ std::string ServerWorkFolder(const std::string& resolvedPath) {
   return ExtractFileDir(resolvedPath);
 }
 
+std::string DosPathOfFinalName(const std::string& finalName) {
+  const std::string unc = "\\\\?\\UNC\\";
+  const std::string local = "\\\\?\\";
+  if (finalName.rfind(unc, 0) == 0) return "\\\\" + finalName.substr(unc.size());
+  if (finalName.rfind(local, 0) == 0) return finalName.substr(local.size());
+  return finalName;
+}
+
 int32_t FindProcessByPath(const TLpModuleInfoArray& processes, const std::string& path) {
   const std::string wanted = LowerAscii(path);
   for (const auto& p : processes)

@@ -31,6 +31,10 @@ std::string ResolveServerPath(const std::string& appDir, const std::string& exeV
 // including its last backslash.
 std::string ServerWorkFolder(const std::string& resolvedPath);
 
+// The usual form of a path that GetFinalPathNameByHandleA gave: "\\?\C:\x" becomes "C:\x",
+// "\\?\UNC\host\share\x" becomes "\\host\share\x"; any other text is kept as it is.
+std::string DosPathOfFinalName(const std::string& finalName);
+
 // ProcessID of the first entry whose FileName equals path with A..Z folded, or -1.
 int32_t FindProcessByPath(const TLpModuleInfoArray& processes, const std::string& path);
 

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <iterator>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -191,28 +192,40 @@ void TfMain::CreateControls() {
       ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).Transparent().AutoSize());
   FitLink();
 
-  bbApache.OnClick = [this] { bbApacheClick(); };
-  bbMySql.OnClick = [this] { bbMySqlClick(); };
-  bbFtpServ.OnClick = [this] { bbFtpServClick(); };
-  bbLocalhost.OnClick = [this] { bbLocalhostClick(); };
-  bbPhpMyAdmin.OnClick = [this] { bbPhpMyAdminClick(); };
-  bbMySQLClient.OnClick = [this] { bbMySQLClientClick(); };
-  bbExit.OnClick = [this] { mnuExitClick(); };
-  lblQuorvel.OnClick = [this] { lblQuorvelClick(); };
+  bbApache.OnClick = Command(&TfMain::bbApacheClick);
+  bbMySql.OnClick = Command(&TfMain::bbMySqlClick);
+  bbFtpServ.OnClick = Command(&TfMain::bbFtpServClick);
+  bbLocalhost.OnClick = Command(&TfMain::bbLocalhostClick);
+  bbPhpMyAdmin.OnClick = Command(&TfMain::bbPhpMyAdminClick);
+  bbMySQLClient.OnClick = Command(&TfMain::bbMySQLClientClick);
+  bbExit.OnClick = Command(&TfMain::mnuExitClick);
+  lblQuorvel.OnClick = Command(&TfMain::lblQuorvelClick);
   lblQuorvel.OnMouseMove = [this] { lblQuorvelMouseMove(); };
   lblQuorvel.OnMouseLeave = [this] { lblQuorvelMouseLeave(); };
 
   popRestartMenu.Add(kCmdApacheButtonRestart, "Перезапустить",
-                     [this] { mnuApacheRestartClick(); });
+                     Command(&TfMain::mnuApacheRestartClick));
   popRestartMySQL.Add(kCmdMySqlButtonRestart, "Перезапустить",
-                      [this] { mnuMySqlRestartClick(); });
+                      Command(&TfMain::mnuMySqlRestartClick));
   popRestartFtpServ.Add(kCmdFtpServButtonRestart, "Перезапустить",
-                        [this] { mnuFtpServRestartClick(); });
-  bbApache.OnRightClick = [this](POINT at) { popRestartMenu.Popup(at.x, at.y, Handle()); };
-  bbMySql.OnRightClick = [this](POINT at) { popRestartMySQL.Popup(at.x, at.y, Handle()); };
-  bbFtpServ.OnRightClick = [this](POINT at) { popRestartFtpServ.Popup(at.x, at.y, Handle()); };
+                        Command(&TfMain::mnuFtpServRestartClick));
+  bbApache.OnRightClick = [this](POINT at) {
+    if (accepting_) popRestartMenu.Popup(at.x, at.y, Handle());
+  };
+  bbMySql.OnRightClick = [this](POINT at) {
+    if (accepting_) popRestartMySQL.Popup(at.x, at.y, Handle());
+  };
+  bbFtpServ.OnRightClick = [this](POINT at) {
+    if (accepting_) popRestartFtpServ.Popup(at.x, at.y, Handle());
+  };
 
   BuildTrayMenu();
+}
+
+std::function<void()> TfMain::Command(void (TfMain::*handler)()) {
+  return [this, handler] {
+    if (accepting_) (this->*handler)();
+  };
 }
 
 void TfMain::BuildTrayMenu() {
@@ -286,8 +299,9 @@ void TfMain::FormCreate() {
     }
   }
   control_.SetInitHostsEnabled(settings::Read(*settings_, settings::kInitHosts));
-  if (settings::Read(*settings_, settings::kAutoStart)) mnuStartAllClick();
-  control_.DetectServers();
+  // Detected first, so that the automatic start launches no second copy of a server that
+  // runs already (a second MySQL on the same data folder would endanger the data).
+  control_.FirstDetection(settings::Read(*settings_, settings::kAutoStart));
   MySQLClientCommand = settings::Read(*settings_, settings::kMySQLClientCommand);
   const std::string tooltip = control_.ShowStartupState();
   MainTrayIcon.SetHint(tooltip);
@@ -323,8 +337,7 @@ void TfMain::StartupFinished() {
 void TfMain::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  accepting_ = false;
-  MainTrayIcon.Menu = nullptr;
+  BeginExit();
   MainTimer.SetEnabled(false);
   ui::RunHandler([this] { MainTimerTimer(); });
   ui::RunHandler([this] { FormDestroy(); });
@@ -342,11 +355,21 @@ void TfMain::FormCloseQuery(bool& canClose) {
                                                 "Подтверждение",
                                                 tarn::kMbIconQuestion | tarn::kMbYesNo);
     canClose = answer == tarn::kIdYes;
-    if (!canClose) ExitRequested = false;
+    if (canClose)
+      BeginExit();
+    else
+      ExitRequested = false;
     return;
   }
   ExitRequested = false;
   canClose = true;
+  BeginExit();
+}
+
+void TfMain::BeginExit() {
+  accepting_ = false;
+  MainTrayIcon.Menu = nullptr;
+  control_.BeginExit();
 }
 
 void TfMain::FormDestroy() {
@@ -360,7 +383,15 @@ void TfMain::FormDestroy() {
       form.settings_.reset();
     }
   } release{*this};
-  if (settings::Read(*settings_, settings::kAutoStop)) mnuStopAllClick();
+  // The automatic stop of all servers; the user's commands are closed by now.
+  if (settings::Read(*settings_, settings::kAutoStop)) {
+    // Windows waits only a few seconds for a log-off without asking; while the servers shut
+    // down it shows the user why.
+    std::optional<tarn::ShutdownBlockReason> reason;
+    if (endingSession_ && (ApacheRunning() || MySqlRunning() || FtpServRunning()))
+      reason.emplace(Handle(), "Остановка серверов Tarnwick...");
+    control_.StopAll();
+  }
   settings::Write(*settings_, settings::kMainWindowLeft, Left());
   settings::Write(*settings_, settings::kMainWindowTop, Top());
   if (fToolbar) {
@@ -383,6 +414,7 @@ void TfMain::FormCommand(WORD id) {
 // Windows is logging off or shutting down: the query before it is answered yes without a
 // question, and the normal shutdown runs now.
 void TfMain::FormEndSession() {
+  endingSession_ = true;
   Shutdown();
   if (auto* app = ui::Application::Current()) app->Terminate();
 }
@@ -427,6 +459,7 @@ void TfMain::ShowCombined(const tarn::CombinedState& state, tarn::CombinedTarget
 
 // The buttons differ on MainTimer on purpose: Apache's enables it, MySQL's pauses it, FTP's not.
 void TfMain::bbApacheClick() {
+  if (!ServerCommandOpen()) return;
   if (ApacheRunning())
     StopApache();
   else
@@ -436,6 +469,7 @@ void TfMain::bbApacheClick() {
 }
 
 void TfMain::bbMySqlClick() {
+  if (!ServerCommandOpen()) return;
   MainTimer.SetEnabled(false);
   if (MySqlRunning())
     StopMySql();
@@ -446,6 +480,7 @@ void TfMain::bbMySqlClick() {
 }
 
 void TfMain::bbFtpServClick() {
+  if (!ServerCommandOpen()) return;
   if (FtpServRunning())
     StopFtpServ();
   else
@@ -454,31 +489,37 @@ void TfMain::bbFtpServClick() {
 }
 
 void TfMain::mnuApacheStartClick() {
+  if (!ServerCommandOpen()) return;
   if (!ApacheRunning()) StartApache();
   ShowApacheState();
 }
 
 void TfMain::mnuApacheStopClick() {
+  if (!ServerCommandOpen()) return;
   if (ApacheRunning()) StopApache();
   ShowApacheState();
 }
 
 void TfMain::mnuMySqlStartClick() {
+  if (!ServerCommandOpen()) return;
   if (!MySqlRunning()) StartMySql();
   ShowMySqlState();
 }
 
 void TfMain::mnuMySqlStopClick() {
+  if (!ServerCommandOpen()) return;
   if (MySqlRunning()) StopMySql();
   ShowMySqlState();
 }
 
 void TfMain::mnuFtpServStartClick() {
+  if (!ServerCommandOpen()) return;
   if (!FtpServRunning()) StartFtpServ();
   ShowFtpServState();
 }
 
 void TfMain::mnuFtpServStopClick() {
+  if (!ServerCommandOpen()) return;
   if (FtpServRunning()) StopFtpServ();
   ShowFtpServState();
 }
@@ -498,7 +539,9 @@ void TfMain::bbLocalhostClick() {
   if (Require(ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/");
 }
 
-void TfMain::mnuLocalhostClick() { bbLocalhostClick(); }
+void TfMain::mnuLocalhostClick() {
+  if (accepting_) bbLocalhostClick();
+}
 
 void TfMain::bbPhpMyAdminClick() {
   if (Require(ApacheRunning() && MySqlRunning(), kRefuseApacheMySql))
@@ -520,6 +563,7 @@ void TfMain::bbMySQLClientClick() {
 }
 
 void TfMain::mnuFolderTarnpanelClick() {
+  if (!accepting_) return;
   const std::string command = tarn::ReplaceAll(HomeFolderCommand, "%1", appDir_);
   WinExec(command.c_str(), SW_SHOWNORMAL);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,16 +54,22 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void bbFtpServClick();
   void mnuApacheStartClick();
   void mnuApacheStopClick();
-  void mnuApacheRestartClick() { control_.Restart(tarn::ServerId::Apache); }
+  void mnuApacheRestartClick() {
+    if (ServerCommandOpen()) control_.Restart(tarn::ServerId::Apache);
+  }
   void mnuMySqlStartClick();
   void mnuMySqlStopClick();
-  void mnuMySqlRestartClick() { control_.Restart(tarn::ServerId::MySql); }
+  void mnuMySqlRestartClick() {
+    if (ServerCommandOpen()) control_.Restart(tarn::ServerId::MySql);
+  }
   void mnuFtpServStartClick();
   void mnuFtpServStopClick();
-  void mnuFtpServRestartClick() { control_.Restart(tarn::ServerId::FtpServ); }
-  void mnuStartAllClick() { control_.StartAll(); }
-  void mnuStopAllClick() { control_.StopAll(); }
-  void mnuRestartAllClick() { control_.RestartAll(); }
+  void mnuFtpServRestartClick() {
+    if (ServerCommandOpen()) control_.Restart(tarn::ServerId::FtpServ);
+  }
+  void mnuStartAllClick() { if (ServerCommandOpen()) control_.StartAll(); }
+  void mnuStopAllClick() { if (ServerCommandOpen()) control_.StopAll(); }
+  void mnuRestartAllClick() { if (ServerCommandOpen()) control_.RestartAll(); }
   void MainTimerTimer();
 
   // The single-server operations and show-state calls the commands are made of.
@@ -121,6 +128,13 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void BuildTrayMenu();
   // The tray tooltip's three lines from the running flags as they stand.
   void ShowTrayTooltip();
+  // A handler bound to a button or menu item: ignored from the confirmed exit on, so that no
+  // click during the exit's stop starts anything.
+  std::function<void()> Command(void (TfMain::*handler)());
+  // Server commands are refused also while another server operation runs.
+  bool ServerCommandOpen() const { return accepting_ && !control_.Busy(); }
+  // The exit is confirmed: every window goes inert and nothing is launched any more.
+  void BeginExit();
   void ShowAndActivate();
   // Refuses with the error box unless the servers it needs run.
   bool Require(bool running, const char* refusal);
@@ -135,6 +149,7 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   std::unique_ptr<tarn::ProfileFile> settings_;
   bool accepting_ = false;   // tray and menu commands: from the end of start-up to shutdown
   bool shutDown_ = false;
+  bool endingSession_ = false;  // Windows is logging off or shutting down
   bool centreOnShow_ = false;
 
   // Pictures.

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/platform_win32.h"
+#include "core/text.h"
 #include "support/driver.h"
+#include "support/mapped_drive.h"
 #include "panel/commands.h"
 #include "support/panel_run.h"
 #include "support/test_env.h"
@@ -397,6 +402,136 @@ INSTANTIATE_TEST_SUITE_P(Panel, HiddenStartTest,
                          [](const testing::TestParamInfo<HiddenCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// --- the right processes ---
+
+// The panel started through a drive letter for the bundle's folder (as from a subst or a mapped
+// network drive), through Wine's Unix root, or from the folder itself: it finds a MySQL started by hand, starts Apache
+// once, keeps both shown as running, and stops both. Wine reports a process's image by the
+// path it was started from (Windows by the real place, which the native tests cover), and
+// keeps a mapped letter in the final path too: there MySQL is started by hand through the same
+// letter. Through the Unix root the final path is the C: folder: there MySQL is started from
+// the folder, and only the final path finds it.
+enum class Via { Folder, MappedDrive, UnixRoot };
+struct DriveCase {
+  const char* name;
+  Via via;
+};
+
+void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelDriveTest : public PanelTest, public testing::WithParamInterface<DriveCase> {};
+
+TEST_P(PanelDriveTest, FindsShowsAndStopsItsServers) {
+  std::string bundleDir = run.Bundle().Dir();
+  bundleDir.pop_back();  // the folder, without its last backslash
+  std::unique_ptr<MappedDrive> drive;
+  std::string from = run.Bundle().Dir();
+  if (GetParam().via == Via::MappedDrive) {
+    drive = std::make_unique<MappedDrive>(bundleDir, "tarnpanel.exe");
+    ASSERT_TRUE(drive->Ready()) << "no drive letter for " << bundleDir;
+    from = drive->Root();
+  } else if (GetParam().via == Via::UnixRoot) {
+    from = ThroughUnixRoot(run.Bundle().Dir());
+    if (from.empty()) GTEST_SKIP() << "not under Wine";
+  }
+  const std::string handFrom = GetParam().via == Via::UnixRoot ? run.Bundle().Dir() : from;
+  TestProcess byHand(handFrom + kMySqlExe);
+  ASSERT_TRUE(byHand.Started());
+  const auto finalName = Win32Platform().FinalPathName(from + kMySqlExe);
+  std::cout << "final path of " << from << kMySqlExe << ": " << finalName.value_or("(none)")
+            << std::endl;
+  run.WriteConfig(kQuiet);
+  run.Start(from);
+  ASSERT_NE(run.Main(), nullptr);
+  ASSERT_TRUE(run.WaitShown());
+  EXPECT_TRUE(WaitStatus(kMySqlRow, kRunning)) << "MySQL started by hand was not found";
+
+  ASSERT_TRUE(Click(Button(kApacheRow), 20000));
+  EXPECT_EQ(Status(kApacheRow), kRunning);
+  // A few polls later both are still found.
+  Sleep(2500);
+  EXPECT_EQ(Status(kApacheRow), kRunning);
+  EXPECT_EQ(Status(kMySqlRow), kRunning);
+  const auto apacheStarts = RecordsOf(run.Bundle().ReadLog(), "start");
+  size_t apaches = 0;
+  for (const StandinRecord& r : apacheStarts)
+    if (_stricmp(ExtractExeName(r.exe).c_str(), "httpd.exe") == 0) {
+      ++apaches;
+      // What the system reports as the image of a server launched through the letter.
+      std::cout << "Apache launched from " << from << " runs as " << r.exe << std::endl;
+    }
+  EXPECT_EQ(apaches, 1u);
+
+  ASSERT_TRUE(Click(Button(kApacheRow), 20000));
+  ASSERT_TRUE(Click(Button(kMySqlRow), 20000));
+  EXPECT_EQ(Status(kApacheRow), kStopped);
+  EXPECT_EQ(Status(kMySqlRow), kStopped);
+  EXPECT_TRUE(byHand.WaitExit(5000)) << "MySQL was not stopped";
+  size_t cleanExits = 0;
+  for (const StandinRecord& r : RecordsOf(run.Bundle().ReadLog(), "clean-exit"))
+    if (_stricmp(ExtractExeName(r.exe).c_str(), "mysqld.exe") == 0 ||
+        _stricmp(ExtractExeName(r.exe).c_str(), "httpd.exe") == 0)
+      ++cleanExits;
+  EXPECT_EQ(cleanExits, 2u);
+  run.Program().Stop(1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, PanelDriveTest,
+                         testing::Values(DriveCase{"FromTheFolder", Via::Folder},
+                                         DriveCase{"FromAMappedDrive", Via::MappedDrive},
+                                         DriveCase{"FromItsUnixRootPath", Via::UnixRoot}),
+                         [](const testing::TestParamInfo<DriveCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(PanelTest, AutoStartLeavesAHandStartedMySqlAlone) {
+  TestProcess byHand(run.Bundle().Path(kMySqlExe));
+  ASSERT_TRUE(byHand.Started());
+  ASSERT_TRUE(WaitUntil([&] { return Records("start", kMySqlExe).size() == 1; }, 20000));
+  StartShown(std::string(kQuiet) + "AutoStart=1\r\n");
+  EXPECT_EQ(Records("start", kMySqlExe).size(), 1u) << "a second MySQL was started";
+  EXPECT_EQ(Records("start", kApacheExe).size(), 1u);
+  EXPECT_EQ(Records("start", kFtpServExe).size(), 1u);
+  EXPECT_EQ(Status(kMySqlRow), kRunning);
+}
+
+// MySQL ignores its event, so the exit's stop waits its full time while it dispatches messages;
+// a click on Apache's button and the tray's "start all" then start nothing.
+TEST_F(PanelTest, CommandsDuringTheExitsStopLaunchNothing) {
+  run.Bundle().SetStandinOptions(kMySqlExe, {"ignore-event=1"});
+  StartShown(std::string(kQuiet) + "CloseQuery=0\r\nAutoStop=1\r\n");
+  ASSERT_TRUE(Click(Button(kMySqlRow), 20000));
+  ASSERT_EQ(Status(kMySqlRow), kRunning);
+  HWND apache = Button(kApacheRow);
+  ASSERT_NE(apache, nullptr);
+
+  run.Command(panel::kCmdExit);
+  Sleep(1500);  // the stop waits for MySQL now
+  ASSERT_TRUE(run.Program().Running());
+  ClickAsync(apache);
+  run.Command(panel::kCmdStartAll);
+  run.Command(panel::kCmdApacheStart);
+  ASSERT_TRUE(run.Program().WaitForExit(30000));
+  EXPECT_TRUE(Records("start", kApacheExe).empty()) << "Apache was launched during the exit";
+  EXPECT_TRUE(Records("start", kFtpServExe).empty()) << "the FTP server was launched";
+  EXPECT_EQ(Records("start", kMySqlExe).size(), 1u);
+}
+
+// With AutoStop on, the restore hook that the exit's stop of Apache runs is not cut: a hook of
+// two seconds logs its own end.
+TEST_F(PanelTest, RestoreHookAtExitRunsToItsEnd) {
+  StartShown(std::string(kQuiet) + "CloseQuery=0\r\nAutoStop=1\r\n" +
+             "[Tools]\r\nRestoreCommand=php\\php.exe --standin-exit= --standin-wait=2000\r\n");
+  ASSERT_TRUE(Click(Button(kApacheRow), 20000));
+  ASSERT_EQ(Status(kApacheRow), kRunning);
+  ASSERT_TRUE(Records("timed-exit", kPhpExe).empty());
+
+  run.Command(panel::kCmdExit);
+  ASSERT_TRUE(run.Program().WaitForExit(30000));
+  EXPECT_EQ(Records("timed-exit", kPhpExe).size(), 1u) << "the restore hook was cut";
+  EXPECT_EQ(Records("clean-exit", kApacheExe).size(), 1u);
+}
 
 }  // namespace
 }  // namespace tarn::test

@@ -11,6 +11,7 @@
 
 #include "core/project.h"
 #include "support/driver.h"
+#include "support/mapped_drive.h"
 #include "support/test_env.h"
 
 namespace {
@@ -328,82 +329,6 @@ TEST_F(RaveltoTest, WindowsStyleWritesDoubledBackslashes) {
 }
 
 // --- a bundle reached through a drive letter ---------------------------------------------------
-
-// A drive letter for a folder, as subst or a mapped network drive gives one. Wine takes its
-// drives from the links in the prefix's dosdevices folder, so there the link is made (and
-// removed) by the system's own ln and rm; on Windows DefineDosDevice does it.
-class MappedDrive {
- public:
-  // Ready once probe, a file inside the folder, is seen through the drive.
-  MappedDrive(const std::string& folder, const std::string& probe) : probe_(probe) {
-    const DWORD used = GetLogicalDrives();
-    for (char letter = 'S'; letter <= 'Y' && !letter_; ++letter)
-      if (!(used & (1u << (letter - 'A')))) letter_ = letter;
-    if (!letter_) return;
-    using UnixName = char*(CDECL*)(const WCHAR*);
-    const auto unixName = reinterpret_cast<UnixName>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-    if (!unixName) {
-      defined_ = DefineDosDeviceA(0, Drive().c_str(), folder.c_str()) != 0;
-    } else {
-      const std::string target = UnixPath(unixName, folder);
-      const std::string cDrive = UnixPath(unixName, "C:\\");  // .../dosdevices/c:/
-      const size_t at = cDrive.rfind("/c:");
-      if (target.empty() || at == std::string::npos) return;
-      link_ = cDrive.substr(0, at + 1) + static_cast<char>(letter_ - 'A' + 'a') + ":";
-      RunUnix("Z:\\bin\\ln", "ln -s \"" + target + "\" \"" + link_ + "\"");
-    }
-    ready_ = WaitUntil([&] { return Seen(); }, 10000);
-  }
-
-  ~MappedDrive() {
-    if (defined_) DefineDosDeviceA(DDD_REMOVE_DEFINITION, Drive().c_str(), nullptr);
-    if (link_.empty()) return;
-    RunUnix("Z:\\bin\\rm", "rm -f \"" + link_ + "\"");
-    WaitUntil([&] { return !Seen(); }, 10000);
-  }
-
-  MappedDrive(const MappedDrive&) = delete;
-  MappedDrive& operator=(const MappedDrive&) = delete;
-
-  bool Ready() const { return ready_; }
-  std::string Drive() const { return std::string(1, letter_) + ":"; }
-  std::string Root() const { return Drive() + "\\"; }
-
- private:
-  template <typename UnixName>
-  static std::string UnixPath(UnixName unixName, const std::string& path) {
-    std::wstring wide(path.begin(), path.end());  // ASCII paths only
-    char* name = unixName(wide.c_str());
-    if (!name) return std::string();
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-  }
-
-  // Wine runs a Unix program that CreateProcess is given; its process handle cannot be waited
-  // for, so the callers wait for the drive to come or go instead.
-  static void RunUnix(const std::string& program, std::string commandLine) {
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                       nullptr, &si, &pi)) {
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
-  }
-
-  bool Seen() const {
-    return GetFileAttributesA((Root() + probe_).c_str()) != INVALID_FILE_ATTRIBUTES;
-  }
-
-  std::string probe_;
-  char letter_ = 0;
-  bool defined_ = false;  // by DefineDosDevice
-  std::string link_;      // in Wine's dosdevices folder
-  bool ready_ = false;
-};
 
 std::string ReadFixture(const std::string& name) {
   char source[MAX_PATH] = {};

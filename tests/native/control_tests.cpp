@@ -33,8 +33,10 @@ const std::string kMySqlFailed = "box Не удалось запустить MyS
 struct Machine {
   FakePlatform platform;
   FakeDisplay display{platform};
-  ServerControl control{platform, kDir};
-  Machine() { control.SetDisplay(&display); }
+  ServerControl control;
+  explicit Machine(const std::string& appDir = kDir) : control(platform, appDir) {
+    control.SetDisplay(&display);
+  }
 
   // The processes run and a poll has seen them, as between two ticks of the panel.
   void Polled(std::vector<Process> running) {
@@ -108,7 +110,8 @@ const Scenario kScenarios[] = {
        c.RestoreHosts();
        c.Restart(ServerId::Apache);  // stopped by now: only shows its state
      },
-     {"table", "signal ap30_shutdown", "kill 30", "table", kLaunchApache, kApacheFailed,
+     {"table", "hold 30", "signal ap30_shutdown", "kill 30", "table", kLaunchApache,
+      kApacheFailed,
       "pause 500", "table", "look Apache отключен", "pause 500"},
      {false, false, false},
      {-1, -1, -1}},
@@ -128,7 +131,7 @@ const Scenario kScenarios[] = {
      [](Machine& m) { m.Polled({{20, kMysqld, "MySQLShutdown20", 1}}); },
      [](ServerControl& c) { c.RestartAll(); },
      {kInit, kLaunchApache, "pause 500", "table",                                  //
-      "table", "signal MySQLShutdown20", "slice 100", "table", "pause 500",        //
+      "table", "hold 20", "signal MySQLShutdown20", "slice 100", "table", "pause 500",  //
       kLaunchMySql, "table",                                                       //
       kLaunchFtp, "table"},
      {true, true, true},
@@ -156,9 +159,9 @@ const Scenario kScenarios[] = {
        m.Polled({{40, kFtpd}, {30, kHttpd, "ap30_shutdown"}, {20, kMysqld, "MySQLShutdown20"}});
      },
      [](ServerControl& c) { c.StopAll(); },
-     {kRestore, "table", "signal ap30_shutdown", "table",  //
-      "table", "signal MySQLShutdown20", "table",          //
-      "table", "kill 40", "table"},
+     {kRestore, "table", "hold 30", "signal ap30_shutdown", "table",  //
+      "table", "hold 20", "signal MySQLShutdown20", "table",          //
+      "table", "hold 40", "kill 40", "table"},
      {false, false, false},
      {30, 20, 40}},
     {"RestartOfStoppedServerLaunchesNothingButShowsAndPauses",
@@ -170,7 +173,7 @@ const Scenario kScenarios[] = {
     {"RestartOfRunningApacheStopsPausesStartsAndShows",
      [](Machine& m) { m.Polled({{30, kHttpd}}); },
      [](ServerControl& c) { c.Restart(ServerId::Apache); },
-     {kRestore, "table", "signal ap30_shutdown", "kill 30", "table", "pause 500",  //
+     {kRestore, "table", "hold 30", "signal ap30_shutdown", "kill 30", "table", "pause 500",  //
       kInit, kLaunchApache, "pause 500", "table",                                  //
       "look Apache работает", "pause 500"},
      {true, false, false},
@@ -182,46 +185,50 @@ const Scenario kScenarios[] = {
        m.Polled({{30, kHttpd}, {5, "C:\\Windows\\explorer.exe"}, {31, "c:\\B\\APACHE\\bin\\HTTPD.EXE"}});
      },
      [](ServerControl& c) { c.Stop(ServerId::Apache); },
-     {kRestore, "table", "signal ap30_shutdown", "signal ap31_shutdown", "kill 30", "kill 31",
-      "table"},
+     {kRestore, "table", "hold 30", "hold 31", "signal ap30_shutdown", "signal ap31_shutdown",
+      "kill 30", "kill 31", "table"},
      {false, false, false},
      {30, -1, -1}},
     {"StopApacheThroughItsEventLetsTheParentEndTheChild",
      [](Machine& m) { m.Polled({{30, kHttpd, "ap30_shutdown", 2}, {31, kHttpd, "", 0, 30}}); },
      [](ServerControl& c) { c.Stop(ServerId::Apache); },
-     Seq({{kRestore, "table", "signal ap30_shutdown", "signal ap31_shutdown"}, Slices(2),
+     Seq({{kRestore, "table", "hold 30", "hold 31", "signal ap30_shutdown",
+          "signal ap31_shutdown"},
+          Slices(2),
           {"table"}}),
      {false, false, false},
      {30, -1, -1}},
     {"ApacheIgnoringItsEventIsKilledWithItsChildAfterTheTimeout",
      [](Machine& m) { m.Polled({{30, kHttpd, "ap30_shutdown", -1}, {31, kHttpd, "", 0, 30}}); },
      [](ServerControl& c) { c.Stop(ServerId::Apache); },
-     Seq({{kRestore, "table", "signal ap30_shutdown", "signal ap31_shutdown"}, Slices(100),
+     Seq({{kRestore, "table", "hold 30", "hold 31", "signal ap30_shutdown",
+          "signal ap31_shutdown"},
+          Slices(100),
           {"kill 30", "kill 31", "table"}}),
      {false, false, false},
      {30, -1, -1}},
     {"MySqlStopEndsThroughItsEventWithoutKill",
      [](Machine& m) { m.Polled({{20, kMysqld, "MySQLShutdown20", 3}}); },
      [](ServerControl& c) { c.Stop(ServerId::MySql); },
-     Seq({{"table", "signal MySQLShutdown20"}, Slices(3), {"table"}}),
+     Seq({{"table", "hold 20", "signal MySQLShutdown20"}, Slices(3), {"table"}}),
      {false, false, false},
      {-1, 20, -1}},
     {"MySqlIgnoringItsEventIsKilledAfterTenSeconds",
      [](Machine& m) { m.Polled({{20, kMysqld, "MySQLShutdown20", -1}}); },
      [](ServerControl& c) { c.Stop(ServerId::MySql); },
-     Seq({{"table", "signal MySQLShutdown20"}, Slices(100), {"kill 20", "table"}}),
+     Seq({{"table", "hold 20", "signal MySQLShutdown20"}, Slices(100), {"kill 20", "table"}}),
      {false, false, false},
      {-1, 20, -1}},
     {"MySqlWithoutEventIsKilledAtOnce",
      [](Machine& m) { m.Polled({{20, kMysqld}}); },
      [](ServerControl& c) { c.Stop(ServerId::MySql); },
-     {"table", "signal MySQLShutdown20", "kill 20", "table"},
+     {"table", "hold 20", "signal MySQLShutdown20", "kill 20", "table"},
      {false, false, false},
      {-1, 20, -1}},
     {"FtpServerIsKilledWithoutEvent",
      [](Machine& m) { m.Polled({{40, kFtpd}}); },
      [](ServerControl& c) { c.Stop(ServerId::FtpServ); },
-     {"table", "kill 40", "table"},
+     {"table", "hold 40", "kill 40", "table"},
      {false, false, false},
      {-1, -1, 40}},
     {"FailedTerminationLeavesTheFlag",
@@ -230,7 +237,7 @@ const Scenario kScenarios[] = {
        m.platform.killFailures[20] = 5;
      },
      [](ServerControl& c) { c.Stop(ServerId::MySql); },
-     {"table", "signal MySQLShutdown20", "kill 20", "table"},
+     {"table", "hold 20", "signal MySQLShutdown20", "kill 20", "table"},
      {false, true, false},
      {-1, 20, -1}},
     {"StopOfAServerThatIsNotListedLeavesItsFlag",
@@ -255,7 +262,8 @@ const Scenario kScenarios[] = {
       "table", "look Apache работает", "menu Apache on", "look MySQL отключен", "menu MySQL off",
       "look SlimFTP отключен", "menu SlimFTP off", "combined start=1 stop=1 restart=1 toolbar",
       // and the stop goes on with a table of its own
-      "table", "signal ap30_shutdown", "signal ap31_shutdown", "kill 30", "kill 31", "table"},
+      "table", "hold 30", "hold 31", "signal ap30_shutdown", "signal ap31_shutdown", "kill 30",
+      "kill 31", "table"},
      {false, false, false},
      {30, -1, -1}},
     {"PollNestedInTheErrorBoxIsOverruledByTheFailedStart",
@@ -274,7 +282,8 @@ const Scenario kScenarios[] = {
        m.platform.Nested("slice 100", [&m] { m.control.Poll(); }, 1);
      },
      [](ServerControl& c) { c.Stop(ServerId::MySql); },
-     Seq({{"table", "signal MySQLShutdown20", "slice 100", "table", "look Apache отключен",
+     Seq({{"table", "hold 20", "signal MySQLShutdown20", "slice 100", "table",
+           "look Apache отключен",
            "menu Apache off", "look MySQL работает", "menu MySQL on", "look SlimFTP отключен",
            "menu SlimFTP off", "combined start=1 stop=1 restart=1 toolbar"},
           Slices(2),
@@ -287,22 +296,110 @@ const Scenario kScenarios[] = {
        m.platform.Nested("slice 100", [&m] { m.control.Poll(); }, 2);
      },
      [](ServerControl& c) { c.Stop(ServerId::MySql); },
-     Seq({{"table", "signal MySQLShutdown20"}, Slices(2), kPollAllStopped, {"table"}}),
+     Seq({{"table", "hold 20", "signal MySQLShutdown20"}, Slices(2), kPollAllStopped,
+          {"table"}}),
      {false, false, false},
      {-1, -1, -1}},
-    {"StopNestedInTheStopWaitEndsTheSameServerOnce",
+
+    // A command that comes while an operation runs is ignored; polls still run.
+    {"StopNestedInTheStopWaitIsIgnored",
      [](Machine& m) {
        m.Polled({{20, kMysqld, "MySQLShutdown20", -1}});
        m.platform.Nested("slice 100", [&m] { m.control.Stop(ServerId::MySql); }, 1);
      },
      [](ServerControl& c) { c.Stop(ServerId::MySql); },
-     // The inner stop finds the process still there and waits its own time-out; the outer one
-     // then finds it gone and kills nothing.
-     Seq({{"table", "signal MySQLShutdown20", "slice 100", "table", "signal MySQLShutdown20"},
-          Slices(100),
-          {"kill 20", "table"},
-          {"table"}}),
+     Seq({{"table", "hold 20", "signal MySQLShutdown20"}, Slices(100), {"kill 20", "table"}}),
      {false, false, false},
+     {-1, 20, -1}},
+    {"SecondStartDuringTheInitHookLaunchesNoSecondApache",
+     [](Machine& m) {
+       m.platform.Nested(kInit, [&m] {
+         m.control.Start(ServerId::Apache);
+         m.control.Restart(ServerId::Apache);
+         m.control.StartAll();
+         m.control.RestartAll();
+         m.control.StopAll();
+         m.control.Stop(ServerId::MySql);
+       });
+     },
+     [](ServerControl& c) { c.Start(ServerId::Apache); },
+     {kInit, kLaunchApache, "pause 500", "table"},
+     {true, false, false},
+     {100, -1, -1}},
+    {"CommandsInTheErrorBoxAreIgnoredButThePollRuns",
+     [](Machine& m) {
+       m.platform.launches = {{-1}};
+       m.platform.Nested(kMySqlFailed, [&m] {
+         m.control.Start(ServerId::MySql);
+         m.control.Poll();
+       });
+     },
+     [](ServerControl& c) { c.Start(ServerId::MySql); },
+     Seq({{kLaunchMySql, kMySqlFailed}, kPollAllStopped, {"table"}}),
+     {false, false, false},
+     {-1, -1, -1}},
+
+    // Terminations reach only the processes that were found.
+    {"IdReusedDuringTheStopWaitIsNotTerminated",
+     [](Machine& m) {
+       m.Polled({{20, kMysqld, "MySQLShutdown20", -1}});
+       m.platform.Nested(
+           "slice 100",
+           [&m] {
+             // MySQL ends without its event, and a stranger is given its id.
+             m.platform.processes = {{20, "C:\\Tools\\backup.exe"}};
+           },
+           3);
+     },
+     [](ServerControl& c) { c.Stop(ServerId::MySql); },
+     Seq({{"table", "hold 20", "signal MySQLShutdown20"}, Slices(3), {"table"}}),
+     {false, false, false},
+     {-1, 20, -1}},
+
+    // The exit: nothing is launched once it has begun, stops still run.
+    {"ExitBeganDuringTheInitHookLaunchesNothingAndRestoresTheHosts",
+     [](Machine& m) { m.platform.Nested(kInit, [&m] { m.control.BeginExit(); }); },
+     [](ServerControl& c) { c.StartAll(); },
+     {kInit, kRestore},
+     {false, false, false},
+     {-1, -1, -1}},
+    {"ExitBeganDuringARestartStopsButStartsNothing",
+     [](Machine& m) {
+       m.Polled({{20, kMysqld, "MySQLShutdown20", 1}});
+       m.platform.Nested("slice 100", [&m] { m.control.BeginExit(); });
+     },
+     [](ServerControl& c) { c.Restart(ServerId::MySql); },
+     {"table", "hold 20", "signal MySQLShutdown20", "slice 100", "table", "pause 500",
+      "look MySQL отключен", "pause 500"},
+     {false, false, false},
+     {-1, 20, -1}},
+    {"AfterTheExitBeganStartsAreIgnoredAndStopAllStops",
+     [](Machine& m) {
+       m.Polled({{20, kMysqld, "MySQLShutdown20"}});
+       m.control.BeginExit();
+     },
+     [](ServerControl& c) {
+       c.Start(ServerId::Apache);
+       c.StartAll();
+       c.RestartAll();
+       c.StopAll();
+     },
+     {"table", "hold 20", "signal MySQLShutdown20", "table"},
+     {false, false, false},
+     {-1, 20, -1}},
+
+    // Start-up: the first detection comes before the automatic start.
+    {"AutoStartLeavesAServerThatAlreadyRunsAlone",
+     [](Machine& m) { m.platform.processes = {{20, kMysqld}}; },
+     [](ServerControl& c) { c.FirstDetection(true); },
+     {"table", kInit, kLaunchApache, "pause 500", "table", kLaunchFtp, "table"},
+     {true, true, true},
+     {100, 20, 101}},
+    {"FirstDetectionWithoutAutoStartOnlyLooks",
+     [](Machine& m) { m.platform.processes = {{20, kMysqld}}; },
+     [](ServerControl& c) { c.FirstDetection(false); },
+     {"table"},
+     {false, true, false},
      {-1, 20, -1}},
 
     // The status poll and the show-state operations.
@@ -415,6 +512,116 @@ TEST(ControlSettings, HookCommandsAreReadAtEachUseAndExecutablesOnce) {
   EXPECT_EQ(kMysqld, m.control.ServerPath(ServerId::MySql));  // missing key: the default
   // The table reads paths only for the file names of the three executables as they were read.
   EXPECT_EQ(Lines({"httpd.exe", "mysqld.exe", "ftpd.exe"}), Lines(m.platform.lastExeNames));
+}
+
+// A bundle on a substituted or a mapped drive: the system reports the images of its servers
+// by the real place, the panel knows them by the letter it was started from.
+struct DriveCase {
+  const char* name;
+  const char* letter;
+  const char* place;
+};
+
+void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
+
+class DriveScenario : public ::testing::TestWithParam<DriveCase> {};
+
+TEST_P(DriveScenario, ServersAreFoundStartedOnceAndStopped) {
+  const DriveCase& c = GetParam();
+  Machine m(std::string(c.letter) + "\\b\\");
+  m.platform.drives[c.letter] = c.place;
+  m.control.ReadExecutables();
+  const std::string realHttpd = std::string(c.place) + "\\b\\apache\\bin\\httpd.exe";
+  EXPECT_EQ(realHttpd, m.control.FinalServerPath(ServerId::Apache));
+  EXPECT_EQ(std::string(c.letter) + "\\b\\apache\\bin\\httpd.exe",
+            m.control.ServerPath(ServerId::Apache));
+
+  // Apache, started by an earlier run, is listed by its real place only.
+  m.platform.processes = {{30, realHttpd}};
+  m.control.FirstDetection(true);
+  EXPECT_TRUE(m.control.IsRunning(ServerId::Apache));
+  EXPECT_EQ(30, m.control.ProcessId(ServerId::Apache));
+  const std::vector<std::string> started = {
+      "table",
+      std::string("launch ") + c.letter + "\\b\\mysql\\bin\\mysqld.exe args[ --standalone]",
+      "table",
+      std::string("launch ") + c.letter + "\\b\\ftpserv\\SlimFTPd.exe dir[" + c.letter +
+          "\\b\\ftpserv\\]",
+      "table"};
+  EXPECT_EQ(Lines(started), Lines(m.platform.calls));
+
+  // The servers it launched are found too, and every one is stopped.
+  m.control.Poll();
+  for (ServerId id : kAllServers) EXPECT_TRUE(m.control.IsRunning(id)) << Info(id).shownAs;
+  m.platform.calls.clear();
+  m.control.StopAll();
+  EXPECT_TRUE(m.platform.processes.empty()) << Lines(m.platform.calls);
+  for (ServerId id : kAllServers) EXPECT_FALSE(m.control.IsRunning(id)) << Info(id).shownAs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DriveScenario,
+                         ::testing::Values(DriveCase{"Substituted", "S:", "C:\\real"},
+                                           DriveCase{"MappedNetwork", "Z:",
+                                                     "\\\\host\\share\\web"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Missing when the paths are read: its final path is taken after its first launch.
+TEST(ControlPaths, MissingExecutableGetsItsFinalPathAfterItsFirstLaunch) {
+  Machine m("S:\\b\\");
+  m.platform.drives["S:"] = "C:\\real";
+  m.platform.missingFiles = {"S:\\b\\mysql\\bin\\mysqld.exe"};
+  m.control.ReadExecutables();
+  EXPECT_EQ("", m.control.FinalServerPath(ServerId::MySql));
+
+  m.platform.missingFiles.clear();  // unpacked meanwhile
+  m.control.Start(ServerId::MySql);
+  EXPECT_EQ("C:\\real\\b\\mysql\\bin\\mysqld.exe", m.control.FinalServerPath(ServerId::MySql));
+  m.control.DetectServers();
+  EXPECT_TRUE(m.control.IsRunning(ServerId::MySql));
+  EXPECT_EQ(100, m.control.ProcessId(ServerId::MySql));
+}
+
+TEST(ControlPaths, FinalNamesBecomeTheirUsualForms) {
+  EXPECT_EQ("C:\\a\\b.exe", DosPathOfFinalName("\\\\?\\C:\\a\\b.exe"));
+  EXPECT_EQ("\\\\host\\share\\b.exe", DosPathOfFinalName("\\\\?\\UNC\\host\\share\\b.exe"));
+  EXPECT_EQ("C:\\a\\b.exe", DosPathOfFinalName("C:\\a\\b.exe"));
+}
+
+// Slashes, "." and ".." and doubled backslashes in [Files] name the one file that is
+// launched, found and stopped.
+TEST(ControlPaths, StoredValuesAreTakenInTheirFullForm) {
+  test::TempDir dir;
+  dir.Write("config.ini",
+            "[Files]\r\nApacheExe=apache/bin/httpd.exe\r\n"
+            "MySQLExe=.\\mysql\\bin\\..\\bin\\mysqld.exe\r\n"
+            "FTPServ=ftpserv\\\\SlimFTPd.exe\r\n");
+  ProfileFile settings(dir.Path("config.ini"));
+  Machine m;
+  m.control.SetSettings(&settings);
+  m.control.ReadExecutables();
+  EXPECT_EQ(kHttpd, m.control.ServerPath(ServerId::Apache));
+  EXPECT_EQ(kMysqld, m.control.ServerPath(ServerId::MySql));
+  EXPECT_EQ(kFtpd, m.control.ServerPath(ServerId::FtpServ));
+
+  m.Polled({{30, kHttpd, "ap30_shutdown"}, {20, kMysqld, "MySQLShutdown20"}});
+  EXPECT_TRUE(m.control.IsRunning(ServerId::Apache));
+  EXPECT_TRUE(m.control.IsRunning(ServerId::MySql));
+  m.control.StartAll();
+  EXPECT_EQ(Lines({kLaunchFtp, "table"}), Lines(m.platform.calls));
+}
+
+// Every hook, the restore hook of the exit's stop included, gets the clean stop's time to end
+// by itself once the program is ending.
+TEST(ControlExit, HooksGetTheStopBoundAtExit) {
+  Machine m;
+  m.Polled({{30, kHttpd, "ap30_shutdown"}});
+  m.platform.terminated = true;
+  m.control.BeginExit();
+  m.control.StopAll();
+  EXPECT_EQ(Lines({kRestore, "table", "hold 30", "signal ap30_shutdown", "table"}),
+            Lines(m.platform.calls));
+  EXPECT_EQ(std::vector<unsigned>{ServerControl::kStopTimeoutMs}, m.platform.exitBounds);
+  EXPECT_FALSE(m.control.IsRunning(ServerId::Apache));
 }
 
 }  // namespace

@@ -96,5 +96,36 @@ INSTANTIATE_TEST_SUITE_P(
                  Ending::Terminated, StopAt::Running}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A stop holds each process it found and ends it only through that handle: a held process
+// that has ended is not terminated (its id may already be another process's), a running one
+// is, with the exit code it had while running. No handle is left behind.
+using HeldProcessTest = test::InBundle;
+
+TEST_F(HeldProcessTest, IsTerminatedOnlyWhileItRuns) {
+  const std::string exe = bundle_.PlaceStandin("ftpserv\\SlimFTPd.exe");
+  Win32Platform platform;
+  const uint32_t handlesBefore = test::OwnHandleCount();
+  {
+    test::TestProcess running(exe);
+    test::TestProcess ending(exe);
+    ASSERT_TRUE(running.Started() && ending.Started());
+    auto runningHeld = platform.HoldProcess(running.Pid());
+    auto endingHeld = platform.HoldProcess(ending.Pid());
+    ASSERT_TRUE(runningHeld && endingHeld);
+    EXPECT_TRUE(endingHeld->Running());
+
+    ending.Terminate();
+    ASSERT_TRUE(ending.WaitExit(10000));
+    EXPECT_FALSE(endingHeld->Running());
+    EXPECT_NE(0, endingHeld->Terminate());
+
+    EXPECT_EQ(0, runningHeld->Terminate());
+    ASSERT_TRUE(running.WaitExit(10000));
+    EXPECT_FALSE(runningHeld->Running());
+  }
+  EXPECT_EQ(test::OwnHandleCount(), handlesBefore) << "a held process was not closed";
+  EXPECT_EQ(nullptr, platform.HoldProcess(0x7ffffff0u)) << "an id nobody has";
+}
+
 }  // namespace
 }  // namespace tarn

@@ -7,6 +7,7 @@
 
 #include "core/control.h"
 #include "core/platform.h"
+#include "core/platform_win32.h"
 #include "core/process_table_win32.h"
 #include "core/profile.h"
 #include "core/text.h"
@@ -18,7 +19,8 @@ namespace {
 using test::TempBundle;
 using test::TestProcess;
 
-// The real process table and nothing else: detection must not launch, signal, pause or ask.
+// The real process table and the real path forms, and nothing else: detection must not launch,
+// signal, pause or ask.
 class RealTablePlatform : public Platform {
  public:
   TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override {
@@ -32,20 +34,12 @@ class RealTablePlatform : public Platform {
     ADD_FAILURE() << "detection launched " << exe;
     return -1;
   }
-  bool RunCommandAndWait(const std::string& cmd) override {
+  bool RunCommandAndWait(const std::string& cmd, unsigned) override {
     ADD_FAILURE() << "detection ran " << cmd;
     return false;
   }
-  int32_t KillProcess(int32_t id) override {
-    ADD_FAILURE() << "detection killed " << id;
-    return 1;
-  }
   bool SignalEvent(const std::string& name) override {
     ADD_FAILURE() << "detection signalled " << name;
-    return false;
-  }
-  bool ProcessRunning(int32_t id) override {
-    ADD_FAILURE() << "detection asked for " << id;
     return false;
   }
   void Pause(unsigned) override { ADD_FAILURE() << "detection paused"; }
@@ -56,8 +50,19 @@ class RealTablePlatform : public Platform {
   }
   void ProcessMessages() override { ADD_FAILURE() << "detection dispatched messages"; }
   bool Terminated() const override { return false; }
+  std::unique_ptr<HeldProcess> HoldProcess(uint32_t id) override {
+    ADD_FAILURE() << "detection opened " << id;
+    return nullptr;
+  }
+  std::string FullPathName(const std::string& path) override { return real_.FullPathName(path); }
+  std::optional<std::string> FinalPathName(const std::string& path) override {
+    return real_.FinalPathName(path);
+  }
 
   TLpModuleInfoArray lastTable;
+
+ private:
+  Win32Platform real_;
 };
 
 // Where the stand-ins live inside the bundle: below a folder with a Cyrillic name, so that a
@@ -121,6 +126,9 @@ class DetectTest : public testing::Test {
 };
 
 enum class Form { Relative, LeadingBackslash, Absolute };
+// A setting may differ from the process's path in the case of A..Z, or of a Cyrillic letter:
+// the texts then differ, but the file system (case-blind for every letter) opens the same
+// file, whose final path is the process's path. Either form matching finds the server.
 enum class Variant { Exact, AsciiCase, CyrillicCase };
 
 struct DetectCase {
@@ -185,13 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DetectCase{"RelativeExact", Form::Relative, Variant::Exact, true},
         DetectCase{"RelativeAsciiCase", Form::Relative, Variant::AsciiCase, true},
-        DetectCase{"RelativeCyrillicCase", Form::Relative, Variant::CyrillicCase, false},
+        DetectCase{"RelativeCyrillicCase", Form::Relative, Variant::CyrillicCase, true},
         DetectCase{"BackslashExact", Form::LeadingBackslash, Variant::Exact, true},
         DetectCase{"BackslashAsciiCase", Form::LeadingBackslash, Variant::AsciiCase, true},
-        DetectCase{"BackslashCyrillicCase", Form::LeadingBackslash, Variant::CyrillicCase, false},
+        DetectCase{"BackslashCyrillicCase", Form::LeadingBackslash, Variant::CyrillicCase, true},
         DetectCase{"AbsoluteExact", Form::Absolute, Variant::Exact, true},
         DetectCase{"AbsoluteAsciiCase", Form::Absolute, Variant::AsciiCase, true},
-        DetectCase{"AbsoluteCyrillicCase", Form::Absolute, Variant::CyrillicCase, false}),
+        DetectCase{"AbsoluteCyrillicCase", Form::Absolute, Variant::CyrillicCase, true}),
     [](const testing::TestParamInfo<DetectCase>& info) { return std::string(info.param.name); });
 
 // Apache as a parent with its child: two processes of one path; the id is the one that comes
@@ -261,6 +269,27 @@ TEST_F(DetectTest, FindsAnApacheOfTheOtherWordSize) {
   Detect();
   EXPECT_EQ(control_.ProcessId(ServerId::Apache), static_cast<int32_t>(apache.Pid()));
   EXPECT_TRUE(control_.IsRunning(ServerId::Apache));
+}
+
+// Slashes, "." and ".." and doubled backslashes in the settings name the file the system
+// resolves them to, and detection finds the servers by it.
+TEST_F(DetectTest, SettingsInOtherSpellingsOfThePathFindTheServers) {
+  const std::vector<std::string> values = {
+      std::string("./") + kServerFolder + "apache/bin/httpd.exe",
+      std::string(kServerFolder) + "mysql\\bin\\..\\bin\\.\\mysqld.exe",
+      std::string(kServerFolder) + "ftpserv\\\\SlimFTPd.exe"};
+  WriteSettings(values);
+  const std::vector<uint32_t> pids = StartServers();
+
+  Detect();
+
+  for (size_t i = 0; i < pids.size(); ++i) {
+    const ServerId id = kPlacements[i].id;
+    SCOPED_TRACE(values[i]);
+    EXPECT_EQ(control_.ProcessId(id), static_cast<int32_t>(pids[i]));
+    EXPECT_PRED2(SamePath, control_.ServerPath(id),
+                 bundle_.Path(std::string(kServerFolder) + kPlacements[i].relative));
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ using test::StandinRecord;
 using test::WaitUntil;
 
 constexpr char kReportOption[] = "--report-startup=";
+constexpr unsigned kNoExit = 0;  // bound at exit, for waits while the application runs on
 
 std::string OwnPath() {
   char buf[MAX_PATH * 2];
@@ -135,7 +136,8 @@ TEST_F(InBundle, LaunchesAreHidden) {
     const std::string report = bundle_.Path(hook ? "hook.txt" : "server.txt");
     Win32Platform platform;
     if (hook) {
-      EXPECT_TRUE(platform.RunCommandAndWait("\"" + OwnPath() + "\" " + kReportOption + report));
+      EXPECT_TRUE(platform.RunCommandAndWait("\"" + OwnPath() + "\" " + kReportOption + report,
+                                             kNoExit));
     } else {
       EXPECT_NE(-1, platform.RunProcess(OwnPath(), std::nullopt,
                                         std::string("launch_tests ") + kReportOption + report));
@@ -198,10 +200,23 @@ TEST_F(InBundle, HooksRunTheConfiguredCommandLinesAroundApache) {
   EXPECT_EQ(expected, seen);
 }
 
-// A hook that never ends keeps running until the application is told to terminate, then is
-// ended with exit code 0, so the wait reports success.
-TEST_F(InBundle, EndlessHookEndsWhenTheApplicationTerminates) {
+// Once the application is ending, a hook still gets the bound to end by itself: a restore hook
+// that takes two seconds runs to its end, and reports its own result.
+TEST_F(InBundle, HookAtExitRunsToItsEndWithinTheBound) {
   bundle_.PlaceStandin("php\\php.exe");
+  Win32Platform platform([] {}, [] { return true; });
+  const ULONGLONG before = GetTickCount64();
+  EXPECT_TRUE(platform.RunCommandAndWait("php\\php.exe --standin-wait=2000",
+                                         ServerControl::kStopTimeoutMs));
+  EXPECT_GE(GetTickCount64() - before, 1900u);
+  EXPECT_EQ(1u, RecordsOf(bundle_.ReadLog(), "timed-exit").size()) << "the hook was cut";
+}
+
+// A hook that never ends keeps running until the application is told to terminate, then for
+// the bound, and is then terminated; a terminated hook counts as failed.
+TEST_F(InBundle, EndlessHookIsTerminatedAtTheBoundOnceTheApplicationTerminates) {
+  bundle_.PlaceStandin("php\\php.exe");
+  constexpr unsigned kBoundMs = 1000;
   for (const bool byQuitMessage : {true, false}) {
     SCOPED_TRACE(byQuitMessage ? "WM_QUIT taken by the wait" : "application's own state");
     int dispatches = 0;
@@ -212,12 +227,14 @@ TEST_F(InBundle, EndlessHookEndsWhenTheApplicationTerminates) {
     } else {
       platform.emplace([&] { ++dispatches; }, [&] { return dispatches >= 3; });
     }
-    EXPECT_TRUE(platform->RunCommandAndWait("php\\php.exe -n etc\\restore_vh.php"));
+    const ULONGLONG before = GetTickCount64();
+    EXPECT_FALSE(platform->RunCommandAndWait("php\\php.exe -n etc\\restore_vh.php", kBoundMs));
+    EXPECT_GE(GetTickCount64() - before, kBoundMs);
     EXPECT_TRUE(platform->Terminated());
     if (!byQuitMessage) {
       EXPECT_GE(dispatches, 3);
     }
-    // Ended, perhaps before it could even log its start: no php.exe of the bundle is left.
+    // Ended: no php.exe of the bundle is left.
     EXPECT_TRUE(WaitUntil(
         [&] {
           TLpModuleInfoArray table;
@@ -247,7 +264,7 @@ TEST_P(HookCommand, GivesItsResultAndDispatchesWhileItWaits) {
   ASSERT_TRUE(box.Post());
   Win32Platform platform;
 
-  EXPECT_EQ(c.result, platform.RunCommandAndWait(c.commandLine));
+  EXPECT_EQ(c.result, platform.RunCommandAndWait(c.commandLine, kNoExit));
   if (c.dispatched >= 0) {
     EXPECT_EQ(c.dispatched, box.Received());
   }

@@ -20,8 +20,9 @@ PanelRun::~PanelRun() {
   bundle_.KillAll();
 }
 
-void PanelRun::Start() {
-  program_ = std::make_unique<RunningProgram>(bundle_.Path("tarnpanel.exe"), "", bundle_.Dir());
+void PanelRun::Start(const std::string& folder) {
+  const std::string from = folder.empty() ? bundle_.Dir() : folder;
+  program_ = std::make_unique<RunningProgram>(from + "tarnpanel.exe", "", from);
   main_ = FindWindowOf(program_->Pid(), kMainClass, kMainCaption, 20000, true);
 }
 

@@ -33,7 +33,9 @@ class PanelRun {
   std::string ReadConfig() const { return bundle_.Exists("config.ini") ? bundle_.ReadFile("config.ini") : ""; }
 
   // Starts tarnpanel.exe; Main() is then its main window once it exists (shown or not).
-  void Start();
+  // folder: the bundle's folder as the panel is started from it (another drive's letter for
+  // it, say); empty: Bundle().Dir().
+  void Start(const std::string& folder = "");
   RunningProgram& Program() { return *program_; }
   uint32_t Pid() const { return program_ ? program_->Pid() : 0; }
   HWND Main() const { return main_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/servers.h"
 #include "core/text.h"
 
 namespace tarn::test {
@@ -40,6 +41,12 @@ void FakePlatform::End(uint32_t pid) {
   for (uint32_t gone : ending) slicesLeft_.erase(gone);
 }
 
+std::string FakePlatform::ImagePath(const std::string& path) const {
+  const std::optional<std::string> finalName =
+      const_cast<FakePlatform*>(this)->FinalPathName(path);
+  return finalName ? DosPathOfFinalName(*finalName) : path;
+}
+
 int32_t FakePlatform::RunProcess(const std::string& exePath,
                                  const std::optional<std::string>& workFolder,
                                  const std::string& params) {
@@ -53,13 +60,14 @@ int32_t FakePlatform::RunProcess(const std::string& exePath,
     launches.pop_front();
   }
   if (launch.pid != -1 && launch.stays)
-    processes.push_back({static_cast<uint32_t>(launch.pid), exePath});
+    processes.push_back({static_cast<uint32_t>(launch.pid), ImagePath(exePath)});
   return launch.pid;
 }
 
-bool FakePlatform::RunCommandAndWait(const std::string& commandLine) {
+bool FakePlatform::RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) {
   const std::string call = "run-and-wait " + commandLine;
   Log(call);
+  exitBounds.push_back(exitBoundMs);
   Dispatch(call);
   return commandResult;
 }
@@ -75,19 +83,6 @@ TLpModuleInfoArray FakePlatform::GetProcessList(const std::vector<std::string>& 
   return table;
 }
 
-int32_t FakePlatform::KillProcess(int32_t processId) {
-  const auto pid = static_cast<uint32_t>(processId);
-  Log("kill " + std::to_string(pid));
-  if (auto failure = killFailures.find(pid); failure != killFailures.end()) return failure->second;
-  if (!Alive(pid)) return 87;  // ERROR_INVALID_PARAMETER, as for an id that is gone
-  // Terminating a parent leaves its children running, as on Windows.
-  processes.erase(std::remove_if(processes.begin(), processes.end(),
-                                 [pid](const Process& p) { return p.pid == pid; }),
-                  processes.end());
-  slicesLeft_.erase(pid);
-  return 0;
-}
-
 bool FakePlatform::SignalEvent(const std::string& name) {
   Log("signal " + name);
   for (const Process& p : processes) {
@@ -101,8 +96,82 @@ bool FakePlatform::SignalEvent(const std::string& name) {
   return false;
 }
 
-bool FakePlatform::ProcessRunning(int32_t processId) {
-  return Alive(static_cast<uint32_t>(processId));
+// Waits on and terminates the one process it was made for, found by its serial: once that
+// process has ended, a new process given the same id is not it.
+class FakePlatform::Held : public HeldProcess {
+ public:
+  Held(FakePlatform& platform, uint32_t pid, uint64_t serial)
+      : platform_(platform), pid_(pid), serial_(serial) {}
+  bool Running() override { return Find() != platform_.processes.end(); }
+  int32_t Terminate() override {
+    platform_.Log("kill " + std::to_string(pid_));
+    if (auto failure = platform_.killFailures.find(pid_); failure != platform_.killFailures.end())
+      return failure->second;
+    auto it = Find();
+    if (it == platform_.processes.end()) return 5;  // ERROR_ACCESS_DENIED: it has ended
+    // Terminating a parent leaves its children running, as on Windows.
+    platform_.processes.erase(it);
+    platform_.slicesLeft_.erase(pid_);
+    return 0;
+  }
+
+ private:
+  std::vector<Process>::iterator Find() {
+    return std::find_if(platform_.processes.begin(), platform_.processes.end(),
+                        [this](const Process& p) { return p.serial == serial_; });
+  }
+  FakePlatform& platform_;
+  uint32_t pid_;
+  uint64_t serial_;
+};
+
+std::unique_ptr<HeldProcess> FakePlatform::HoldProcess(uint32_t processId) {
+  Log("hold " + std::to_string(processId));
+  for (Process& p : processes) {
+    if (p.pid != processId) continue;
+    if (p.serial == 0) p.serial = nextSerial_++;
+    return std::make_unique<Held>(*this, processId, p.serial);
+  }
+  return nullptr;
+}
+
+// "." and ".." resolved, slashes made backslashes, doubled backslashes made one (a UNC path's
+// leading pair kept), as GetFullPathNameA does for an absolute path.
+std::string FakePlatform::FullPathName(const std::string& path) {
+  std::string text = ReplaceAll(path, "/", "\\");
+  std::string prefix;
+  if (text.rfind("\\\\", 0) == 0) {
+    prefix = "\\\\";
+    text = text.substr(2);
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\\', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(start, end - start);
+    if (part == "..") {
+      if (parts.size() > 1) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string full = prefix;
+  for (size_t i = 0; i < parts.size(); ++i) full += (i ? "\\" : "") + parts[i];
+  return full;
+}
+
+std::optional<std::string> FakePlatform::FinalPathName(const std::string& path) {
+  for (const std::string& missing : missingFiles)
+    if (SamePath(missing, path)) return std::nullopt;
+  std::string real = path;
+  if (path.size() >= 2 && path[1] == ':') {
+    for (const auto& [letter, place] : drives)
+      if (SamePath(letter, path.substr(0, 2))) real = place + path.substr(2);
+  }
+  if (real.rfind("\\\\", 0) == 0) return "\\\\?\\UNC\\" + real.substr(2);
+  return "\\\\?\\" + real;
 }
 
 void FakePlatform::Pause(unsigned ms) { Log("pause " + std::to_string(ms)); }

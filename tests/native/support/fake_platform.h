@@ -26,6 +26,7 @@ class FakePlatform : public Platform {
     std::string event;    // its shutdown event; empty: it has none
     int endsAfterSlices;  // once its event is set: 0 at once, n after n wait slices, -1 never
     uint32_t parent;      // ends together with that process
+    uint64_t serial = 0;  // set when first held: tells this process from a later one of its id
   };
   struct Launch {
     int32_t pid = -1;     // -1: the launch fails
@@ -38,36 +39,47 @@ class FakePlatform : public Platform {
   std::deque<Launch> launches;
   bool commandResult = true;       // what RunCommandAndWait reports
   bool terminated = false;
-  std::map<uint32_t, int32_t> killFailures;  // pid -> error code KillProcess gives
+  std::map<uint32_t, int32_t> killFailures;  // pid -> error code a termination gives
+  // Drive letters that name another place ("S:" -> "C:\\real" for a substituted drive,
+  // "Z:" -> "\\\\host\\share" for a mapped one): final paths and the image paths of the
+  // processes launched from there name the place.
+  std::map<std::string, std::string> drives;
+  std::vector<std::string> missingFiles;  // full paths that have no final path (yet)
+  std::vector<unsigned> exitBounds;       // the exit bound of every hook run, in order
 
   // Runs fn inside the occurrence-th call logged as `call` among those that dispatch window
   // messages (hook waits, message boxes, wait slices), as a nested timer tick or click would.
   void Nested(const std::string& call, std::function<void()> fn, int occurrence = 1);
 
   // Every call in order: "table", "launch <exe> args[..] dir[..]", "run-and-wait <command>",
-  // "box <text> [<title>, <flags>]", "pause <ms>", "slice <ms>", "signal <event>", "kill <pid>".
+  // "box <text> [<title>, <flags>]", "pause <ms>", "slice <ms>", "hold <pid>",
+  // "signal <event>", "kill <pid>" (through the held process).
   std::vector<std::string> calls;
   void Log(const std::string& call) { calls.push_back(call); }
 
   bool Alive(uint32_t pid) const;
+  // The image path the system would report for a process launched from path.
+  std::string ImagePath(const std::string& path) const;
 
   int32_t RunProcess(const std::string& exePath, const std::optional<std::string>& workFolder,
                      const std::string& params) override;
-  bool RunCommandAndWait(const std::string& commandLine) override;
+  bool RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) override;
   // Full paths only for the processes of exeNames, as the real table gives them.
   TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override;
   std::vector<std::string> lastExeNames;  // what the last table was asked for
-  int32_t KillProcess(int32_t processId) override;
   bool SignalEvent(const std::string& name) override;
-  bool ProcessRunning(int32_t processId) override;
   void Pause(unsigned ms) override;
   void WaitSlice(unsigned ms) override;
   int ShowMessageBox(const std::string& text, const std::string& title,
                      unsigned flags) override;
   void ProcessMessages() override {}
   bool Terminated() const override { return terminated; }
+  std::unique_ptr<HeldProcess> HoldProcess(uint32_t processId) override;
+  std::string FullPathName(const std::string& path) override;
+  std::optional<std::string> FinalPathName(const std::string& path) override;
 
  private:
+  class Held;
   void Dispatch(const std::string& call);
   void End(uint32_t pid);
 
@@ -80,6 +92,7 @@ class FakePlatform : public Platform {
   std::map<std::string, int> dispatched_;
   std::map<uint32_t, int> slicesLeft_;  // signalled processes that end after a few slices
   int32_t nextPid_ = 100;
+  uint64_t nextSerial_ = 1;
 };
 
 // The main window's status controls, logged into the same call list:
