@@ -114,7 +114,9 @@ std::shared_ptr<const TLpModuleInfoArray> ServerControl::TakeProcessTable() {
   for (ServerId id : kAllServers) {
     exeNames.push_back(ExtractExeName(ServerPath(id)));
     const std::string final = FinalServerPath(id);
-    if (!final.empty()) exeNames.push_back(ExtractExeName(final));
+    if (final.empty()) continue;
+    std::string finalName = ExtractExeName(final);
+    if (!SamePath(finalName, exeNames.back())) exeNames.push_back(std::move(finalName));
   }
   auto table = std::make_shared<const TLpModuleInfoArray>(platform_.GetProcessList(exeNames));
   processes_ = table;

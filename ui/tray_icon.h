@@ -53,6 +53,7 @@ class TrayIcon {
   void MinimizeToTray(HWND mainWindow);
 
   HWND Handle() const { return window_.Handle(); }
+  HICON Icon() const { return icon_; }
 
  private:
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

@@ -581,6 +581,19 @@ TEST(ControlPaths, MissingExecutableGetsItsFinalPathAfterItsFirstLaunch) {
   EXPECT_EQ(100, m.control.ProcessId(ServerId::MySql));
 }
 
+// A final path may name the file otherwise than the settings do; the table must read the
+// processes of either name in full, each name asked for once.
+TEST(ControlPaths, TheTableReadsProcessesOfTheFinalNameToo) {
+  Machine m("S:\\b\\");
+  m.platform.drives["S:"] = "C:\\real";
+  m.platform.finalNames["S:\\b\\mysql\\bin\\mysqld.exe"] =
+      "C:\\real\\b\\mysql\\bin\\MYSQLD~1.EXE";
+  m.control.ReadExecutables();
+  m.control.DetectServers();
+  EXPECT_EQ(Lines({"httpd.exe", "mysqld.exe", "MYSQLD~1.EXE", "SlimFTPd.exe"}),
+            Lines(m.platform.lastExeNames));
+}
+
 TEST(ControlPaths, FinalNamesBecomeTheirUsualForms) {
   EXPECT_EQ("C:\\a\\b.exe", DosPathOfFinalName("\\\\?\\C:\\a\\b.exe"));
   EXPECT_EQ("\\\\host\\share\\b.exe", DosPathOfFinalName("\\\\?\\UNC\\host\\share\\b.exe"));

@@ -221,4 +221,17 @@ TEST_F(PanelDpiTest, PicturesAndTheToolbarsCornersFollowTheDpi) {
   EXPECT_EQ(iconRect.bottom, ScaledFor(32, dpi));
 }
 
+TEST_F(PanelDpiTest, TheTrayIconIsTheSmallIconSizeOfTheDpi) {
+  // 16 x 16 at 96 dpi; a picture of another size would be stretched by the shell and blur.
+  const int dpi = ExpectedDpi();
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(main->Tray().Icon(), &info));
+  ui::Bitmap colour(info.hbmColor);
+  ui::Bitmap mask(info.hbmMask);
+  BITMAP picture{};
+  ASSERT_TRUE(GetObjectA(colour ? colour.Get() : mask.Get(), sizeof picture, &picture));
+  EXPECT_EQ(picture.bmWidth, ScaledFor(16, dpi));
+  EXPECT_EQ(picture.bmHeight, colour ? ScaledFor(16, dpi) : 2 * ScaledFor(16, dpi));
+}
+
 }  // namespace

@@ -170,6 +170,8 @@ std::optional<std::string> FakePlatform::FinalPathName(const std::string& path) 
     for (const auto& [letter, place] : drives)
       if (SamePath(letter, path.substr(0, 2))) real = place + path.substr(2);
   }
+  for (const auto& [from, to] : finalNames)
+    if (SamePath(from, path)) real = to;
   if (real.rfind("\\\\", 0) == 0) return "\\\\?\\UNC\\" + real.substr(2);
   return "\\\\?\\" + real;
 }

@@ -45,6 +45,8 @@ class FakePlatform : public Platform {
   // processes launched from there name the place.
   std::map<std::string, std::string> drives;
   std::vector<std::string> missingFiles;  // full paths that have no final path (yet)
+  // Whole paths whose final path names the file otherwise (a short 8.3 name, say).
+  std::map<std::string, std::string> finalNames;
   std::vector<unsigned> exitBounds;       // the exit bound of every hook run, in order
 
   // Runs fn inside the occurrence-th call logged as `call` among those that dispatch window
