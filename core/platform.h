@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/ports.h"
 #include "core/process_table.h"
 
 namespace tarn {
@@ -56,6 +58,11 @@ class Platform {
   virtual void ProcessMessages() = 0;
   // Whether the application has been told to terminate (its main window closed for good).
   virtual bool Terminated() const = 0;
+
+  // The machine's listening TCP sockets, IPv4 and IPv6, with the ids of their owners.
+  virtual std::vector<PortListener> TcpListeners() = 0;
+  // Milliseconds since the system started; wraps after 49 days, so compare differences only.
+  virtual uint32_t TickCount() = 0;
 };
 
 }  // namespace tarn

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/process_table_win32.h"
+#include "core/tcp_table_win32.h"
 #include "core/win32_handle.h"
 
 namespace tarn {
@@ -125,5 +126,10 @@ void Win32Platform::ProcessMessages() {
 }
 
 bool Win32Platform::Terminated() const { return terminated_ ? terminated_() : quitTaken_; }
+
+std::vector<PortListener> Win32Platform::TcpListeners() { return ::tarn::TcpListeners(); }
+
+// GetTickCount rather than its 64-bit form, which older systems lack.
+uint32_t Win32Platform::TickCount() { return GetTickCount(); }
 
 }  // namespace tarn

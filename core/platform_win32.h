@@ -32,6 +32,8 @@ class Win32Platform : public Platform {
                      unsigned flags) override;
   void ProcessMessages() override;
   bool Terminated() const override;
+  std::vector<PortListener> TcpListeners() override;
+  uint32_t TickCount() override;
 
  private:
   std::function<void()> processMessages_;

@@ -39,6 +39,8 @@ class FakePlatform : public Platform {
   bool commandResult = true;       // what RunCommandAndWait reports
   bool terminated = false;
   std::map<uint32_t, int32_t> killFailures;  // pid -> error code KillProcess gives
+  std::vector<PortListener> listeners;       // what TcpListeners reports (not logged)
+  uint32_t clock = 0;                        // TickCount; pauses and slices advance it
 
   // Runs fn inside the occurrence-th call logged as `call` among those that dispatch window
   // messages (hook waits, message boxes, wait slices), as a nested timer tick or click would.
@@ -64,6 +66,8 @@ class FakePlatform : public Platform {
                      unsigned flags) override;
   void ProcessMessages() override {}
   bool Terminated() const override { return terminated; }
+  std::vector<PortListener> TcpListeners() override { return listeners; }
+  uint32_t TickCount() override { return clock; }
 
  private:
   void Dispatch(const std::string& call);
@@ -88,6 +92,12 @@ class FakeDisplay : public StatusDisplay {
   void ShowServerLook(ServerId id, const ServerLook& look) override;
   void ShowServerMenu(ServerId id, bool running) override;
   void ShowCombined(const CombinedState& state, CombinedTargets targets) override;
+  // "busy <server> <word>" / "idle <server>", only when showsActivity is set, so that the
+  // sequences of the operations read without them unless a test is about them.
+  void ShowServerActivity(ServerId id, ServerActivity activity) override;
+  // "report <text>" with the text's line break shown as " | ".
+  void ReportServerStopped(ServerId id, const std::string& text) override;
+  bool showsActivity = false;
 
  private:
   FakePlatform& log_;

@@ -1,0 +1,143 @@
+#include "core/ports.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/fileio.h"
+#include "core/text.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr uint16_t kApacheDefaultPort = 80;
+constexpr uint16_t kMySqlDefaultPort = 3306;
+constexpr uint32_t kSystemPid = 4;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Calls fn with every line of text, without its line break.
+template <typename Fn>
+void ForEachLine(const std::string& text, Fn fn) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    fn(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SamePath(a, b);
+}
+
+// 1..65535 written in digits only; 0 for anything else.
+uint16_t PortNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5) return 0;
+  uint32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return value >= 1 && value <= 65535 ? static_cast<uint16_t>(value) : 0;
+}
+
+// The port of a Listen argument: "80", "1.2.3.4:80", "[::1]:80".
+uint16_t ListenArgumentPort(std::string_view arg) {
+  if (!arg.empty() && arg.front() == '[') {
+    const size_t close = arg.find("]:");
+    return close == std::string_view::npos ? 0 : PortNumber(arg.substr(close + 2));
+  }
+  const size_t colon = arg.rfind(':');
+  return PortNumber(colon == std::string_view::npos ? arg : arg.substr(colon + 1));
+}
+
+std::string TextOfFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return {};
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<uint16_t> ApacheListenPorts(const std::string& httpdConf) {
+  std::vector<uint16_t> ports;
+  ForEachLine(httpdConf, [&](std::string_view line) {
+    line = TrimBlanks(line);
+    const size_t nameEnd = std::min(line.find_first_of(" \t"), line.size());
+    if (!EqualsNoCase(line.substr(0, nameEnd), "Listen")) return;
+    std::string_view arg = TrimBlanks(line.substr(nameEnd));
+    arg = arg.substr(0, std::min(arg.find_first_of(" \t"), arg.size()));
+    if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"')
+      arg = arg.substr(1, arg.size() - 2);
+    const uint16_t port = ListenArgumentPort(arg);
+    if (port != 0 && std::find(ports.begin(), ports.end(), port) == ports.end())
+      ports.push_back(port);
+  });
+  if (ports.empty()) ports.push_back(kApacheDefaultPort);
+  return ports;
+}
+
+uint16_t MySqlPort(const std::string& myIni) {
+  uint16_t port = kMySqlDefaultPort;
+  bool inServer = false;
+  ForEachLine(myIni, [&](std::string_view line) {
+    line = TrimBlanks(line);
+    if (line.empty() || line.front() == '#' || line.front() == ';') return;
+    if (line.front() == '[') {
+      const size_t close = line.find(']');
+      inServer = close != std::string_view::npos &&
+                 EqualsNoCase(TrimBlanks(line.substr(1, close - 1)), "mysqld");
+      return;
+    }
+    if (!inServer) return;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos || !EqualsNoCase(TrimBlanks(line.substr(0, eq)), "port"))
+      return;
+    std::string_view value = line.substr(eq + 1);
+    value = TrimBlanks(value.substr(0, std::min(value.find_first_of("#;"), value.size())));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    if (const uint16_t number = PortNumber(value)) port = number;
+  });
+  return port;
+}
+
+std::vector<uint16_t> ServerPorts(ServerId id, const std::string& appDir) {
+  switch (id) {
+    case ServerId::Apache:
+      return ApacheListenPorts(TextOfFile(appDir + "apache\\conf\\httpd.conf"));
+    case ServerId::MySql:
+      return {MySqlPort(TextOfFile(appDir + "mysql\\my.ini"))};
+    case ServerId::FtpServ:
+      break;
+  }
+  return {kFtpPort};
+}
+
+std::string PortOwnerText(uint32_t ownerPid, const TLpModuleInfoArray& processes) {
+  const std::string pidText = " (PID " + std::to_string(ownerPid) + ")";
+  if (ownerPid == 0) return "неизвестный процесс";
+  if (ownerPid == kSystemPid) return "System" + pidText;
+  for (const TLpModuleInfo& entry : processes) {
+    if (entry.ProcessID != ownerPid) continue;
+    // A fixed name ("UNKNOWN" and the like) is no path: the process could not be read.
+    if (entry.FileName.find('\\') != std::string::npos) return entry.FileName + pidText;
+    break;
+  }
+  return "неизвестный процесс" + pidText;
+}
+
+std::string BusyPortText(uint16_t port, const std::string& ownerText) {
+  return "Порт " + std::to_string(port) + " занят: " + ownerText;
+}
+
+}  // namespace tarn
