@@ -179,6 +179,7 @@ void ServerControl::Stop(ServerId id) {
   ActivityScope busy(*this, id, ServerActivity::Stopping);
   Slot& slot = slots_[Index(id)];
   slot.ownStop = true;
+  slot.launched = false;
   if (id == ServerId::Apache) RunHook(settings::kRestoreCommand);
 
   // Our own reference: a poll nested in the wait below replaces Processes.
