@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/control.h"
@@ -58,6 +59,10 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void mnuFtpServStartClick();
   void mnuFtpServStopClick();
   void mnuFtpServRestartClick() { control_.Restart(tarn::ServerId::FtpServ); }
+  void mnuApacheErrorLogClick() { OpenErrorLog(tarn::ServerId::Apache); }
+  void mnuMySqlErrorLogClick() { OpenErrorLog(tarn::ServerId::MySql); }
+  void mnuFtpServErrorLogClick() { OpenErrorLog(tarn::ServerId::FtpServ); }
+  void MainTrayIconBalloonClick();
   void mnuStartAllClick() { control_.StartAll(); }
   void mnuStopAllClick() { control_.StopAll(); }
   void mnuRestartAllClick() { control_.RestartAll(); }
@@ -100,6 +105,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void ShowServerLook(tarn::ServerId id, const tarn::ServerLook& look) override;
   void ShowServerMenu(tarn::ServerId id, bool running) override;
   void ShowCombined(const tarn::CombinedState& state, tarn::CombinedTargets targets) override;
+  void ShowServerActivity(tarn::ServerId id, tarn::ServerActivity activity) override;
+  void ReportServerStopped(tarn::ServerId id, const std::string& text) override;
 
  protected:
   void CreateControls() override;
@@ -117,6 +124,10 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   bool Require(bool running, const char* refusal);
   void OpenAddress(const std::string& address);
   void ReadPosition();
+  // Opens the server's error log in the program the shell has for it, else in Notepad.
+  void OpenErrorLog(tarn::ServerId id);
+  // "Журнал ошибок" is enabled while the server's log exists.
+  void UpdateErrorLogItems();
 
   std::string appDir_;
   tarn::Win32Platform platform_;
@@ -125,6 +136,12 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   bool accepting_ = false;   // tray and menu commands: from the end of start-up to shutdown
   bool shutDown_ = false;
   bool centreOnShow_ = false;
+  // Each server's look as the core last gave it, shown again when an operation ends, and what
+  // runs now.
+  tarn::ServerLook looks_[3] = {tarn::LookOf(false), tarn::LookOf(false), tarn::LookOf(false)};
+  tarn::ServerActivity activities_[3] = {};
+  // The server whose stop the last balloon reported; its click opens that server's log.
+  std::optional<tarn::ServerId> balloonServer_;
 
   // Pictures.
   ui::Icon trayPicture_;
