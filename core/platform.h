@@ -59,10 +59,11 @@ class Platform {
   // Whether the application has been told to terminate (its main window closed for good).
   virtual bool Terminated() const = 0;
 
-  // The machine's listening TCP sockets, IPv4 and IPv6, with the ids of their owners.
-  virtual std::vector<PortListener> TcpListeners() = 0;
+  // The machine's listening TCP sockets, IPv4 and IPv6, with the ids of their owners. None by
+  // default: a platform that cannot tell holds no launch back.
+  virtual std::vector<PortListener> TcpListeners() { return {}; }
   // Milliseconds since the system started; wraps after 49 days, so compare differences only.
-  virtual uint32_t TickCount() = 0;
+  virtual uint32_t TickCount() { return 0; }
 };
 
 }  // namespace tarn

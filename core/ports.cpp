@@ -22,16 +22,27 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-// Calls fn with every line of text, without its line break.
-template <typename Fn>
-void ForEachLine(const std::string& text, Fn fn) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    fn(std::string_view(text).substr(start, end - start));
-    start = end + 1;
-  }
+// The line that starts at `at`, trimmed, and `at` moved behind its line break.
+std::string_view NextLine(std::string_view text, size_t& at) {
+  size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view line = TrimBlanks(text.substr(at, end - at));
+  at = end + 1;
+  return line;
+}
+
+// The text up to the first blank.
+std::string_view FirstWord(std::string_view text) {
+  size_t end = 0;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  return text.substr(0, end);
+}
+
+std::string_view Unquoted(std::string_view text) {
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+      text.back() == text.front())
+    return text.substr(1, text.size() - 2);
+  return text;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -69,18 +80,15 @@ std::string TextOfFile(const std::string& path) {
 
 std::vector<uint16_t> ApacheListenPorts(const std::string& httpdConf) {
   std::vector<uint16_t> ports;
-  ForEachLine(httpdConf, [&](std::string_view line) {
-    line = TrimBlanks(line);
-    const size_t nameEnd = std::min(line.find_first_of(" \t"), line.size());
-    if (!EqualsNoCase(line.substr(0, nameEnd), "Listen")) return;
-    std::string_view arg = TrimBlanks(line.substr(nameEnd));
-    arg = arg.substr(0, std::min(arg.find_first_of(" \t"), arg.size()));
-    if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"')
-      arg = arg.substr(1, arg.size() - 2);
-    const uint16_t port = ListenArgumentPort(arg);
+  for (size_t at = 0; at < httpdConf.size();) {
+    const std::string_view line = NextLine(httpdConf, at);
+    const std::string_view name = FirstWord(line);
+    if (!EqualsNoCase(name, "Listen")) continue;
+    const uint16_t port =
+        ListenArgumentPort(Unquoted(FirstWord(TrimBlanks(line.substr(name.size())))));
     if (port != 0 && std::find(ports.begin(), ports.end(), port) == ports.end())
       ports.push_back(port);
-  });
+  }
   if (ports.empty()) ports.push_back(kApacheDefaultPort);
   return ports;
 }
@@ -88,26 +96,24 @@ std::vector<uint16_t> ApacheListenPorts(const std::string& httpdConf) {
 uint16_t MySqlPort(const std::string& myIni) {
   uint16_t port = kMySqlDefaultPort;
   bool inServer = false;
-  ForEachLine(myIni, [&](std::string_view line) {
-    line = TrimBlanks(line);
-    if (line.empty() || line.front() == '#' || line.front() == ';') return;
+  for (size_t at = 0; at < myIni.size();) {
+    const std::string_view line = NextLine(myIni, at);
+    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     if (line.front() == '[') {
       const size_t close = line.find(']');
       inServer = close != std::string_view::npos &&
                  EqualsNoCase(TrimBlanks(line.substr(1, close - 1)), "mysqld");
-      return;
+      continue;
     }
-    if (!inServer) return;
     const size_t eq = line.find('=');
-    if (eq == std::string_view::npos || !EqualsNoCase(TrimBlanks(line.substr(0, eq)), "port"))
-      return;
+    if (!inServer || eq == std::string_view::npos ||
+        !EqualsNoCase(TrimBlanks(line.substr(0, eq)), "port"))
+      continue;
     std::string_view value = line.substr(eq + 1);
-    value = TrimBlanks(value.substr(0, std::min(value.find_first_of("#;"), value.size())));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-      value = value.substr(1, value.size() - 2);
-    if (const uint16_t number = PortNumber(value)) port = number;
-  });
+    const size_t comment = value.find_first_of("#;");
+    if (comment != std::string_view::npos) value = value.substr(0, comment);
+    if (const uint16_t number = PortNumber(Unquoted(TrimBlanks(value)))) port = number;
+  }
   return port;
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -31,8 +32,9 @@ uint16_t PortOf(DWORD raw) {
   return static_cast<uint16_t>(((raw & 0xFF) << 8) | ((raw >> 8) & 0xFF));
 }
 
-template <typename Row>
-void AddListeners(GetExtendedTcpTableFn query, ULONG family, std::vector<PortListener>& out) {
+// rowSize, portAt and pidAt: the row's size and the offsets of its local port and owner.
+void AddListeners(GetExtendedTcpTableFn query, ULONG family, size_t rowSize, size_t portAt,
+                  size_t pidAt, std::vector<PortListener>& out) {
   std::vector<unsigned char> buffer(16 * 1024);
   // The table may grow between the size query and the read: try again a few times.
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -47,12 +49,14 @@ void AddListeners(GetExtendedTcpTableFn query, ULONG family, std::vector<PortLis
     memcpy(&count, buffer.data(), sizeof count);
     // Rows follow the count, aligned as their DWORDs need.
     const size_t first = sizeof(DWORD);
-    const size_t room = (size - first) / sizeof(Row);
+    const size_t room = (size - first) / rowSize;
     if (count > room) count = static_cast<DWORD>(room);
     for (DWORD i = 0; i < count; ++i) {
-      Row row;
-      memcpy(&row, buffer.data() + first + i * sizeof(Row), sizeof row);
-      out.push_back({PortOf(row.localPort), row.owningPid});
+      const unsigned char* row = buffer.data() + first + i * rowSize;
+      DWORD port = 0, pid = 0;
+      memcpy(&port, row + portAt, sizeof port);
+      memcpy(&pid, row + pidAt, sizeof pid);
+      out.push_back({PortOf(port), pid});
     }
     return;
   }
@@ -68,8 +72,10 @@ std::vector<PortListener> TcpListeners() {
   const auto query = reinterpret_cast<GetExtendedTcpTableFn>(
       reinterpret_cast<void*>(GetProcAddress(dll, "GetExtendedTcpTable")));
   if (!query) return listeners;
-  AddListeners<Row4>(query, kAfInet, listeners);
-  AddListeners<Row6>(query, kAfInet6, listeners);
+  AddListeners(query, kAfInet, sizeof(Row4), offsetof(Row4, localPort),
+               offsetof(Row4, owningPid), listeners);
+  AddListeners(query, kAfInet6, sizeof(Row6), offsetof(Row6, localPort),
+               offsetof(Row6, owningPid), listeners);
   return listeners;
 }
 
