@@ -42,22 +42,24 @@ uint16_t FreePort(uint16_t from) {
   return 0;
 }
 
-// Top-level tooltip windows of any process (the balloon belongs to the shell's tray).
+struct TooltipQuery {
+  const std::string& needle;
+  std::string found;
+};
+
+BOOL CALLBACK FindTooltip(HWND w, LPARAM p) {
+  auto* q = reinterpret_cast<TooltipQuery*>(p);
+  if (ClassOf(w) != "tooltips_class32" || !IsWindowVisible(w)) return TRUE;
+  const std::string text = GetText(w);
+  if (text.find(q->needle) == std::string::npos) return TRUE;
+  q->found = text;
+  return FALSE;
+}
+
+// A shown balloon with that text in it; the balloon belongs to the shell's tray, not the panel.
 std::string BalloonText(const std::string& needle) {
-  struct Query {
-    const std::string& needle;
-    std::string found;
-  } q{needle, {}};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* q = reinterpret_cast<Query*>(p);
-        if (ClassOf(w) != "tooltips_class32" || !IsWindowVisible(w)) return TRUE;
-        const std::string text = GetText(w);
-        if (text.find(q->needle) == std::string::npos) return TRUE;
-        q->found = text;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&q));
+  TooltipQuery q{needle, {}};
+  EnumWindows(&FindTooltip, reinterpret_cast<LPARAM>(&q));
   return q.found;
 }
 
@@ -213,6 +215,51 @@ TEST_F(DiagnosisTest, ErrorLogItemIsGreyedWithoutALogAndOpensIt) {
   const std::string log = run.Bundle().Path("apache\\logs\\error.log");
   run.Bundle().WriteFile("apache\\logs\\error.log", "[notice] started\r\n");
   run.Command(panel::kCmdApacheErrorLog);
+  EXPECT_TRUE(WaitUntil([&] { return ViewerOpened(log); }, 10000)) << "the log did not open";
+}
+
+void PressKey(WORD key) {
+  INPUT input[2]{};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = key;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof input[0]);
+  Sleep(100);  // paces the keys for the menu's loop; nothing is asserted on time
+}
+
+// The real tray menu, by the keyboard: Apache (the eighth item) > "Журнал ошибок" (its
+// fourth). A greyed item is reached like any other, but Return does nothing on it.
+void ChooseApacheErrorLog(const PanelRun& run) {
+  run.TrayMouse(WM_RBUTTONUP);
+  HWND menu = FindWindowOf(run.Pid(), "#32768", nullptr, 5000);
+  ASSERT_NE(menu, nullptr) << "the tray menu did not open";
+  for (int i = 0; i < 8; ++i) PressKey(VK_DOWN);
+  PressKey(VK_RIGHT);
+  for (int i = 0; i < 3; ++i) PressKey(VK_DOWN);
+  PressKey(VK_RETURN);
+  // A greyed item leaves the menu open.
+  if (!WaitForWindowGone(menu, 1000)) {
+    PressKey(VK_ESCAPE);
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitForWindowGone(menu, 5000)) << "the menu did not close";
+  }
+}
+
+TEST_F(DiagnosisTest, TrayMenusErrorLogItemIsGreyedWithoutALog) {
+  PlaceViewer();
+  LogViewerAssociation association(run.Bundle().Path(kViewerExe));
+  ASSERT_TRUE(association.Ok());
+  StartShown();
+  DWORD_PTR ignored = 0;
+  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_BLOCK, 20000, &ignored), 0);
+
+  ChooseApacheErrorLog(run);
+  Sleep(1500);
+  EXPECT_TRUE(Starts(kViewerExe).empty()) << "the greyed item opened something";
+
+  const std::string log = run.Bundle().Path("apache\\logs\\error.log");
+  run.Bundle().WriteFile("apache\\logs\\error.log", "[notice] started\r\n");
+  ChooseApacheErrorLog(run);
   EXPECT_TRUE(WaitUntil([&] { return ViewerOpened(log); }, 10000)) << "the log did not open";
 }
 
