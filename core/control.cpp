@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/log_tail.h"
+#include "core/ports.h"
 #include "core/settings.h"
 #include "core/text.h"
 
@@ -27,7 +29,49 @@ std::string ShutdownEventName(ServerId id, uint32_t pid) {
   return {};
 }
 
+// Whether the process of that id is a process of the server's path.
+bool IsProcessOf(const TLpModuleInfoArray& table, uint32_t pid, const std::string& path) {
+  if (pid == 0) return false;
+  for (const TLpModuleInfo& entry : table)
+    if (entry.ProcessID == pid) return SamePath(entry.FileName, path);
+  return false;
+}
+
 }  // namespace
+
+const char* ActivityWord(ServerActivity activity) {
+  switch (activity) {
+    case ServerActivity::Starting:
+      return "запуск...";
+    case ServerActivity::Stopping:
+      return "остановка...";
+    case ServerActivity::Idle:
+      break;
+  }
+  return nullptr;
+}
+
+// Shows what runs for the length of one start or stop. An operation nested in another of the
+// same server (a tray command during a hook) hands the outer one's word back when it ends.
+class ServerControl::ActivityScope {
+ public:
+  ActivityScope(ServerControl& control, ServerId id, ServerActivity activity)
+      : control_(control), id_(id), previous_(control.slots_[Index(id)].activity) {
+    Set(activity);
+  }
+  ~ActivityScope() { Set(previous_); }
+  ActivityScope(const ActivityScope&) = delete;
+  ActivityScope& operator=(const ActivityScope&) = delete;
+
+ private:
+  void Set(ServerActivity activity) {
+    control_.slots_[Index(id_)].activity = activity;
+    if (control_.display_) control_.display_->ShowServerActivity(id_, activity);
+  }
+  ServerControl& control_;
+  ServerId id_;
+  ServerActivity previous_;
+};
 
 ServerLook LookOf(bool running) {
   if (running) return {"работает", Rgb(0, 128, 0), "Остановка"};
@@ -149,6 +193,7 @@ void ServerControl::Stop(ServerId id) {
 // after them, so this start's own result wins.
 void ServerControl::StartServer(ServerId id) {
   if (exiting_) return;
+  ActivityScope activity(*this, id, ServerActivity::Starting);
   const ServerInfo& info = Info(id);
   Slot& slot = slots_[Index(id)];
   const bool isApache = id == ServerId::Apache;
@@ -163,18 +208,27 @@ void ServerControl::StartServer(ServerId id) {
   }
 
   const std::string path = ServerPath(id);
+  // Ports are read after the init hook, which may have rewritten the configuration. A server
+  // whose port another program holds would only die at once, or run deaf beside the other one.
+  const std::string conflict = PortConflict(id);
   std::optional<std::string> workFolder;
   if (info.ownWorkFolder) workFolder = ServerWorkFolder(path);
-  const int32_t pid = platform_.RunProcess(path, workFolder, info.parameters);
+  const int32_t pid =
+      conflict.empty() ? platform_.RunProcess(path, workFolder, info.parameters) : -1;
   slot.pid = pid;
   if (pid == -1) {
-    platform_.ShowMessageBox(info.launchFailure, kErrorTitle, kMbOk);
+    std::string text = info.launchFailure;
+    if (!conflict.empty()) text += "\n" + conflict;
+    platform_.ShowMessageBox(text, kErrorTitle, kMbOk);
     slot.running = false;
     if (isApache) RunHook(settings::kRestoreCommand);
   } else {
     slot.running = true;
     // Missing when the paths were read: the file exists now.
     if (slot.finalPath.empty()) ResolvePaths(id);
+    slot.ownStop = false;
+    slot.launched = true;
+    slot.launchedAt = platform_.TickCount();
   }
 
   if (isApache) {
@@ -199,7 +253,10 @@ void ServerControl::StartServer(ServerId id) {
 // handle: an id that ended during the wait may already name a stranger's new process. A
 // process that cannot be held is left alone, as terminating it could not succeed either.
 void ServerControl::StopServer(ServerId id) {
+  ActivityScope activity(*this, id, ServerActivity::Stopping);
   Slot& slot = slots_[Index(id)];
+  slot.ownStop = true;
+  slot.launched = false;
   if (id == ServerId::Apache) RunHook(settings::kRestoreCommand);
 
   // Our own reference: a poll nested in the wait below replaces Processes.
@@ -289,6 +346,9 @@ void ServerControl::DetectServers() {
     Slot& slot = slots_[Index(id)];
     slot.pid = FindServer(id, *table);
     slot.running = slot.pid != -1;
+    // Seen running again after a stop of ours (that failed, or a start by hand): a later end
+    // is its own. Not while the stop still waits for it.
+    if (slot.running && slot.activity == ServerActivity::Idle) slot.ownStop = false;
   }
 }
 
@@ -304,6 +364,8 @@ void ServerControl::ShowCombined(CombinedTargets targets) {
 }
 
 void ServerControl::Poll() {
+  std::array<bool, 3> wasRunning{};
+  for (ServerId id : kAllServers) wasRunning[Index(id)] = IsRunning(id);
   DetectServers();
   if (!display_) return;
   for (ServerId id : kAllServers) {
@@ -311,6 +373,46 @@ void ServerControl::Poll() {
     display_->ShowServerMenu(id, IsRunning(id));
   }
   ShowCombined(CombinedTargets::TrayAndToolbar);
+  ReportUnexpectedStops(wasRunning);
+}
+
+// Only a poll reports: the flags it compares were set by the last poll or operation, so a
+// server is reported once, when its flag falls without a stop of ours.
+void ServerControl::ReportUnexpectedStops(const std::array<bool, 3>& wasRunning) {
+  for (ServerId id : kAllServers) {
+    Slot& slot = slots_[Index(id)];
+    if (!wasRunning[Index(id)] || slot.running || slot.ownStop) continue;
+    const bool justLaunched =
+        slot.launched && platform_.TickCount() - slot.launchedAt < kStartupWindowMs;
+    std::string text = std::string(Info(id).shownAs) +
+                       (justLaunched ? " не запустился" : " остановлен неожиданно");
+    const std::string cause = StopCause(id);
+    if (!cause.empty()) text += "\n" + cause;
+    display_->ReportServerStopped(id, text);
+  }
+}
+
+std::string ServerControl::PortConflict(ServerId id) {
+  const std::vector<PortListener> listeners = platform_.TcpListeners();
+  if (listeners.empty()) return {};
+  const std::string path = ServerPath(id);
+  std::shared_ptr<const TLpModuleInfoArray> table;
+  for (uint16_t port : ServerPorts(id, appDir_)) {
+    for (const PortListener& listener : listeners) {
+      if (listener.port != port) continue;
+      if (!table) table = TakeProcessTable();
+      if (IsProcessOf(*table, listener.ownerPid, path)) continue;
+      return BusyPortText(port, PortOwnerText(listener.ownerPid, *table));
+    }
+  }
+  return {};
+}
+
+std::string ServerControl::StopCause(ServerId id) {
+  std::string cause = PortConflict(id);
+  if (!cause.empty()) return cause;
+  const std::optional<std::string> log = ErrorLogPath(id, appDir_);
+  return log ? LastLogLine(*log) : std::string();
 }
 
 void ServerControl::ShowState(ServerId id) {

@@ -41,6 +41,11 @@ std::string TrayTooltip(bool apache, bool mySql, bool ftpServ);
 // Where the combined state goes: at start-up the toolbar does not exist yet.
 enum class CombinedTargets { TrayOnly, TrayAndToolbar };
 
+// What the panel is doing with a server right now.
+enum class ServerActivity { Idle, Starting, Stopping };
+// The status word while a start or stop runs: "запуск..." / "остановка..."; nullptr when idle.
+const char* ActivityWord(ServerActivity activity);
+
 // Implemented by the main window.
 class StatusDisplay {
  public:
@@ -51,6 +56,18 @@ class StatusDisplay {
   virtual void ShowServerMenu(ServerId id, bool running) = 0;
   // The tray's three combined items, and with TrayAndToolbar the toolbar's three buttons.
   virtual void ShowCombined(const CombinedState& state, CombinedTargets targets) = 0;
+  // While a start or stop runs, its word (ActivityWord) in the normal text colour and the
+  // button disabled; Idle gives back the server's look.
+  virtual void ShowServerActivity(ServerId id, ServerActivity activity) {
+    (void)id;
+    (void)activity;
+  }
+  // A server stopped without the panel stopping it: "<Server> остановлен неожиданно" or
+  // "<Server> не запустился", then the cause found on a second line.
+  virtual void ReportServerStopped(ServerId id, const std::string& text) {
+    (void)id;
+    (void)text;
+  }
 };
 
 class ServerControl {
@@ -93,6 +110,8 @@ class ServerControl {
   // and the slice in which it dispatches window messages meanwhile.
   static constexpr unsigned kStopTimeoutMs = 10000;
   static constexpr unsigned kStopSliceMs = 100;
+  // A server that ends this soon after its launch did not start.
+  static constexpr uint32_t kStartupWindowMs = 5000;
 
   // While one of the operations below runs (its hooks, its stop wait, its error box, its
   // pauses), any further one is ignored rather than nested; the status poll still runs.
@@ -132,7 +151,14 @@ class ServerControl {
   // toolbar); returns the tray tooltip.
   std::string ShowStartupState();
 
+  // "Порт N занят: <owner>" when a port the server needs is held by a process that is not that
+  // server; empty otherwise. Takes a process table only when a port is held.
+  std::string PortConflict(ServerId id);
+  // Why a server stopped, as far as can be told: a held port, else the last line of its log.
+  std::string StopCause(ServerId id);
+
  private:
+  class ActivityScope;
   static constexpr size_t Index(ServerId id) { return static_cast<size_t>(id); }
   void RunHook(const settings::TextKey& key);
   void StartServer(ServerId id);
@@ -156,7 +182,13 @@ class ServerControl {
     std::string finalPath;  // the file's final path; empty while unknown
     int32_t pid = -1;
     bool running = false;
+    // A stop of the panel's own since the server was last seen running or launched.
+    bool ownStop = false;
+    uint32_t launchedAt = 0;
+    bool launched = false;  // launchedAt holds this run's last launch
+    ServerActivity activity = ServerActivity::Idle;
   };
+  void ReportUnexpectedStops(const std::array<bool, 3>& wasRunning);
   std::array<Slot, 3> slots_;
   std::shared_ptr<const TLpModuleInfoArray> processes_ =
       std::make_shared<const TLpModuleInfoArray>();

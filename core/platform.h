@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ports.h"
 #include "core/process_table.h"
 
 namespace tarn {
@@ -80,6 +81,11 @@ class Platform {
   // or "\\?\UNC\host\share\..."); nothing when the file cannot be opened or the function
   // is missing.
   virtual std::optional<std::string> FinalPathName(const std::string& path) = 0;
+  // The machine's listening TCP sockets, IPv4 and IPv6, with the ids of their owners. None by
+  // default: a platform that cannot tell holds no launch back.
+  virtual std::vector<PortListener> TcpListeners() { return {}; }
+  // Milliseconds since the system started; wraps after 49 days, so compare differences only.
+  virtual uint32_t TickCount() { return 0; }
 };
 
 }  // namespace tarn

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/process_table_win32.h"
+#include "core/tcp_table_win32.h"
 #include "core/win32_handle.h"
 
 namespace tarn {
@@ -221,5 +222,10 @@ ShutdownBlockReason::ShutdownBlockReason(HWND window, const std::string& reason)
 ShutdownBlockReason::~ShutdownBlockReason() {
   if (window_) destroy_(window_);
 }
+
+std::vector<PortListener> Win32Platform::TcpListeners() { return ::tarn::TcpListeners(); }
+
+// GetTickCount rather than its 64-bit form, which older systems lack.
+uint32_t Win32Platform::TickCount() { return GetTickCount(); }
 
 }  // namespace tarn

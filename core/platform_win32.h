@@ -36,6 +36,8 @@ class Win32Platform : public Platform {
   std::unique_ptr<HeldProcess> HoldProcess(uint32_t processId) override;
   std::string FullPathName(const std::string& path) override;
   std::optional<std::string> FinalPathName(const std::string& path) override;
+  std::vector<PortListener> TcpListeners() override;
+  uint32_t TickCount() override;
 
  private:
   std::function<void()> processMessages_;

@@ -36,6 +36,13 @@ enum Command : unsigned {
   kCmdExit,                // "Выход"
 };
 
+// The fourth item of each server's tray submenu, "Журнал ошибок".
+enum LogCommand : unsigned {
+  kCmdApacheErrorLog = 1201,
+  kCmdMySqlErrorLog,
+  kCmdFtpServErrorLog,
+};
+
 // The "Перезапустить" items of the three server buttons' own popup menus.
 enum ButtonCommand : unsigned {
   kCmdApacheButtonRestart = 1101,

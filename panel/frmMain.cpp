@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/fileio.h"
+#include "core/log_tail.h"
 #include "core/project.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -109,6 +110,10 @@ TfMain::TfMain(std::string appDir)
   MainTrayIcon.OnClick = [this] {
     if (accepting_) MainTrayIconClick();
   };
+  MainTrayIcon.OnBalloonClick = [this] {
+    if (accepting_) MainTrayIconBalloonClick();
+  };
+  MainTrayIcon.OnMenuOpening = [this] { UpdateErrorLogItems(); };
 }
 
 TfMain::~TfMain() {
@@ -259,14 +264,17 @@ void TfMain::BuildTrayMenu() {
   apache.Add(kCmdApacheStart, "Запустить", [this] { mnuApacheStartClick(); });
   apache.Add(kCmdApacheStop, "Остановить", [this] { mnuApacheStopClick(); });
   apache.Add(kCmdApacheRestart, "Перезапустить", [this] { mnuApacheRestartClick(); });
+  apache.Add(kCmdApacheErrorLog, "Журнал ошибок", [this] { mnuApacheErrorLogClick(); });
   ui::PopupMenu& mySql = popTray.AddSubmenu("MySQL", pic(kPicMySql));
   mySql.Add(kCmdMySqlStart, "Запустить", [this] { mnuMySqlStartClick(); });
   mySql.Add(kCmdMySqlStop, "Остановить", [this] { mnuMySqlStopClick(); });
   mySql.Add(kCmdMySqlRestart, "Перезапустить", [this] { mnuMySqlRestartClick(); });
+  mySql.Add(kCmdMySqlErrorLog, "Журнал ошибок", [this] { mnuMySqlErrorLogClick(); });
   ui::PopupMenu& ftpServ = popTray.AddSubmenu("SlimFTP", pic(kPicFtpServ));
   ftpServ.Add(kCmdFtpServStart, "Запустить", [this] { mnuFtpServStartClick(); });
   ftpServ.Add(kCmdFtpServStop, "Остановить", [this] { mnuFtpServStopClick(); });
   ftpServ.Add(kCmdFtpServRestart, "Перезапустить", [this] { mnuFtpServRestartClick(); });
+  ftpServ.Add(kCmdFtpServErrorLog, "Журнал ошибок", [this] { mnuFtpServErrorLogClick(); });
   popTray.AddSeparator();
 
   popTray.Add(kCmdConfig, "Настройки...", [this] { mnuConfigClick(); }, pic(kPicConfig));
@@ -406,6 +414,11 @@ void TfMain::FormCommand(WORD id) {
   // the tests do).
   if (!accepting_) return;
   if (id >= kCmdMainWindow && id <= kCmdExit) popTray.Dispatch(id);
+  if (id >= kCmdApacheErrorLog && id <= kCmdFtpServErrorLog) {
+    // As the menu would offer them now.
+    UpdateErrorLogItems();
+    popTray.Dispatch(id);
+  }
   ui::PopupMenu* restartMenus[] = {&popRestartMenu, &popRestartMySQL, &popRestartFtpServ};
   if (id >= kCmdApacheButtonRestart && id <= kCmdFtpServButtonRestart)
     restartMenus[id - kCmdApacheButtonRestart]->Dispatch(id);
@@ -435,6 +448,9 @@ void TfMain::ShowServerLook(ServerId id, const tarn::ServerLook& look) {
   ui::Label* status[] = {&lblApacheStatus, &lblMySqlStatus, &lblFtpServStatus};
   ui::Button* button[] = {&bbApache, &bbMySql, &bbFtpServ};
   const int i = static_cast<int>(id);
+  // A poll nested in a running start or stop leaves its word standing until it ends.
+  looks_[i] = look;
+  if (activities_[i] != tarn::ServerActivity::Idle) return;
   ShowLook(*status[i], *button[i], look);
 }
 
@@ -453,6 +469,56 @@ void TfMain::ShowCombined(const tarn::CombinedState& state, tarn::CombinedTarget
   ShowEnabled(popTray, kCmdRestartAll, state.restartAll);
   if (targets == tarn::CombinedTargets::TrayAndToolbar && fToolbar)
     fToolbar->SetServerButtons(state);
+}
+
+void TfMain::ShowServerActivity(ServerId id, tarn::ServerActivity activity) {
+  ui::Label* status[] = {&lblApacheStatus, &lblMySqlStatus, &lblFtpServStatus};
+  ui::Button* button[] = {&bbApache, &bbMySql, &bbFtpServ};
+  const int i = static_cast<int>(id);
+  activities_[i] = activity;
+  const char* word = tarn::ActivityWord(activity);
+  if (!word) {
+    button[i]->SetEnabled(true);
+    ShowServerLook(id, looks_[i]);
+    return;
+  }
+  button[i]->SetEnabled(false);
+  status[i]->SetCaption(word);
+  status[i]->SetFontColor(ui::Color::System(COLOR_WINDOWTEXT));
+  // Shown now: the launch and the pauses after it let no message through.
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void TfMain::ReportServerStopped(ServerId id, const std::string& text) {
+  balloonServer_ = id;
+  MainTrayIcon.ShowBalloon("Tarnwick", text, NIIF_WARNING, 10);
+}
+
+void TfMain::MainTrayIconBalloonClick() {
+  if (balloonServer_) OpenErrorLog(*balloonServer_);
+}
+
+void TfMain::UpdateErrorLogItems() {
+  const unsigned items[] = {kCmdApacheErrorLog, kCmdMySqlErrorLog, kCmdFtpServErrorLog};
+  for (ServerId id : tarn::kAllServers)
+    popTray.Enable(items[static_cast<int>(id)], tarn::ErrorLogPath(id, appDir_).has_value());
+}
+
+void TfMain::OpenErrorLog(ServerId id) {
+  const std::optional<std::string> log = tarn::ErrorLogPath(id, appDir_);
+  if (!log) return;
+  SHELLEXECUTEINFOA open = {};
+  open.cbSize = sizeof open;
+  // Without a program for the file's type (MySQL's .err has none on a fresh system) the shell
+  // would only ask which one to use; Notepad shows any log.
+  open.fMask = SEE_MASK_FLAG_NO_UI;
+  open.hwnd = Handle();
+  open.lpVerb = "open";
+  open.lpFile = log->c_str();
+  open.nShow = SW_SHOWNORMAL;
+  if (ShellExecuteExA(&open)) return;
+  const std::string quoted = "\"" + *log + "\"";
+  ShellExecuteA(Handle(), "open", "notepad.exe", quoted.c_str(), "", SW_SHOWNORMAL);
 }
 
 // --- server commands ---

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/control.h"
@@ -70,6 +71,10 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void mnuStartAllClick() { if (ServerCommandOpen()) control_.StartAll(); }
   void mnuStopAllClick() { if (ServerCommandOpen()) control_.StopAll(); }
   void mnuRestartAllClick() { if (ServerCommandOpen()) control_.RestartAll(); }
+  void mnuApacheErrorLogClick() { OpenErrorLog(tarn::ServerId::Apache); }
+  void mnuMySqlErrorLogClick() { OpenErrorLog(tarn::ServerId::MySql); }
+  void mnuFtpServErrorLogClick() { OpenErrorLog(tarn::ServerId::FtpServ); }
+  void MainTrayIconBalloonClick();
   void MainTimerTimer();
 
   // The single-server operations and show-state calls the commands are made of.
@@ -113,6 +118,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void ShowServerLook(tarn::ServerId id, const tarn::ServerLook& look) override;
   void ShowServerMenu(tarn::ServerId id, bool running) override;
   void ShowCombined(const tarn::CombinedState& state, tarn::CombinedTargets targets) override;
+  void ShowServerActivity(tarn::ServerId id, tarn::ServerActivity activity) override;
+  void ReportServerStopped(tarn::ServerId id, const std::string& text) override;
 
  protected:
   void CreateControls() override;
@@ -142,6 +149,10 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void ReadPosition();
   void LoadServerIcons();  // at the form's DPI
   void FitLink();
+  // Opens the server's error log in the program the shell has for it, else in Notepad.
+  void OpenErrorLog(tarn::ServerId id);
+  // "Журнал ошибок" is enabled while the server's log exists.
+  void UpdateErrorLogItems();
 
   std::string appDir_;
   tarn::Win32Platform platform_;
@@ -151,6 +162,12 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   bool shutDown_ = false;
   bool endingSession_ = false;  // Windows is logging off or shutting down
   bool centreOnShow_ = false;
+  // Each server's look as the core last gave it, shown again when an operation ends, and what
+  // runs now.
+  tarn::ServerLook looks_[3] = {tarn::LookOf(false), tarn::LookOf(false), tarn::LookOf(false)};
+  tarn::ServerActivity activities_[3] = {};
+  // The server whose stop the last balloon reported; its click opens that server's log.
+  std::optional<tarn::ServerId> balloonServer_;
 
   // Pictures.
   ui::Icon trayPicture_;

@@ -146,8 +146,12 @@ void TrayIcon::OnMouse(UINT mouseMessage) {
       clickTimer_.SetEnabled(false);
       swallowNextUp_ = true;
       break;
+    case NIN_BALLOONUSERCLICK:
+      if (OnBalloonClick) OnBalloonClick();
+      break;
     case WM_RBUTTONUP:
       if (Menu) {
+        if (OnMenuOpening) OnMenuOpening();
         POINT at = {};
         GetCursorPos(&at);
         Menu->Popup(at.x, at.y, window_.Handle());

@@ -32,7 +32,8 @@ class TrayIcon {
   // Cut to kMaxHint characters; the icon is updated only when the text changes.
   void SetHint(const std::string& hint);
 
-  // flags: NIIF_INFO and the like.
+  // flags: NIIF_INFO, NIIF_WARNING and the like. The shell cuts the title to 63 characters
+  // and the text to 255; so does this.
   void ShowBalloon(const std::string& title, const std::string& text, DWORD flags,
                    unsigned timeoutSeconds);
   // The last balloon the shell took; an empty title: none since the icon was made.
@@ -48,6 +49,10 @@ class TrayIcon {
   PopupMenu* Menu = nullptr;
   // Fires once the double-click time has passed after a left click without a second click.
   std::function<void()> OnClick;
+  // The user clicked the balloon shown last.
+  std::function<void()> OnBalloonClick;
+  // Right before the menu opens, to bring its items up to date.
+  std::function<void()> OnMenuOpening;
 
   // When the window is minimised (from the taskbar, its system menu), it is hidden instead.
   void MinimizeToTray(HWND mainWindow);

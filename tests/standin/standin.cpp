@@ -6,7 +6,8 @@
 // Each start appends one line to the file named by TARN_STANDIN_LOG (no variable, no log):
 //   event TAB pid TAB exe path TAB current folder TAB command line CR LF
 // with '%', TAB, CR and LF in a field written as %25, %09, %0D, %0A. Events: "start",
-// "clean-exit" (its shutdown event was set), "timed-exit" (its wait ran out), "child-failed".
+// "clean-exit" (its shutdown event was set), "timed-exit" (its wait ran out), "child-failed",
+// "listen-failed" (its port could not be had; it then exits with code 3).
 //
 // Options, one "key=value" per line, come from <exe name without extension>.standin beside the
 // executable, and from "--standin-key=value" words on the command line (which win):
@@ -15,6 +16,8 @@
 //   child=1         start one child copy of itself, as Apache's parent does; the parent ends
 //                   the child cleanly before it ends cleanly itself
 //   ignore-event=1  create the shutdown event but never react to it
+//   listen=PORT     hold a listening TCP socket on 127.0.0.1:PORT while it runs
+#include <winsock2.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -188,6 +191,29 @@ int RunChild(const Self& self) {
   return 0;
 }
 
+// A listening socket on the loopback address only, as a server holding its port; kept open
+// until the process ends.
+bool ListenOn(unsigned short port) {
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // Exclusive, as a server that must not share its port.
+  BOOL exclusive = TRUE;
+  setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+             sizeof exclusive);
+  if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(s, 4) != 0) {
+    closesocket(s);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -224,6 +250,15 @@ int main() {
   DWORD waitMs = INFINITE;
   if (!Option(options, "wait").empty())
     waitMs = static_cast<DWORD>(std::strtoul(Option(options, "wait").c_str(), nullptr, 10));
+
+  if (!Option(options, "listen").empty()) {
+    const auto port =
+        static_cast<unsigned short>(std::strtoul(Option(options, "listen").c_str(), nullptr, 10));
+    if (!ListenOn(port)) {
+      Log(self, "listen-failed");
+      return 3;
+    }
+  }
 
   std::string eventName;
   const std::string role = Lower(fileName);

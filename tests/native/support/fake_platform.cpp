@@ -176,11 +176,15 @@ std::optional<std::string> FakePlatform::FinalPathName(const std::string& path) 
   return "\\\\?\\" + real;
 }
 
-void FakePlatform::Pause(unsigned ms) { Log("pause " + std::to_string(ms)); }
+void FakePlatform::Pause(unsigned ms) {
+  Log("pause " + std::to_string(ms));
+  clock += ms;
+}
 
 void FakePlatform::WaitSlice(unsigned ms) {
   const std::string call = "slice " + std::to_string(ms);
   Log(call);
+  clock += ms;
   std::vector<uint32_t> ending;
   for (auto& [pid, left] : slicesLeft_)
     if (--left == 0) ending.push_back(pid);
@@ -208,6 +212,17 @@ void FakeDisplay::ShowCombined(const CombinedState& state, CombinedTargets targe
   log_.Log(std::string("combined start=") + (state.startAll ? "1" : "0") +
            " stop=" + (state.stopAll ? "1" : "0") + " restart=" + (state.restartAll ? "1" : "0") +
            (targets == CombinedTargets::TrayAndToolbar ? " toolbar" : ""));
+}
+
+void FakeDisplay::ShowServerActivity(ServerId id, ServerActivity activity) {
+  if (!showsActivity) return;
+  const char* word = ActivityWord(activity);
+  log_.Log(word ? std::string("busy ") + Info(id).shownAs + " " + word
+                : std::string("idle ") + Info(id).shownAs);
+}
+
+void FakeDisplay::ReportServerStopped(ServerId, const std::string& text) {
+  log_.Log("report " + ReplaceAll(text, "\n", " | "));
 }
 
 std::string Lines(const std::vector<std::string>& calls) {

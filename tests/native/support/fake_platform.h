@@ -48,6 +48,8 @@ class FakePlatform : public Platform {
   // Whole paths whose final path names the file otherwise (a short 8.3 name, say).
   std::map<std::string, std::string> finalNames;
   std::vector<unsigned> exitBounds;       // the exit bound of every hook run, in order
+  std::vector<PortListener> listeners;       // what TcpListeners reports (not logged)
+  uint32_t clock = 0;                        // TickCount; pauses and slices advance it
 
   // Runs fn inside the occurrence-th call logged as `call` among those that dispatch window
   // messages (hook waits, message boxes, wait slices), as a nested timer tick or click would.
@@ -79,6 +81,8 @@ class FakePlatform : public Platform {
   std::unique_ptr<HeldProcess> HoldProcess(uint32_t processId) override;
   std::string FullPathName(const std::string& path) override;
   std::optional<std::string> FinalPathName(const std::string& path) override;
+  std::vector<PortListener> TcpListeners() override { return listeners; }
+  uint32_t TickCount() override { return clock; }
 
  private:
   class Held;
@@ -105,6 +109,12 @@ class FakeDisplay : public StatusDisplay {
   void ShowServerLook(ServerId id, const ServerLook& look) override;
   void ShowServerMenu(ServerId id, bool running) override;
   void ShowCombined(const CombinedState& state, CombinedTargets targets) override;
+  // "busy <server> <word>" / "idle <server>", only when showsActivity is set, so that the
+  // sequences of the operations read without them unless a test is about them.
+  void ShowServerActivity(ServerId id, ServerActivity activity) override;
+  // "report <text>" with the text's line break shown as " | ".
+  void ReportServerStopped(ServerId id, const std::string& text) override;
+  bool showsActivity = false;
 
  private:
   FakePlatform& log_;

@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -145,6 +146,30 @@ void TempDir::Extend(const std::string& relative, long long size) const {
 #else
   if (truncate(path.c_str(), static_cast<off_t>(size)) != 0)
     throw std::runtime_error("cannot extend " + path);
+#endif
+}
+
+void TempDir::SetWriteTime(const std::string& relative, long long seconds) const {
+  const std::string path = Native(Path(relative));
+#ifdef _WIN32
+  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  // 100 ns steps since 1601.
+  const unsigned long long ticks = (static_cast<unsigned long long>(seconds) + 11644473600ull) *
+                                   10000000ull;
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(ticks);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  const bool ok = SetFileTime(f, nullptr, nullptr, &time);
+  CloseHandle(f);
+  if (!ok) throw std::runtime_error("cannot set the time of " + path);
+#else
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+    throw std::runtime_error("cannot set the time of " + path);
 #endif
 }
 

@@ -28,6 +28,8 @@ class TempDir {
   void MakeReadOnly(const std::string& relative) const;  // what Windows calls read-only
   int CountEntries() const;                              // files and folders directly inside
   void Extend(const std::string& relative, long long size) const;  // sparse, without writing
+  // Sets the time of the file's last write, in seconds after 1970.
+  void SetWriteTime(const std::string& relative, long long seconds) const;
 
  private:
   std::string dir_;

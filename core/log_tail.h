@@ -1,0 +1,35 @@
+// The servers' error logs: where each one is, and its last line, read from the end of the file
+// so that a log of any size costs the same.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/fileio.h"
+#include "core/servers.h"
+
+namespace tarn {
+
+// How much of a log's end is read for its last line.
+constexpr uint64_t kLogTailBytes = 64 * 1024;
+
+// The last line of a text that holds anything but blanks, without its line break (CR LF or LF)
+// and the blanks around it; empty when there is none.
+std::string LastLine(std::string_view text);
+
+// The last maxBytes bytes of a file (all of a smaller one), read without touching the rest.
+FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes);
+
+// The last line of a log file; empty when it is missing, unreadable or blank.
+std::string LastLogLine(const std::string& path);
+
+// The most recently written file of a folder whose name ends in suffix (letter case of A to Z
+// ignored); nothing when there is none.
+std::optional<std::string> NewestFileEndingIn(const std::string& folder, const std::string& suffix);
+
+// A server's error log as it stands now: apache\logs\error.log, the newest *.err in
+// mysql\data\, the newest *.log in ftpserv\; nothing while no such file exists.
+std::optional<std::string> ErrorLogPath(ServerId id, const std::string& appDir);
+
+}  // namespace tarn

@@ -1,0 +1,88 @@
+#include <windows.h>
+
+#include "core/log_tail.h"
+#include "core/text.h"
+#include "core/win32_handle.h"
+
+namespace tarn {
+
+namespace {
+
+FileResult Failure(DWORD error) {
+  FileResult r;
+  r.ok = false;
+  r.errorCode = error;
+  r.message = SystemErrorText(error);
+  return r;
+}
+
+bool EndsInNoCase(const std::string& name, const std::string& suffix) {
+  return name.size() > suffix.size() &&
+         SamePath(std::string_view(name).substr(name.size() - suffix.size()), suffix);
+}
+
+// A directory search, ended exactly once.
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE h) : h_(h) {}
+  ~FindHandle() {
+    if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  HANDLE Get() const { return h_; }
+  explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE h_;
+};
+
+}  // namespace
+
+FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes) {
+  bytes.clear();
+  // The server may be writing its log right now: share everything.
+  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return Failure(GetLastError());
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size)) return Failure(GetLastError());
+  const uint64_t total = static_cast<uint64_t>(size.QuadPart);
+  const uint64_t want = total < maxBytes ? total : maxBytes;
+  LARGE_INTEGER from{};
+  from.QuadPart = static_cast<LONGLONG>(total - want);
+  if (!SetFilePointerEx(file.Get(), from, nullptr, FILE_BEGIN)) return Failure(GetLastError());
+  bytes.resize(static_cast<size_t>(want));
+  size_t done = 0;
+  while (done < want) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), &bytes[done], static_cast<DWORD>(want - done), &got, nullptr))
+      return Failure(GetLastError());
+    if (got == 0) break;  // the file shrank meanwhile
+    done += got;
+  }
+  bytes.resize(done);
+  return {};
+}
+
+std::optional<std::string> NewestFileEndingIn(const std::string& folder,
+                                              const std::string& suffix) {
+  WIN32_FIND_DATAA found{};
+  FindHandle search(FindFirstFileA((folder + "*").c_str(), &found));
+  if (!search) return std::nullopt;
+  std::optional<std::string> newest;
+  FILETIME newestTime{};
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::string name = found.cFileName;
+    if (!EndsInNoCase(name, suffix)) continue;
+    if (!newest || CompareFileTime(&found.ftLastWriteTime, &newestTime) > 0) {
+      newest = folder + name;
+      newestTime = found.ftLastWriteTime;
+    }
+  } while (FindNextFileA(search.Get(), &found));
+  return newest;
+}
+
+}  // namespace tarn

@@ -1,0 +1,82 @@
+#include "core/tcp_table_win32.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace tarn {
+
+namespace {
+
+// The rows of GetExtendedTcpTable with TCP_TABLE_OWNER_PID_LISTENER, as tcpmib.h lays them out;
+// declared here so that the program needs neither the IP helper's headers nor its import.
+struct Row4 {
+  DWORD state, localAddr, localPort, remoteAddr, remotePort, owningPid;
+};
+struct Row6 {
+  UCHAR localAddr[16];
+  DWORD localScopeId, localPort;
+  UCHAR remoteAddr[16];
+  DWORD remoteScopeId, remotePort, state, owningPid;
+};
+constexpr ULONG kAfInet = 2;
+constexpr ULONG kAfInet6 = 23;
+constexpr int kOwnerPidListener = 3;  // TCP_TABLE_OWNER_PID_LISTENER
+
+using GetExtendedTcpTableFn = DWORD(WINAPI*)(PVOID, PDWORD, BOOL, ULONG, int, ULONG);
+
+// The port sits in the low word in network byte order.
+uint16_t PortOf(DWORD raw) {
+  return static_cast<uint16_t>(((raw & 0xFF) << 8) | ((raw >> 8) & 0xFF));
+}
+
+// rowSize, portAt and pidAt: the row's size and the offsets of its local port and owner.
+void AddListeners(GetExtendedTcpTableFn query, ULONG family, size_t rowSize, size_t portAt,
+                  size_t pidAt, std::vector<PortListener>& out) {
+  std::vector<unsigned char> buffer(16 * 1024);
+  // The table may grow between the size query and the read: try again a few times.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DWORD size = static_cast<DWORD>(buffer.size());
+    const DWORD rc = query(buffer.data(), &size, FALSE, family, kOwnerPidListener, 0);
+    if (rc == ERROR_INSUFFICIENT_BUFFER) {
+      buffer.resize(size + 1024);
+      continue;
+    }
+    if (rc != NO_ERROR || size < sizeof(DWORD)) return;
+    DWORD count = 0;
+    memcpy(&count, buffer.data(), sizeof count);
+    // Rows follow the count, aligned as their DWORDs need.
+    const size_t first = sizeof(DWORD);
+    const size_t room = (size - first) / rowSize;
+    if (count > room) count = static_cast<DWORD>(room);
+    for (DWORD i = 0; i < count; ++i) {
+      const unsigned char* row = buffer.data() + first + i * rowSize;
+      DWORD port = 0, pid = 0;
+      memcpy(&port, row + portAt, sizeof port);
+      memcpy(&pid, row + pidAt, sizeof pid);
+      out.push_back({PortOf(port), pid});
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+std::vector<PortListener> TcpListeners() {
+  std::vector<PortListener> listeners;
+  // Loaded on demand and kept: the pointer is used again at every start.
+  HMODULE dll = LoadLibraryA("iphlpapi.dll");
+  if (!dll) return listeners;
+  const auto query = reinterpret_cast<GetExtendedTcpTableFn>(
+      reinterpret_cast<void*>(GetProcAddress(dll, "GetExtendedTcpTable")));
+  if (!query) return listeners;
+  AddListeners(query, kAfInet, sizeof(Row4), offsetof(Row4, localPort),
+               offsetof(Row4, owningPid), listeners);
+  AddListeners(query, kAfInet6, sizeof(Row6), offsetof(Row6, localPort),
+               offsetof(Row6, owningPid), listeners);
+  return listeners;
+}
+
+}  // namespace tarn

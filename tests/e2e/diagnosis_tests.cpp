@@ -1,0 +1,297 @@
+// Why a server did not start, as the user of the running panel sees it: a launch refused
+// because another program holds the port, the balloon of a server that died at once with the
+// last line of its log, the error log one click away, and the status words while a start or
+// stop runs.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/tcp_table_win32.h"
+#include "panel/commands.h"
+#include "support/driver.h"
+#include "support/panel_run.h"
+#include "support/test_env.h"
+
+namespace tarn::test {
+namespace {
+
+const char* const kQuiet = "[Misc]\r\nShowBalloon=0\r\nCloseQuery=0\r\n";
+const char* const kViewerExe = "viewer\\viewer.exe";
+
+struct Row {
+  int panelTop;   // pnl* at (8, panelTop)
+  POINT button;   // bb* at
+};
+const Row kApacheRow{8, {143, 8}};
+const Row kMySqlRow{51, {143, 51}};
+
+bool Listed(uint16_t port) {
+  for (const PortListener& l : TcpListeners())
+    if (l.port == port) return true;
+  return false;
+}
+
+// A port nothing on this machine listens on now, in the dynamic range.
+uint16_t FreePort(uint16_t from) {
+  for (uint16_t port = from; port < from + 500; ++port)
+    if (!Listed(port)) return port;
+  return 0;
+}
+
+struct TooltipQuery {
+  const std::string& needle;
+  std::string found;
+};
+
+BOOL CALLBACK FindTooltip(HWND w, LPARAM p) {
+  auto* q = reinterpret_cast<TooltipQuery*>(p);
+  if (ClassOf(w) != "tooltips_class32" || !IsWindowVisible(w)) return TRUE;
+  const std::string text = GetText(w);
+  if (text.find(q->needle) == std::string::npos) return TRUE;
+  q->found = text;
+  return FALSE;
+}
+
+// A shown balloon with that text in it; the balloon belongs to the shell's tray, not the panel.
+std::string BalloonText(const std::string& needle) {
+  TooltipQuery q{needle, {}};
+  EnumWindows(&FindTooltip, reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
+// The shell's "open" of .log and .err files runs a stand-in of the bundle for as long as the
+// object lives, so that what the panel opens shows in the stand-ins' log.
+class LogViewerAssociation {
+ public:
+  explicit LogViewerAssociation(const std::string& viewer) {
+    const std::string command = "\"" + viewer + "\" \"%1\"";
+    ok_ = Set(kProgId + std::string("\\shell\\open\\command"), command);
+    for (const char* extension : {".log", ".err"}) {
+      HKEY existing = nullptr;
+      if (RegOpenKeyExA(HKEY_CLASSES_ROOT, extension, 0, KEY_READ, &existing) == ERROR_SUCCESS) {
+        RegCloseKey(existing);
+        ok_ = false;  // someone else's association is left alone
+        continue;
+      }
+      ok_ = Set(extension, kProgId) && ok_;
+      created_.push_back(extension);
+    }
+  }
+  ~LogViewerAssociation() {
+    for (const std::string& key : created_) RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, kProgId);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  static constexpr const char* kProgId = "TarnTestLogFile";
+  static bool Set(const std::string& key, const std::string& value) {
+    HKEY k = nullptr;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k,
+                        nullptr) != ERROR_SUCCESS)
+      return false;
+    const bool ok = RegSetValueExA(k, nullptr, 0, REG_SZ,
+                                   reinterpret_cast<const BYTE*>(value.c_str()),
+                                   static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    return ok;
+  }
+  bool ok_ = false;
+  std::vector<std::string> created_;
+};
+
+class DiagnosisTest : public testing::Test {
+ protected:
+  void StartShown(const std::string& config = kQuiet) {
+    run.WriteConfig(config);
+    run.Start();
+    ASSERT_NE(run.Main(), nullptr) << "the main window never appeared";
+    ASSERT_TRUE(run.WaitShown()) << "the main window never showed";
+  }
+  HWND Button(const Row& row) const { return run.ControlAt(row.button.x, row.button.y, "Button"); }
+  // The status word: the label at (44, 24) of the server's panel.
+  std::string Status(const Row& row) const {
+    HWND panel = run.ControlAt(8, row.panelTop, nullptr);
+    if (!panel) return "(no panel)";
+    for (HWND child : ChildrenOf(panel)) {
+      RECT r = {};
+      GetWindowRect(child, &r);
+      POINT at = {r.left, r.top};
+      ScreenToClient(panel, &at);
+      if (ClassOf(child) == "Static" && at.x == 44 && at.y == 24) return GetText(child);
+    }
+    return "(no status label)";
+  }
+  std::vector<StandinRecord> Starts(const char* relative) const {
+    std::vector<StandinRecord> out;
+    for (const StandinRecord& r : RecordsOf(run.Bundle().ReadLog(), "start"))
+      if (_stricmp(r.exe.c_str(), run.Bundle().Path(relative).c_str()) == 0) out.push_back(r);
+    return out;
+  }
+  // Whether the viewer was started on that file.
+  bool ViewerOpened(const std::string& file) const {
+    for (const StandinRecord& r : Starts(kViewerExe))
+      if (r.commandLine.find(file) != std::string::npos) return true;
+    return false;
+  }
+  void PlaceViewer() {
+    run.Bundle().PlaceStandin(kViewerExe);
+    run.Bundle().SetStandinOptions(kViewerExe, {"exit=0"});
+  }
+
+  PanelRun run{"diagnosis"};
+};
+
+TEST_F(DiagnosisTest, PortHeldByAnotherProgramRefusesTheLaunchWithTheReason) {
+  const uint16_t port = FreePort(18080);
+  ASSERT_NE(port, 0);
+  const std::string portText = std::to_string(port);
+  run.Bundle().WriteFile("apache\\conf\\httpd.conf",
+                         "ServerRoot \"apache\"\r\nListen 127.0.0.1:" + portText + "\r\n");
+  const std::string holderPath = run.Bundle().PlaceStandin("other\\server.exe");
+  run.Bundle().SetStandinOptions("other\\server.exe", {"listen=" + portText});
+  TestProcess holder(holderPath);
+  ASSERT_TRUE(holder.Started());
+  ASSERT_TRUE(WaitUntil([&] { return Listed(port); }, 10000)) << "the holder never listened";
+
+  StartShown();
+  ClickAsync(Button(kApacheRow));
+  MessageBoxInfo box = WaitForMessageBox(run.Pid(), 15000);
+  ASSERT_NE(box.hwnd, nullptr) << "no error box";
+  EXPECT_EQ(box.title, "Ошибка");
+  // Windows names the holder by its path; Wine gives every owner id as 0.
+  const std::string head = "Не удалось запустить Apache Server\nПорт " + portText + " занят: ";
+  const std::string byPath = holderPath + " (PID " + std::to_string(holder.Pid()) + ")";
+  EXPECT_TRUE(box.text == head + byPath || box.text == head + "неизвестный процесс") << box.text;
+  ASSERT_TRUE(Answer(box, IDOK));
+  EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "отключен"; }, 5000));
+  EXPECT_TRUE(Starts(kApacheExe).empty()) << "Apache was launched all the same";
+  EXPECT_TRUE(ProcessAlive(holder.Pid())) << "the holder was touched";
+}
+
+TEST_F(DiagnosisTest, ServerThatDiesAtOnceIsReportedWithTheLastLineOfItsLog) {
+  PlaceViewer();
+  LogViewerAssociation association(run.Bundle().Path(kViewerExe));
+  ASSERT_TRUE(association.Ok());
+  run.Bundle().WriteFile("mysql\\data\\host.err",
+                         "2026-12-14 11:00:00 0 [Note] Starting\r\n"
+                         "2026-12-14 11:00:01 0 [ERROR] unknown variable 'bad-option=1'\r\n");
+  run.Bundle().SetStandinOptions(kMySqlExe, {"wait=1000"});
+  StartShown();
+  ASSERT_TRUE(Click(Button(kMySqlRow), 20000));
+
+  const std::string needle = "MySQL не запустился";
+  std::string balloon;
+  ASSERT_TRUE(WaitUntil([&] { return !(balloon = BalloonText(needle)).empty(); }, 10000))
+      << "no balloon";
+  EXPECT_NE(balloon.find("[ERROR] unknown variable 'bad-option=1'"), std::string::npos)
+      << balloon;
+  EXPECT_EQ(Status(kMySqlRow), "отключен");
+
+  // A click on the balloon opens that log.
+  run.TrayMouse(NIN_BALLOONUSERCLICK);
+  EXPECT_TRUE(WaitUntil([&] { return ViewerOpened(run.Bundle().Path("mysql\\data\\host.err")); },
+                        10000));
+}
+
+TEST_F(DiagnosisTest, ErrorLogItemIsGreyedWithoutALogAndOpensIt) {
+  PlaceViewer();
+  LogViewerAssociation association(run.Bundle().Path(kViewerExe));
+  ASSERT_TRUE(association.Ok());
+  StartShown();
+  // Once start-up is over the tray answers (the panel ignores commands before that).
+  DWORD_PTR ignored = 0;
+  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_BLOCK, 20000, &ignored), 0);
+
+  run.Command(panel::kCmdApacheErrorLog);
+  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_BLOCK, 20000, &ignored), 0);
+  Sleep(1500);
+  EXPECT_TRUE(Starts(kViewerExe).empty()) << "something opened without a log";
+
+  const std::string log = run.Bundle().Path("apache\\logs\\error.log");
+  run.Bundle().WriteFile("apache\\logs\\error.log", "[notice] started\r\n");
+  run.Command(panel::kCmdApacheErrorLog);
+  EXPECT_TRUE(WaitUntil([&] { return ViewerOpened(log); }, 10000)) << "the log did not open";
+}
+
+void PressKey(WORD key) {
+  INPUT input[2]{};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = key;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof input[0]);
+  Sleep(100);  // paces the keys for the menu's loop; nothing is asserted on time
+}
+
+// The real tray menu, by the keyboard: Apache (the eighth item) > "Журнал ошибок" (its
+// fourth). A greyed item is reached like any other, but Return does nothing on it.
+void ChooseApacheErrorLog(const PanelRun& run) {
+  run.TrayMouse(WM_RBUTTONUP);
+  HWND menu = FindWindowOf(run.Pid(), "#32768", nullptr, 5000);
+  ASSERT_NE(menu, nullptr) << "the tray menu did not open";
+  for (int i = 0; i < 8; ++i) PressKey(VK_DOWN);
+  PressKey(VK_RIGHT);
+  for (int i = 0; i < 3; ++i) PressKey(VK_DOWN);
+  PressKey(VK_RETURN);
+  // A greyed item leaves the menu open.
+  if (!WaitForWindowGone(menu, 1000)) {
+    PressKey(VK_ESCAPE);
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitForWindowGone(menu, 5000)) << "the menu did not close";
+  }
+}
+
+TEST_F(DiagnosisTest, TrayMenusErrorLogItemIsGreyedWithoutALog) {
+  PlaceViewer();
+  LogViewerAssociation association(run.Bundle().Path(kViewerExe));
+  ASSERT_TRUE(association.Ok());
+  StartShown();
+  DWORD_PTR ignored = 0;
+  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_BLOCK, 20000, &ignored), 0);
+
+  ChooseApacheErrorLog(run);
+  Sleep(1500);
+  EXPECT_TRUE(Starts(kViewerExe).empty()) << "the greyed item opened something";
+
+  const std::string log = run.Bundle().Path("apache\\logs\\error.log");
+  run.Bundle().WriteFile("apache\\logs\\error.log", "[notice] started\r\n");
+  ChooseApacheErrorLog(run);
+  EXPECT_TRUE(WaitUntil([&] { return ViewerOpened(log); }, 10000)) << "the log did not open";
+}
+
+// A slow init hook, then a stop that waits the whole clean-stop time for an Apache that
+// ignores its shutdown event.
+TEST_F(DiagnosisTest, StatusWordsTellWhatRunsWhileTheButtonWaits) {
+  run.Bundle().SetStandinOptions(kPhpExe, {"wait=3000"});
+  run.Bundle().SetStandinOptions(kApacheExe, {"ignore-event=1"});
+  StartShown();
+  HWND button = Button(kApacheRow);
+  ASSERT_NE(button, nullptr);
+
+  ClickAsync(button);
+  EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "запуск..."; }, 5000))
+      << Status(kApacheRow);
+  EXPECT_FALSE(IsEnabled(button));
+  EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "работает"; }, 20000))
+      << Status(kApacheRow);
+  EXPECT_TRUE(WaitUntil([&] { return IsEnabled(button); }, 5000));
+
+  ClickAsync(button);
+  EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "остановка..."; }, 5000))
+      << Status(kApacheRow);
+  EXPECT_FALSE(IsEnabled(button));
+  // Still so after the restore hook, while the stop waits for Apache to end.
+  Sleep(5000);
+  EXPECT_EQ(Status(kApacheRow), "остановка...");
+  EXPECT_FALSE(IsEnabled(button));
+  EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "отключен"; }, 20000))
+      << Status(kApacheRow);
+  EXPECT_TRUE(IsEnabled(button));
+}
+
+}  // namespace
+}  // namespace tarn::test

@@ -1,0 +1,306 @@
+// Why a server did not start: a port held by another program refuses the launch with the
+// holder's name, a server that stops by itself is reported once with the cause found, and the
+// status word tells what the panel is doing while a start or stop runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/control.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace tarn {
+namespace {
+
+using test::FakeDisplay;
+using test::FakePlatform;
+using test::Lines;
+
+const std::string kInit = "run-and-wait php\\php.exe -n etc\\init_vh.php";
+const std::string kRestore = "run-and-wait php\\php.exe -n etc\\restore_vh.php";
+const std::string kOther = "C:\\Program Files\\Other\\server.exe";
+
+// A bundle folder of its own, so that the servers' files can be written.
+struct Bundle {
+  test::TempDir dir;
+  FakePlatform platform;
+  FakeDisplay display{platform};
+  ServerControl control{platform, dir.Dir()};
+  Bundle() { control.SetDisplay(&display); }
+
+  std::string Exe(ServerId id) const { return control.ServerPath(id); }
+  std::string Launch(ServerId id) const {
+    std::string call = "launch " + Exe(id);
+    if (id == ServerId::MySql) call += " args[ --standalone]";
+    if (id == ServerId::FtpServ) call += " dir[" + dir.Dir() + "ftpserv\\]";
+    return call;
+  }
+  void Write(const std::string& folder, const std::string& file, const std::string& text) {
+    std::string path;
+    for (size_t at = 0; at <= folder.size();) {
+      const size_t end = std::min(folder.find('\\', at), folder.size());
+      path += (path.empty() ? "" : "\\") + folder.substr(at, end - at);
+      if (!dir.Exists(path)) dir.MakeDir(path);
+      at = end + 1;
+    }
+    dir.Write(folder + "\\" + file, text);
+  }
+};
+
+// --- a launch refused because another program holds the server's port ---
+
+struct RefusalCase {
+  const char* name;
+  ServerId server;
+  std::function<void(Bundle&)> arrange;
+  // The second line of the failure box; empty: the launch goes ahead.
+  std::string reason;
+  // A port of the server is held, so a process table names the holder before the launch.
+  bool held = true;
+};
+
+const RefusalCase kRefusals[] = {
+    {"ApachesDefaultPortHeldByAnotherProgram", ServerId::Apache,
+     [](Bundle& b) {
+       b.platform.processes = {{1234, kOther}};
+       b.platform.listeners = {{80, 1234}};
+     },
+     "Порт 80 занят: C:\\Program Files\\Other\\server.exe (PID 1234)"},
+    {"SecondListenPortHeldByWindows", ServerId::Apache,
+     [](Bundle& b) {
+       b.Write("apache\\conf", "httpd.conf", "Listen 8080\r\nListen 127.0.0.1:443 https\r\n");
+       b.platform.listeners = {{80, 1234}, {443, 4}};
+     },
+     "Порт 443 занят: System (PID 4)"},
+    {"MySqlsConfiguredPortHeldByAnUnknownOwner", ServerId::MySql,
+     [](Bundle& b) {
+       b.Write("mysql", "my.ini", "[mysqld]\r\nport=3307\r\n");
+       b.platform.listeners = {{3306, 1234}, {3307, 0}};
+     },
+     "Порт 3307 занят: неизвестный процесс"},
+    {"FtpPortHeldByAProcessThatCannotBeRead", ServerId::FtpServ,
+     [](Bundle& b) {
+       b.platform.processes = {{1500, "UNKNOWN"}};
+       b.platform.listeners = {{21, 1500}};
+     },
+     "Порт 21 занят: неизвестный процесс (PID 1500)"},
+    // The server's own process (started by hand) on its port: launched as ever.
+    {"PortHeldByTheServerItself", ServerId::Apache,
+     [](Bundle& b) {
+       b.platform.processes = {{77, b.Exe(ServerId::Apache)}};
+       b.platform.listeners = {{80, 77}};
+     },
+     ""},
+    {"OtherPortsHeld", ServerId::MySql,
+     [](Bundle& b) { b.platform.listeners = {{80, 1234}, {3307, 1234}}; }, "", false},
+};
+
+class PortRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PortRefusal, RefusesTheLaunchWithTheReasonOnTheSecondLine) {
+  const RefusalCase& c = GetParam();
+  Bundle b;
+  c.arrange(b);
+  b.platform.launches = {{40}};
+  b.control.Start(c.server);
+
+  const bool apache = c.server == ServerId::Apache;
+  std::vector<std::string> expected;
+  if (apache) expected.push_back(kInit);
+  if (c.held) expected.push_back("table");
+  if (c.reason.empty()) {
+    expected.push_back(b.Launch(c.server));
+    if (apache) expected.insert(expected.end(), {"pause 500", "table"});
+    else expected.push_back("table");
+    EXPECT_TRUE(b.control.IsRunning(c.server));
+    EXPECT_EQ(b.control.ProcessId(c.server), 40);
+  } else {
+    expected.push_back("box " + std::string(Info(c.server).launchFailure) + "\n" + c.reason +
+                       " [Ошибка, 0]");
+    // The rest of a failed launch as ever: for Apache the restore hook, the pause, the check
+    // and the restore hook again.
+    if (apache) expected.insert(expected.end(), {kRestore, "pause 500", "table", kRestore});
+    else expected.push_back("table");
+    EXPECT_FALSE(b.control.IsRunning(c.server));
+    EXPECT_EQ(b.control.ProcessId(c.server), -1);
+  }
+  EXPECT_EQ(Lines(b.platform.calls), Lines(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, PortRefusal, testing::ValuesIn(kRefusals),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// --- a server that stops by itself ---
+
+struct StopCase {
+  const char* name;
+  std::function<void(Bundle&)> act;  // from a panel with nothing running, polled once
+  std::vector<std::string> reports;  // every report of the whole run, in order
+};
+
+void Vanish(Bundle& b, uint32_t pid) {
+  auto& ps = b.platform.processes;
+  ps.erase(std::remove_if(ps.begin(), ps.end(), [pid](const auto& p) { return p.pid == pid; }),
+           ps.end());
+}
+
+const StopCase kStops[] = {
+    {"DeadWithinFiveSecondsOfItsLaunchNamesTheLastLogLine",
+     [](Bundle& b) {
+       b.Write("mysql\\data", "host.err",
+               "2026-12-14 [Note] starting\r\n2026-12-14 [ERROR] Unknown option '--bad'\r\n\r\n");
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::MySql);
+       b.platform.clock += 1000;
+       Vanish(b, 40);
+       b.control.Poll();
+       b.control.Poll();  // once only
+     },
+     {"report MySQL не запустился | 2026-12-14 [ERROR] Unknown option '--bad'"}},
+    {"DeadLaterStoppedUnexpectedlyWithoutALogNamesNothing",
+     [](Bundle& b) {
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::FtpServ);
+       b.platform.clock += 6000;
+       Vanish(b, 40);
+       b.control.Poll();
+     },
+     {"report SlimFTP остановлен неожиданно"}},
+    {"AHeldPortComesBeforeTheLog",
+     [](Bundle& b) {
+       b.Write("apache\\logs", "error.log", "[error] make_sock: could not bind\n");
+       b.platform.launches = {{40, false}};  // gone before anyone looks
+       b.control.Start(ServerId::Apache);
+       b.platform.processes.push_back({1234, kOther});
+       b.platform.listeners = {{80, 1234}};
+       b.control.Poll();
+     },
+     {"report Apache не запустился | Порт 80 занят: C:\\Program Files\\Other\\server.exe "
+      "(PID 1234)"}},
+    {"StartedByHandThenEnded",
+     [](Bundle& b) {
+       b.platform.processes = {{50, b.Exe(ServerId::MySql)}};
+       b.control.Poll();
+       Vanish(b, 50);
+       b.control.Poll();
+     },
+     {"report MySQL остановлен неожиданно"}},
+    {"OwnStopIsNoSurprise",
+     [](Bundle& b) {
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::FtpServ);
+       b.control.Poll();
+       b.control.Stop(ServerId::FtpServ);
+       b.control.Poll();
+     },
+     {}},
+    // The termination failed, so the flag stays set; the server then ends after all.
+    {"OwnStopThatFailedIsNoSurpriseEither",
+     [](Bundle& b) {
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::FtpServ);
+       b.platform.killFailures[40] = 5;
+       b.control.Stop(ServerId::FtpServ);
+       Vanish(b, 40);
+       b.control.Poll();
+     },
+     {}},
+    // A poll nested in the clean-stop wait sees MySQL still running, the next one sees it gone.
+    {"PollsNestedInTheStopWait",
+     [](Bundle& b) {
+       b.platform.processes = {{50, b.Exe(ServerId::MySql), "MySQLShutdown50", 2}};
+       b.control.Poll();
+       b.platform.Nested("slice 100", [&b] { b.control.Poll(); }, 1);
+       b.platform.Nested("slice 100", [&b] { b.control.Poll(); }, 2);
+       b.control.Stop(ServerId::MySql);
+       b.control.Poll();
+     },
+     {}},
+    {"RunningAgainAfterAnOwnStopCountsAgain",
+     [](Bundle& b) {
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::FtpServ);
+       b.control.Stop(ServerId::FtpServ);
+       b.control.Poll();
+       b.platform.processes = {{60, b.Exe(ServerId::FtpServ)}};
+       b.control.Poll();
+       Vanish(b, 60);
+       b.control.Poll();
+     },
+     {"report SlimFTP остановлен неожиданно"}},
+};
+
+class UnexpectedStop : public testing::TestWithParam<StopCase> {};
+
+TEST_P(UnexpectedStop, IsReportedOnceWithItsCause) {
+  Bundle b;
+  b.control.Poll();
+  GetParam().act(b);
+  std::vector<std::string> reports;
+  for (const std::string& call : b.platform.calls)
+    if (call.rfind("report ", 0) == 0) reports.push_back(call);
+  EXPECT_EQ(Lines(reports), Lines(GetParam().reports)) << Lines(b.platform.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polls, UnexpectedStop, testing::ValuesIn(kStops),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// --- the status word while an operation runs ---
+
+TEST(ActivityWords, AreTheOperationsOwn) {
+  EXPECT_STREQ(ActivityWord(ServerActivity::Starting), "запуск...");
+  EXPECT_STREQ(ActivityWord(ServerActivity::Stopping), "остановка...");
+  EXPECT_EQ(ActivityWord(ServerActivity::Idle), nullptr);
+}
+
+TEST(Activity, SpansTheHooksThePauseAndTheCleanStopWait) {
+  Bundle b;
+  b.display.showsActivity = true;
+  b.platform.launches = {{40}};
+  b.control.Start(ServerId::Apache);
+  EXPECT_EQ(Lines(b.platform.calls),
+            Lines({"busy Apache запуск...", kInit, b.Launch(ServerId::Apache), "pause 500",
+                   "table", "idle Apache"}));
+
+  b.platform.calls.clear();
+  b.platform.processes = {{50, b.Exe(ServerId::MySql), "MySQLShutdown50", 2}};
+  b.control.Stop(ServerId::MySql);
+  EXPECT_EQ(Lines(b.platform.calls),
+            Lines({"busy MySQL остановка...", "table", "signal MySQLShutdown50", "slice 100",
+                   "slice 100", "table", "idle MySQL"}));
+}
+
+// A start from the tray while the same server's stop waits: the stop's word comes back when
+// the start has ended, and the server is idle only once the stop has ended too.
+TEST(Activity, NestedOperationHandsTheOuterWordBack) {
+  Bundle b;
+  b.display.showsActivity = true;
+  b.platform.processes = {{50, b.Exe(ServerId::MySql), "MySQLShutdown50", 2}};
+  b.platform.Nested("slice 100", [&b] { b.control.Start(ServerId::FtpServ); }, 1);
+  b.control.Stop(ServerId::MySql);
+  std::vector<std::string> activity;
+  for (const std::string& call : b.platform.calls)
+    if (call.rfind("busy ", 0) == 0 || call.rfind("idle ", 0) == 0) activity.push_back(call);
+  EXPECT_EQ(Lines(activity), Lines({"busy MySQL остановка...", "busy SlimFTP запуск...",
+                                    "idle SlimFTP", "idle MySQL"}));
+
+
+  // A restart shows each half in turn.
+  activity.clear();
+  b.platform.calls.clear();
+  b.platform.processes = {{51, b.Exe(ServerId::MySql), "MySQLShutdown51", 1}};
+  b.control.DetectServers();
+  b.control.Restart(ServerId::MySql);
+  for (const std::string& call : b.platform.calls)
+    if (call.rfind("busy ", 0) == 0 || call.rfind("idle ", 0) == 0) activity.push_back(call);
+  EXPECT_EQ(Lines(activity), Lines({"busy MySQL остановка...", "idle MySQL",
+                                    "busy MySQL запуск...", "idle MySQL"}));
+}
+
+}  // namespace
+}  // namespace tarn

@@ -1,0 +1,101 @@
+// The last line of a server's error log, and where each server's log is.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/log_tail.h"
+#include "support/temp_dir.h"
+
+namespace tarn {
+namespace {
+
+struct LineCase {
+  const char* name;
+  std::string text;
+  const char* last;
+};
+
+const LineCase kLineCases[] = {
+    {"CrLf", "first\r\nsecond line\r\n", "second line"},
+    {"Lf", "first\nsecond\n", "second"},
+    {"NoFinalBreak", "first\r\nlast words", "last words"},
+    {"BlankLinesAtTheEnd", "first\r\nreal\r\n\r\n  \r\n\t\n", "real"},
+    {"BlanksAroundTheLine", "a\n   [ERROR] bind failed  \r\n", "[ERROR] bind failed"},
+    {"OneLine", "only", "only"},
+    {"Empty", "", ""},
+    {"OnlyBreaks", "\r\n\r\n\n", ""},
+    {"BareCarriageReturnsStayInTheLine", "a\nx\ry\n", "x\ry"},
+    {"Cyrillic", "a\n\xce\xf8\xe8\xe1\xea\xe0\n", "\xce\xf8\xe8\xe1\xea\xe0"},
+};
+
+class LastLineOf : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LastLineOf, IsTheLastLineWithText) {
+  EXPECT_EQ(LastLine(GetParam().text), GetParam().last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LastLineOf, testing::ValuesIn(kLineCases),
+    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST(LastLogLine, MissingOrEmptyFilesGiveNothing) {
+  test::TempDir dir;
+  EXPECT_EQ(LastLogLine(dir.Path("missing.log")), "");
+  dir.Write("empty.log", "");
+  EXPECT_EQ(LastLogLine(dir.Path("empty.log")), "");
+  dir.MakeDir("folder.log");
+  EXPECT_EQ(LastLogLine(dir.Path("folder.log")), "");
+}
+
+// Only the end is read: a 10 MB log yields the same line from the last 64 KiB.
+TEST(LastLogLine, HugeLogIsReadFromItsEndOnly) {
+  test::TempDir dir;
+  std::string log;
+  const std::string line = "[notice] Apache configured -- resuming normal operations\r\n";
+  while (log.size() < 10u * 1024 * 1024) log += line;
+  log += "[error] (OS 10048) Only one usage of each socket address is permitted\r\n";
+  dir.Write("error.log", log);
+
+  std::string tail;
+  ASSERT_TRUE(ReadFileTail(dir.Path("error.log"), kLogTailBytes, tail));
+  EXPECT_EQ(tail.size(), kLogTailBytes);
+  EXPECT_EQ(tail, log.substr(log.size() - kLogTailBytes));
+  EXPECT_EQ(LastLogLine(dir.Path("error.log")),
+            "[error] (OS 10048) Only one usage of each socket address is permitted");
+
+  ASSERT_TRUE(ReadFileTail(dir.Path("error.log"), 1u << 30, tail));
+  EXPECT_EQ(tail.size(), log.size()) << "a smaller file is read whole";
+}
+
+TEST(ErrorLogPath, IsEachServersLogWhileItExists) {
+  test::TempDir dir;
+  for (ServerId id : kAllServers) EXPECT_FALSE(ErrorLogPath(id, dir.Dir())) << Info(id).shownAs;
+
+  dir.MakeDir("apache");
+  dir.MakeDir("apache\\logs");
+  dir.Write("apache\\logs\\error.log", "x\n");
+  EXPECT_EQ(ErrorLogPath(ServerId::Apache, dir.Dir()), dir.Dir() + "apache\\logs\\error.log");
+
+  dir.MakeDir("mysql");
+  dir.MakeDir("mysql\\data");
+  dir.Write("mysql\\data\\ibdata1", "");
+  dir.Write("mysql\\data\\mysql.log", "");
+  EXPECT_FALSE(ErrorLogPath(ServerId::MySql, dir.Dir())) << "no *.err yet";
+  dir.Write("mysql\\data\\OLD.ERR", "old\n");
+  dir.Write("mysql\\data\\host.err", "new\n");
+  // The newest by the time of its last write, whatever the names say.
+  dir.SetWriteTime("mysql\\data\\OLD.ERR", 1000);
+  dir.SetWriteTime("mysql\\data\\host.err", 2000);
+  EXPECT_EQ(ErrorLogPath(ServerId::MySql, dir.Dir()), dir.Dir() + "mysql\\data\\host.err");
+  dir.SetWriteTime("mysql\\data\\OLD.ERR", 3000);
+  EXPECT_EQ(ErrorLogPath(ServerId::MySql, dir.Dir()), dir.Dir() + "mysql\\data\\OLD.ERR");
+
+  dir.MakeDir("ftpserv");
+  dir.MakeDir("ftpserv\\logs.log");  // a folder is no log
+  EXPECT_FALSE(ErrorLogPath(ServerId::FtpServ, dir.Dir()));
+  dir.Write("ftpserv\\SlimFTPd.log", "x\n");
+  EXPECT_EQ(ErrorLogPath(ServerId::FtpServ, dir.Dir()), dir.Dir() + "ftpserv\\SlimFTPd.log");
+}
+
+}  // namespace
+}  // namespace tarn
