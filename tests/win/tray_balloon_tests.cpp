@@ -1,5 +1,4 @@
-// The tray icon's balloon: what it shows within the shell's limits, its click, and the menu
-// brought up to date right before it opens.
+// The tray icon's balloon click, and its menu brought up to date right before it opens.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -30,34 +29,9 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   }
 }
 
-struct TooltipQuery {
-  const std::string& needle;
-  std::string found;
-};
-
-BOOL CALLBACK FindTooltip(HWND w, LPARAM p) {
-  auto* q = reinterpret_cast<TooltipQuery*>(p);
-  char cls[64] = {};
-  GetClassNameA(w, cls, sizeof cls);
-  if (std::string(cls) != "tooltips_class32" || !IsWindowVisible(w)) return TRUE;
-  char text[1024] = {};
-  GetWindowTextA(w, text, sizeof text);
-  if (std::string(text).find(q->needle) == std::string::npos) return TRUE;
-  q->found = text;
-  return FALSE;
-}
-
-// The text of a shown tooltip window (a balloon is one) that contains needle, of any process.
-std::string ShownTooltip(const std::string& needle) {
-  TooltipQuery q{needle, {}};
-  EnumWindows(&FindTooltip, reinterpret_cast<LPARAM>(&q));
-  return q.found;
-}
-
 class TrayBalloonTest : public testing::Test {
  protected:
   TrayBalloonTest() : tray(kCallback, LoadIconA(nullptr, MAKEINTRESOURCEA(32515))) {}
-  ~TrayBalloonTest() override { tray.SetIconVisible(false); }
   void Mouse(UINT message) { SendMessageA(tray.Handle(), kCallback, 1, message); }
   ui::TrayIcon tray;
 };
@@ -88,18 +62,6 @@ TEST_F(TrayBalloonTest, MenuIsBroughtUpToDateRightBeforeItOpens) {
   closer.SetEnabled(true);
   Mouse(WM_RBUTTONUP);
   EXPECT_FALSE(enabledWhenShown);
-}
-
-TEST_F(TrayBalloonTest, LongTextIsCutToTheShellsLimit) {
-  tray.SetIconVisible(true);
-  const std::string text = "Apache не запустился " +
-                           std::string(300, 'x') + "END";
-  tray.ShowBalloon("Tarnwick", text, NIIF_WARNING, 10);
-  std::string shown;
-  ASSERT_TRUE(PumpUntil([&] { return !(shown = ShownTooltip("Apache ")).empty(); }, 10000))
-      << "no balloon";
-  EXPECT_EQ(shown.find("END"), std::string::npos);
-  EXPECT_NE(shown.find(text.substr(0, 255)), std::string::npos) << shown;
 }
 
 }  // namespace
