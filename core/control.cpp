@@ -29,12 +29,11 @@ std::string ShutdownEventName(ServerId id, uint32_t pid) {
   return {};
 }
 
-// Whether the process of that id is a process of the server's path.
-bool IsProcessOf(const TLpModuleInfoArray& table, uint32_t pid, const std::string& path) {
-  if (pid == 0) return false;
+// The file name the table gives for that process id; empty when it is not listed.
+std::string FileNameOf(const TLpModuleInfoArray& table, uint32_t pid) {
   for (const TLpModuleInfo& entry : table)
-    if (entry.ProcessID == pid) return SamePath(entry.FileName, path);
-  return false;
+    if (entry.ProcessID == pid) return entry.FileName;
+  return {};
 }
 
 }  // namespace
@@ -152,9 +151,9 @@ int32_t ServerControl::FindServer(ServerId id, const TLpModuleInfoArray& table) 
   return -1;
 }
 
-std::shared_ptr<const TLpModuleInfoArray> ServerControl::TakeProcessTable() {
+std::shared_ptr<const TLpModuleInfoArray> ServerControl::TakeProcessTable(
+    std::vector<std::string> exeNames) {
   // The final path's name may differ from the stored one (a short 8.3 name, another case).
-  std::vector<std::string> exeNames;
   for (ServerId id : kAllServers) {
     exeNames.push_back(ExtractExeName(ServerPath(id)));
     const std::string final = FinalServerPath(id);
@@ -395,13 +394,17 @@ void ServerControl::ReportUnexpectedStops(const std::array<bool, 3>& wasRunning)
 std::string ServerControl::PortConflict(ServerId id) {
   const std::vector<PortListener> listeners = platform_.TcpListeners();
   if (listeners.empty()) return {};
-  const std::string path = ServerPath(id);
   std::shared_ptr<const TLpModuleInfoArray> table;
   for (uint16_t port : ServerPorts(id, appDir_)) {
     for (const PortListener& listener : listeners) {
       if (listener.port != port) continue;
       if (!table) table = TakeProcessTable();
-      if (IsProcessOf(*table, listener.ownerPid, path)) continue;
+      const std::string holder = FileNameOf(*table, listener.ownerPid);
+      if (listener.ownerPid != 0 && IsServerPath(id, holder)) continue;
+      // The table reads full paths for the servers' file names only; the holder's is read now.
+      // "UNKNOWN": its path could not be read just now, and would not be read again.
+      if (!holder.empty() && holder != "UNKNOWN" && holder.find('\\') == std::string::npos)
+        table = TakeProcessTable({holder});
       return BusyPortText(port, PortOwnerText(listener.ownerPid, *table));
     }
   }

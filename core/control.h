@@ -167,7 +167,8 @@ class ServerControl {
   void ResolvePaths(ServerId id);
   void ShowCombined(CombinedTargets targets);
   // Replaces Processes and hands back a reference of the caller's own.
-  std::shared_ptr<const TLpModuleInfoArray> TakeProcessTable();
+  // Processes of exeNames are read in full too, besides those of the servers' names.
+  std::shared_ptr<const TLpModuleInfoArray> TakeProcessTable(std::vector<std::string> exeNames = {});
 
   Platform& platform_;
   std::string appDir_;

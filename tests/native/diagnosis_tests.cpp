@@ -60,6 +60,8 @@ struct RefusalCase {
   std::string reason;
   // A port of the server is held, so a process table names the holder before the launch.
   bool held = true;
+  // The holder is no server, so a second table reads its path.
+  bool holderRead = false;
 };
 
 const RefusalCase kRefusals[] = {
@@ -68,7 +70,7 @@ const RefusalCase kRefusals[] = {
        b.platform.processes = {{1234, kOther}};
        b.platform.listeners = {{80, 1234}};
      },
-     "Порт 80 занят: C:\\Program Files\\Other\\server.exe (PID 1234)"},
+     "Порт 80 занят: C:\\Program Files\\Other\\server.exe (PID 1234)", true, true},
     {"SecondListenPortHeldByWindows", ServerId::Apache,
      [](Bundle& b) {
        b.Write("apache\\conf", "httpd.conf", "Listen 8080\r\nListen 127.0.0.1:443 https\r\n");
@@ -111,6 +113,7 @@ TEST_P(PortRefusal, RefusesTheLaunchWithTheReasonOnTheSecondLine) {
   std::vector<std::string> expected;
   if (apache) expected.push_back(kInit);
   if (c.held) expected.push_back("table");
+  if (c.holderRead) expected.push_back("table");
   if (c.reason.empty()) {
     expected.push_back(b.Launch(c.server));
     if (apache) expected.insert(expected.end(), {"pause 500", "table"});
@@ -271,13 +274,14 @@ TEST(Activity, SpansTheHooksThePauseAndTheCleanStopWait) {
   b.platform.processes = {{50, b.Exe(ServerId::MySql), "MySQLShutdown50", 2}};
   b.control.Stop(ServerId::MySql);
   EXPECT_EQ(Lines(b.platform.calls),
-            Lines({"busy MySQL остановка...", "table", "signal MySQLShutdown50", "slice 100",
+            Lines({"busy MySQL остановка...", "table", "hold 50", "signal MySQLShutdown50",
+                   "slice 100",
                    "slice 100", "table", "idle MySQL"}));
 }
 
-// A start from the tray while the same server's stop waits: the stop's word comes back when
-// the start has ended, and the server is idle only once the stop has ended too.
-TEST(Activity, NestedOperationHandsTheOuterWordBack) {
+// A start from the tray while a stop waits is ignored, so the stop's word stands until the stop
+// has ended and no other server shows a word meanwhile.
+TEST(Activity, NestedCommandLeavesTheRunningOperationsWord) {
   Bundle b;
   b.display.showsActivity = true;
   b.platform.processes = {{50, b.Exe(ServerId::MySql), "MySQLShutdown50", 2}};
@@ -286,8 +290,7 @@ TEST(Activity, NestedOperationHandsTheOuterWordBack) {
   std::vector<std::string> activity;
   for (const std::string& call : b.platform.calls)
     if (call.rfind("busy ", 0) == 0 || call.rfind("idle ", 0) == 0) activity.push_back(call);
-  EXPECT_EQ(Lines(activity), Lines({"busy MySQL остановка...", "busy SlimFTP запуск...",
-                                    "idle SlimFTP", "idle MySQL"}));
+  EXPECT_EQ(Lines(activity), Lines({"busy MySQL остановка...", "idle MySQL"}));
 
 
   // A restart shows each half in turn.

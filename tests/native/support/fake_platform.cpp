@@ -138,6 +138,10 @@ std::unique_ptr<HeldProcess> FakePlatform::HoldProcess(uint32_t processId) {
 // "." and ".." resolved, slashes made backslashes, doubled backslashes made one (a UNC path's
 // leading pair kept), as GetFullPathNameA does for an absolute path.
 std::string FakePlatform::FullPathName(const std::string& path) {
+  // Only Windows' absolute forms: a test's own folder on this machine stays as it is.
+  const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  const bool unc = path.rfind("\\\\", 0) == 0;
+  if (!drive && !unc) return path;
   std::string text = ReplaceAll(path, "/", "\\");
   std::string prefix;
   if (text.rfind("\\\\", 0) == 0) {
