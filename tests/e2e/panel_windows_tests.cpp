@@ -204,10 +204,16 @@ TEST_F(PanelWindowsTest, ToolbarServerButtonsFollowThePoll) {
   StartPanel();
   HWND toolbar = Window(kToolbarClass);
   ASSERT_NE(toolbar, nullptr);
-  HWND startAll = FindChild(toolbar, "Button", kStartAll);
-  HWND stopAll = FindChild(toolbar, "Button", kStopAll);
-  HWND restartAll = FindChild(toolbar, "Button", kRestartAll);
-  ASSERT_TRUE(startAll && stopAll && restartAll);
+  // The buttons are made just after the toolbar's window: looked for until they are there.
+  HWND startAll = nullptr, stopAll = nullptr, restartAll = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        startAll = FindChild(toolbar, "Button", kStartAll);
+        stopAll = FindChild(toolbar, "Button", kStopAll);
+        restartAll = FindChild(toolbar, "Button", kRestartAll);
+        return startAll && stopAll && restartAll;
+      },
+      10000));
 
   ASSERT_TRUE(WaitForStoppedButtons(toolbar)) << "none running: stop and restart stay enabled";
   EXPECT_TRUE(IsEnabled(startAll));
