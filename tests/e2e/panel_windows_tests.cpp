@@ -131,8 +131,10 @@ class PanelWindowsTest : public ::testing::Test {
   bool WaitForStoppedButtons(HWND toolbar) {
     return WaitUntil(
         [&] {
-          return !IsEnabled(FindChild(toolbar, "Button", kStopAll)) &&
-                 !IsEnabled(FindChild(toolbar, "Button", kRestartAll));
+          // Buttons not made yet count as nothing seen: the first poll has not come.
+          HWND stopAll = FindChild(toolbar, "Button", kStopAll);
+          HWND restartAll = FindChild(toolbar, "Button", kRestartAll);
+          return stopAll && restartAll && !IsEnabled(stopAll) && !IsEnabled(restartAll);
         },
         10000);
   }
