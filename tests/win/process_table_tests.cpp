@@ -342,7 +342,9 @@ TEST_F(ProcessTableTest, SnapshotTableReadsPathsOnlyForTheWantedFileNames) {
     if (b == before.end() || a == after.end() || b->second != a->second) continue;
     if (b->second == "UNKNOWN") continue;  // unreadable: its file name is not known there
     ++compared;
-    const bool wanted = SamePath(ExtractExeName(b->second), "Wanted.exe");
+    // Both names asked for: Apache stand-ins of tests running beside this one are wanted too.
+    const std::string name = ExtractExeName(b->second);
+    const bool wanted = SamePath(name, "Wanted.exe") || SamePath(name, "httpd.exe");
     if (wanted) {
       EXPECT_EQ(e.FileName, b->second);
     } else {

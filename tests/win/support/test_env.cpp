@@ -337,6 +337,14 @@ std::vector<StandinRecord> RecordsOf(const std::vector<StandinRecord>& log,
   return out;
 }
 
+std::vector<StandinRecord> TempBundle::Records(const std::string& event,
+                                               const std::string& relative) const {
+  std::vector<StandinRecord> out;
+  for (const StandinRecord& r : RecordsOf(ReadLog(), event))
+    if (_stricmp(r.exe.c_str(), Path(relative).c_str()) == 0) out.push_back(r);
+  return out;
+}
+
 TestProcess::TestProcess(const std::string& exe, const std::string& commandLine) {
   std::string cmd = commandLine.empty() ? "\"" + exe + "\"" : commandLine;
   STARTUPINFOA si{};

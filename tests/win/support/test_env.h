@@ -51,6 +51,8 @@ class TempBundle {
   // the constructor, so children started afterwards inherit it).
   std::string LogPath() const;
   std::vector<StandinRecord> ReadLog() const;
+  // The log's records of one event by the stand-in at relative (letter case aside), in order.
+  std::vector<StandinRecord> Records(const std::string& event, const std::string& relative) const;
 
   // Ends every process whose executable lies inside the bundle (what the destructor does first).
   void KillAll();
