@@ -229,6 +229,9 @@ TEST_F(PanelWindowsTest, ToolbarStopAllButtonStopsTheServers) {
   ASSERT_TRUE(WaitForStoppedButtons(toolbar));
   run_.Command(panel::kCmdStartAll);
   ASSERT_TRUE(WaitUntil([&] { return !IsEnabled(startAll) && IsEnabled(stopAll); }, 30000));
+  // The poll shows a server as soon as it runs, while the start still goes on a little: a
+  // click before its end would be ignored.
+  ASSERT_TRUE(run_.WaitIdle());
   const auto started = StartsOf(run_.Bundle(), kMySqlExe);
   ASSERT_EQ(started.size(), 1u);
 
@@ -437,6 +440,7 @@ TEST_F(PanelWindowsTest, UncheckedVirtualHostsStopTheHooksAtTheNextApacheStart) 
   HWND stopAll = FindChild(Window(kToolbarClass), "Button", kStopAll);
   run_.Command(panel::kCmdApacheStart);
   ASSERT_TRUE(WaitUntil([&] { return IsEnabled(stopAll); }, 20000)) << "Apache did not start";
+  ASSERT_TRUE(run_.WaitIdle());
   run_.Command(panel::kCmdApacheStop);
   ASSERT_TRUE(WaitUntil([&] { return StartsOf(run_.Bundle(), kPhpExe).size() == 2; }, 20000))
       << "the hooks did not run while the option was on";
@@ -459,6 +463,7 @@ TEST_F(PanelWindowsTest, UncheckedVirtualHostsStopTheHooksAtTheNextApacheStart) 
   run_.Command(panel::kCmdApacheStart);
   ASSERT_TRUE(WaitUntil([&] { return IsEnabled(stopAll); }, 20000)) << "Apache did not start";
   ASSERT_EQ(StartsOf(run_.Bundle(), kApacheExe).size(), 2u);
+  ASSERT_TRUE(run_.WaitIdle());
   run_.Command(panel::kCmdApacheStop);
   ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(StartsOf(run_.Bundle(), kApacheExe)[1].pid); },
                         20000));
@@ -474,6 +479,7 @@ TEST_P(AutoStopTest, TheOptionDecidesAtThisVeryExit) {
   ASSERT_TRUE(WaitForStoppedButtons(toolbar));
   run_.Command(panel::kCmdMySqlStart);
   ASSERT_TRUE(WaitUntil([&] { return IsEnabled(FindChild(toolbar, "Button", kStopAll)); }, 20000));
+  ASSERT_TRUE(run_.WaitIdle());
   const auto started = StartsOf(run_.Bundle(), kMySqlExe);
   ASSERT_EQ(started.size(), 1u);
 
@@ -593,6 +599,7 @@ TEST_P(WizardRestartTest, RestartsApacheOnlyWhenItRuns) {
     run_.Command(panel::kCmdApacheStart);
     ASSERT_TRUE(
         WaitUntil([&] { return IsEnabled(FindChild(toolbar, "Button", kStopAll)); }, 20000));
+    ASSERT_TRUE(run_.WaitIdle());
   }
   const auto before = StartsOf(run_.Bundle(), kApacheExe);
   ASSERT_EQ(before.size(), apacheRunning ? 1u : 0u);
