@@ -172,7 +172,9 @@ void FlatButton::Paint(HDC target) {
     const int y = (height - glyphSize_.cy) / 2 + shift;
     MemoryDC source(target);
     Selection intoSource(source.Get(), picture);
-    TransparentBlt(dc, x, y, size.cx, size.cy, source.Get(), 0, 0, size.cx, size.cy, kGlyphKey);
+    // gdi32's own entry: msimg32's TransparentBlt only forwards to it.
+    GdiTransparentBlt(dc, x, y, size.cx, size.cy, source.Get(), 0, 0, size.cx, size.cy,
+                      kGlyphKey);
   }
   BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
 }
