@@ -6,17 +6,17 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/system_library_win32.h"
 #include "ui/gdi.h"
 
 namespace ui {
 namespace {
 
-// A function of a system DLL that is loaded already, or null where this Windows lacks it.
+// The functions bound here are of DLLs the program imports (user32, comctl32); null where this
+// Windows lacks them.
 template <typename Function>
 Function Bound(const char* dll, const char* name) {
-  HMODULE module = GetModuleHandleA(dll);
-  return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-                : nullptr;
+  return tarn::LoadedSystemFunction<Function>(dll, name);
 }
 
 int ScreenDpi() {

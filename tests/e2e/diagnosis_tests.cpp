@@ -31,7 +31,7 @@ const Row kApacheRow{8, {143, 8}};
 const Row kMySqlRow{51, {143, 51}};
 
 bool Listed(uint16_t port) {
-  for (const PortListener& l : TcpListeners())
+  for (const PortListener& l : TcpTable().Listeners())
     if (l.port == port) return true;
   return false;
 }
