@@ -12,12 +12,8 @@
 namespace ui {
 namespace {
 
-// The functions bound here are of DLLs the program imports (user32, comctl32); null where this
-// Windows lacks them.
-template <typename Function>
-Function Bound(const char* dll, const char* name) {
-  return tarn::LoadedSystemFunction<Function>(dll, name);
-}
+// Functions of DLLs the program imports (user32, comctl32); null where this Windows lacks them.
+using tarn::LoadedSystemFunction;
 
 int ScreenDpi() {
   WindowDC screen(nullptr);
@@ -38,7 +34,7 @@ int FontHeight(int designPixels, int dpi) {
 
 int SystemDpi() {
   using GetDpiForSystemFn = UINT(WINAPI*)();
-  if (auto get = Bound<GetDpiForSystemFn>("user32.dll", "GetDpiForSystem")) {
+  if (auto get = LoadedSystemFunction<GetDpiForSystemFn>("user32.dll", "GetDpiForSystem")) {
     if (const UINT dpi = get()) return static_cast<int>(dpi);
   }
   return ScreenDpi();
@@ -46,7 +42,7 @@ int SystemDpi() {
 
 int WindowDpi(HWND window) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  if (auto get = Bound<GetDpiForWindowFn>("user32.dll", "GetDpiForWindow")) {
+  if (auto get = LoadedSystemFunction<GetDpiForWindowFn>("user32.dll", "GetDpiForWindow")) {
     if (const UINT dpi = window ? get(window) : 0) return static_cast<int>(dpi);
   }
   return SystemDpi();
@@ -54,7 +50,7 @@ int WindowDpi(HWND window) {
 
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
   using AdjustFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  if (auto adjust = Bound<AdjustFn>("user32.dll", "AdjustWindowRectExForDpi")) {
+  if (auto adjust = LoadedSystemFunction<AdjustFn>("user32.dll", "AdjustWindowRectExForDpi")) {
     if (adjust(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi))) return;
   }
   AdjustWindowRectEx(&rect, style, FALSE, exStyle);
@@ -62,14 +58,14 @@ void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, int dpi) {
 
 int SystemMetricForDpi(int index, int dpi) {
   using MetricFn = int(WINAPI*)(int, UINT);
-  if (auto metric = Bound<MetricFn>("user32.dll", "GetSystemMetricsForDpi"))
+  if (auto metric = LoadedSystemFunction<MetricFn>("user32.dll", "GetSystemMetricsForDpi"))
     return metric(index, static_cast<UINT>(dpi));
   return GetSystemMetrics(index);
 }
 
 HICON LoadIconAtSize(HINSTANCE instance, int id, int size) {
   using LoadScaledFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
-  if (auto load = Bound<LoadScaledFn>("comctl32.dll", "LoadIconWithScaleDown")) {
+  if (auto load = LoadedSystemFunction<LoadScaledFn>("comctl32.dll", "LoadIconWithScaleDown")) {
     HICON icon = nullptr;
     if (SUCCEEDED(load(instance, MAKEINTRESOURCEW(id), size, size, &icon)) && icon) return icon;
   }

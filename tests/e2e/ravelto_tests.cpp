@@ -392,7 +392,9 @@ TEST_P(RaveltoDriveTest, UnattendedRunChangesOnlyTheLinesItMust) {
   ASSERT_TRUE(drive.Ready()) << "no drive letter for " << bundleDir;
   // The fixture put ravelto.exe in the bundle's root, which the drive's root is.
   const std::string exe = drive.Root() + inside + "ravelto.exe";
-  if (!inside.empty()) ASSERT_TRUE(CopyFileA(exe_.c_str(), exe.c_str(), FALSE)) << exe;
+  if (!inside.empty()) {
+    ASSERT_TRUE(CopyFileA(exe_.c_str(), exe.c_str(), FALSE)) << exe;
+  }
 
   {
     RunningProgram program(exe, "-a", drive.Root() + inside);

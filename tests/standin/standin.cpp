@@ -24,26 +24,11 @@
 #include <map>
 #include <string>
 
+#include "core/win32_handle.h"
+
 namespace {
 
-class Handle {
- public:
-  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() {
-    if (h_) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  void reset(HANDLE h) {
-    if (h_) CloseHandle(h_);
-    h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
-  }
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HANDLE h_;
-};
+using Handle = tarn::UniqueHandle;
 
 struct Self {
   DWORD pid = GetCurrentProcessId();
@@ -85,7 +70,7 @@ void Log(const Self& self, const char* event) {
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (f) {
       DWORD written = 0;
-      WriteFile(f.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+      WriteFile(f.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
       return;
     }
     if (GetLastError() != ERROR_SHARING_VIOLATION) return;
@@ -117,7 +102,7 @@ void ReadOptionsFile(const std::string& path, std::map<std::string, std::string>
   std::string text;
   char buf[4096];
   DWORD got = 0;
-  while (ReadFile(f.get(), buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
+  while (ReadFile(f.Get(), buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -164,12 +149,12 @@ bool StartChild(const Self& self, Child& child) {
   if (!CreateProcessA(self.exe.c_str(), &cmd[0], nullptr, nullptr, FALSE,
                       CREATE_SUSPENDED | DETACHED_PROCESS, nullptr, nullptr, &si, &pi))
     return false;
-  child.process.reset(pi.hProcess);
+  child.process.Reset(pi.hProcess);
   Handle thread(pi.hThread);
-  child.stop.reset(CreateEventA(nullptr, TRUE, FALSE, ChildEventName(pi.dwProcessId).c_str()));
+  child.stop.Reset(CreateEventA(nullptr, TRUE, FALSE, ChildEventName(pi.dwProcessId).c_str()));
   if (!child.stop) {
     TerminateProcess(pi.hProcess, 1);
-    child.process.reset(nullptr);
+    child.process.Reset(nullptr);
     return false;
   }
   ResumeThread(pi.hThread);
@@ -178,15 +163,15 @@ bool StartChild(const Self& self, Child& child) {
 
 void EndChild(Child& child) {
   if (!child.process) return;
-  SetEvent(child.stop.get());
-  WaitForSingleObject(child.process.get(), 10000);
+  SetEvent(child.stop.Get());
+  WaitForSingleObject(child.process.Get(), 10000);
 }
 
 int RunChild(const Self& self) {
   Handle stop(OpenEventA(SYNCHRONIZE, FALSE, ChildEventName(self.pid).c_str()));
-  if (!stop) stop.reset(CreateEventA(nullptr, TRUE, FALSE, ChildEventName(self.pid).c_str()));
+  if (!stop) stop.Reset(CreateEventA(nullptr, TRUE, FALSE, ChildEventName(self.pid).c_str()));
   if (!stop) return 2;
-  WaitForSingleObject(stop.get(), INFINITE);
+  WaitForSingleObject(stop.Get(), INFINITE);
   Log(self, "clean-exit");
   return 0;
 }
@@ -266,7 +251,7 @@ int main() {
   if (role == "httpd.exe") eventName = "ap" + std::to_string(self.pid) + "_shutdown";
   Handle shutdown;
   if (!eventName.empty()) {
-    shutdown.reset(CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
+    shutdown.Reset(CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
     if (!shutdown) return 2;
   }
 
@@ -280,7 +265,7 @@ int main() {
     Log(self, "timed-exit");
     return 0;
   }
-  HANDLE waitOn[] = {shutdown.get()};
+  HANDLE waitOn[] = {shutdown.Get()};
   DWORD r = WaitForMultipleObjects(1, waitOn, FALSE, waitMs);
   EndChild(child);
   Log(self, r == WAIT_OBJECT_0 ? "clean-exit" : "timed-exit");

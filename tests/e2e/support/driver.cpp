@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ui/gdi.h"
+
 namespace tarn::test {
 
 namespace {
@@ -63,26 +65,6 @@ bool Poll(F condition, int timeoutMs) {
   }
 }
 
-struct DcDeleter {
-  void operator()(HDC dc) const { DeleteDC(dc); }
-};
-struct ScreenDc {
-  HDC dc = GetDC(nullptr);
-  ~ScreenDc() {
-    if (dc) ReleaseDC(nullptr, dc);
-  }
-  ScreenDc() = default;
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-};
-struct GdiObject {
-  HGDIOBJ object;
-  ~GdiObject() {
-    if (object) DeleteObject(object);
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-};
 struct FileCloser {
   void operator()(FILE* f) const { fclose(f); }
 };
@@ -116,25 +98,22 @@ RunningProgram::RunningProgram(const std::string& exe, const std::string& argume
   if (error != ERROR_SUCCESS)
     throw std::runtime_error("cannot start " + commandLine + " (error " + std::to_string(error) +
                              ")");
-  CloseHandle(pi.hThread);
-  process_ = pi.hProcess;
+  UniqueHandle thread(pi.hThread);
+  process_.Reset(pi.hProcess);
   pid_ = pi.dwProcessId;
 }
 
-RunningProgram::~RunningProgram() {
-  Stop();
-  CloseHandle(process_);
-}
+RunningProgram::~RunningProgram() { Stop(); }
 
-bool RunningProgram::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+bool RunningProgram::Running() const { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 bool RunningProgram::WaitForExit(int timeoutMs) const {
-  return WaitForSingleObject(process_, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+  return WaitForSingleObject(process_.Get(), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
 }
 
 DWORD RunningProgram::ExitCode() const {
   DWORD code = STILL_ACTIVE;
-  GetExitCodeProcess(process_, &code);
+  GetExitCodeProcess(process_.Get(), &code);
   return code;
 }
 
@@ -143,7 +122,7 @@ void RunningProgram::Stop(int graceMs) {
   const auto windows = WindowsOf(pid_, true);
   for (HWND w : windows) PostMessageA(w, WM_CLOSE, 0, 0);
   if (!windows.empty() && WaitForExit(graceMs)) return;
-  TerminateProcess(process_, 1);
+  TerminateProcess(process_.Get(), 1);
   WaitForExit(10000);
 }
 
@@ -292,8 +271,8 @@ COLORREF PixelColour(HWND window, int x, int y) {
   }
   POINT p{x, y};
   ClientToScreen(window, &p);
-  ScreenDc screen;
-  return GetPixel(screen.dc, p.x, p.y);
+  ui::WindowDC screen(nullptr);
+  return GetPixel(screen.Get(), p.x, p.y);
 }
 
 bool SaveScreenshot(const std::string& bmpPath) {
@@ -313,18 +292,20 @@ bool SaveScreenshot(const std::string& bmpPath) {
   const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
   info.bmiHeader.biSizeImage = stride * static_cast<DWORD>(height);
 
-  ScreenDc screen;
-  if (!screen.dc) return false;
-  std::unique_ptr<HDC__, DcDeleter> memory(CreateCompatibleDC(screen.dc));
+  ui::WindowDC screen(nullptr);
+  if (!screen.Get()) return false;
+  ui::MemoryDC memory(screen.Get());
   if (!memory) return false;
   void* bits = nullptr;
-  GdiObject dib{CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0)};
-  if (!dib.object || !bits) return false;
-  HGDIOBJ old = SelectObject(memory.get(), dib.object);
-  const bool copied =
-      BitBlt(memory.get(), 0, 0, width, height, screen.dc, left, top, SRCCOPY | CAPTUREBLT);
-  GdiFlush();
-  SelectObject(memory.get(), old);
+  ui::Bitmap dib(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dib || !bits) return false;
+  bool copied;
+  {
+    ui::Selection selected(memory.Get(), dib.Get());
+    copied = BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), left, top,
+                    SRCCOPY | CAPTUREBLT);
+    GdiFlush();
+  }
   if (!copied) return false;
 
   BITMAPFILEHEADER header = {};

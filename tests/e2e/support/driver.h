@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/win32_handle.h"
+
 namespace tarn::test {
 
 // A started program. Ending the object ends the program if it still runs: WM_CLOSE to its
@@ -22,7 +24,7 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   uint32_t Pid() const { return pid_; }
-  HANDLE Process() const { return process_; }
+  HANDLE Process() const { return process_.Get(); }
   bool Running() const;
   bool WaitForExit(int timeoutMs) const;  // true once it has ended
   DWORD ExitCode() const;                 // STILL_ACTIVE while it runs
@@ -30,7 +32,7 @@ class RunningProgram {
   void Stop(int graceMs = 3000);
 
  private:
-  HANDLE process_ = nullptr;
+  UniqueHandle process_;
   uint32_t pid_ = 0;
 };
 
