@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/log_tail.h"
+#include "core/status_display.h"
 #include "panel/command_table.h"
 #include "panel/frmMain.h"
 #include "panel/frmToolbar.h"
