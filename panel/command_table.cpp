@@ -14,7 +14,7 @@ constexpr ServerId kApache = ServerId::Apache;
 constexpr ServerId kMySql = ServerId::MySql;
 constexpr ServerId kFtpServ = ServerId::FtpServ;
 constexpr bool kServerOperation = true;
-constexpr bool kOther = false;  // refused only from the confirmed exit on
+constexpr bool kOther = false;  // refused only while the window takes no command at all
 
 // clang-format off
 constexpr CommandRow kCommands[] = {

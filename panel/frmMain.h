@@ -54,9 +54,12 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void Shutdown();
 
   // Runs a command of the command table (panel/command_table.h) by its id: every menu item,
-  // button and toolbar button comes this way. Ignored from the confirmed exit on, and a server
-  // operation also while another one runs.
+  // button and toolbar button comes this way. Ignored before the start-up has finished and from
+  // the confirmed exit on, and a server operation also while another one runs.
   void RunCommand(unsigned id);
+
+  // The handlers that the command table names. They do the command's work only: its guard is
+  // RunCommand's, and the windows reach them through it.
 
   // Server commands.
   void bbApacheClick();
@@ -77,19 +80,6 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void mnuApacheErrorLogClick();
   void mnuMySqlErrorLogClick();
   void mnuFtpServErrorLogClick();
-  void MainTrayIconBalloonClick();
-  void MainTimerTimer();
-
-  // The single-server operations and show-state calls the commands are made of.
-  void StartApache() { control_.Start(tarn::ServerId::Apache); }
-  void StopApache() { control_.Stop(tarn::ServerId::Apache); }
-  void StartMySql() { control_.Start(tarn::ServerId::MySql); }
-  void StopMySql() { control_.Stop(tarn::ServerId::MySql); }
-  void StartFtpServ() { control_.Start(tarn::ServerId::FtpServ); }
-  void StopFtpServ() { control_.Stop(tarn::ServerId::FtpServ); }
-  void ShowApacheState() { control_.ShowState(tarn::ServerId::Apache); }
-  void ShowMySqlState() { control_.ShowState(tarn::ServerId::MySql); }
-  void ShowFtpServState() { control_.ShowState(tarn::ServerId::FtpServ); }
 
   // Shortcuts.
   void bbLocalhostClick();
@@ -108,10 +98,26 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void mnuAboutClick();
   void mnuRestoreHostsClick();
   void mnuExitClick();
-  void MainTrayIconClick();
   void lblQuorvelClick();
+
+  // Events that are no commands; the tray icon's two are ignored when commands are.
+  void MainTrayIconClick();
+  void MainTrayIconBalloonClick();
+  void MainTimerTimer();
   void lblQuorvelMouseMove();
   void lblQuorvelMouseLeave();
+
+  // The single-server operations and show-state calls by name (the wizard restarts Apache with
+  // them).
+  void StartApache() { control_.Start(tarn::ServerId::Apache); }
+  void StopApache() { control_.Stop(tarn::ServerId::Apache); }
+  void StartMySql() { control_.Start(tarn::ServerId::MySql); }
+  void StopMySql() { control_.Stop(tarn::ServerId::MySql); }
+  void StartFtpServ() { control_.Start(tarn::ServerId::FtpServ); }
+  void StopFtpServ() { control_.Stop(tarn::ServerId::FtpServ); }
+  void ShowApacheState() { control_.ShowState(tarn::ServerId::Apache); }
+  void ShowMySqlState() { control_.ShowState(tarn::ServerId::MySql); }
+  void ShowFtpServState() { control_.ShowState(tarn::ServerId::FtpServ); }
 
   // The tray icon and its menu, as they stand.
   const ui::TrayIcon& Tray() const { return MainTrayIcon; }
