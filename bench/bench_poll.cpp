@@ -375,9 +375,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  const tarn::ProcessTable processes;
   tarn::TLpModuleInfoArray table;
   for (int i = 0; i < 600; ++i) {  // up to a minute for the last ones to come up
-    tarn::GetProcessList(tarn::ProcessNames::FullPath, table);
+    table = processes.Whole(tarn::ProcessNames::FullPath);
     if (CountInside(table, crowd.Dir()) >= crowd.Count()) break;
     Sleep(100);
   }
@@ -393,12 +394,11 @@ int main(int argc, char** argv) {
     const double t0 = Now();
     found = Detect(control);
     const double t1 = Now();
-    tarn::GetProcessList(tarn::ProcessNames::FullPath, psapiTable,
-                         tarn::ProcessListMode::PsapiOnly);
+    psapiTable = processes.Whole(tarn::ProcessNames::FullPath, tarn::ProcessListMode::PsapiOnly);
     const double t2 = Now();
     walked = ToolHelpWalk();
     const double t3 = Now();
-    tarn::GetProcessList(tarn::ProcessNames::FullPath, wholeTable);
+    wholeTable = processes.Whole(tarn::ProcessNames::FullPath);
     const double t4 = Now();
     a += t1 - t0;
     b += t2 - t1;

@@ -1,11 +1,11 @@
 # What a shipped program gets on top of the common options: the link drops every section nothing
 # reaches, release builds carry no symbols, and the import table is checked after each link.
 
-# System DLLs a shipped program may import. Everything else (the compiler's run-time DLLs above
-# all) must be linked in statically; version.dll is for the tests only.
+# System DLLs a shipped program may import: the ones the programs use, so that a new one shows
+# at the link. Everything else (the compiler's run-time DLLs above all) must be linked in
+# statically; version.dll is for the tests only.
 set(TARN_ALLOWED_IMPORTS
-    advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msimg32.dll msvcrt.dll
-    ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll)
+    comctl32.dll gdi32.dll kernel32.dll msvcrt.dll shell32.dll user32.dll)
 
 # 32-bit Windows decorates C symbols with a leading underscore.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

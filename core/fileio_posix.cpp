@@ -7,46 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file_failure.h"
 #include "core/fileio.h"
+#include "core/posix_file.h"
 
 namespace tarn {
 
 namespace {
-
-// The callers build Windows paths (AppDir + "php\\php.ini"); natively a backslash is taken as a
-// folder separator so that the same logic and tests run here and under Wine.
-std::string Native(const std::string& path) {
-  std::string out = path;
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
-}
-
-FileResult Failure(int error) {
-  FileResult r;
-  r.ok = false;
-  r.errorCode = static_cast<uint32_t>(error);
-  r.message = SystemErrorText(r.errorCode);
-  return r;
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  int Close() {  // the result of close() counts: a delayed write error shows up there
-    const int rc = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
@@ -65,12 +32,12 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 bool FileExists(const std::string& path) {
   struct stat st;
-  return ::stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& path) {
   struct stat st;
-  return ::stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string ExecutableFolder() {
@@ -88,8 +55,8 @@ std::string SystemErrorText(uint32_t errorCode) {
 
 FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  Fd fd(::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.Valid()) return Failure(errno);
+  const UniqueFd fd(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return Failure(errno);
   struct stat st;
   if (::fstat(fd.Get(), &st) != 0) return Failure(errno);
   if (S_ISDIR(st.st_mode)) return Failure(EISDIR);
@@ -115,7 +82,7 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 FileResult ReplaceFileContents(const std::string& path, const std::string& bytes) {
-  const std::string target = Native(path);
+  const std::string target = NativePath(path);
   mode_t mode = 0666;
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) {
@@ -135,13 +102,14 @@ FileResult ReplaceFileContents(const std::string& path, const std::string& bytes
       slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = folder + "." + name + ".XXXXXX";
-  Fd fd(::mkostemp(&temp[0], O_CLOEXEC));
-  if (!fd.Valid()) return Failure(errno);
+  UniqueFd fd(::mkostemp(&temp[0], O_CLOEXEC));
+  if (!fd) return Failure(errno);
 
   int error = 0;
   if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), mode) != 0 || ::fsync(fd.Get()) != 0)
     error = errno;
-  if (fd.Close() != 0 && error == 0) error = errno;
+  // The result of close() counts: a delayed write error shows up there.
+  if (::close(fd.Release()) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/fileio.h"
+#include "core/file_failure.h"
 #include "core/text.h"
 #include "core/win32_handle.h"
 
@@ -22,14 +23,6 @@ bool HeldByAnother(DWORD error) {
 
 // The result of CloseHandle counts: a delayed write error shows up there.
 bool Close(UniqueHandle& handle) { return CloseHandle(handle.Release()) != 0; }
-
-FileResult Failure(DWORD error) {
-  FileResult r;
-  r.ok = false;
-  r.errorCode = error;
-  r.message = SystemErrorText(error);
-  return r;
-}
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
   size_t done = 0;

@@ -1,20 +1,18 @@
 #include "core/log_tail.h"
 
-namespace tarn {
+#include "core/text.h"
 
-namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-}  // namespace
+namespace tarn {
 
 std::string LastLine(std::string_view text) {
   size_t end = text.size();
   while (end > 0) {
-    while (end > 0 && IsBlank(text[end - 1])) --end;
+    while (end > 0 && (IsBlank(text[end - 1]) || IsLineBreak(text[end - 1]))) --end;
     if (end == 0) break;
     const size_t lineBreak = text.rfind('\n', end - 1);
     const size_t begin = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
-    std::string_view line = text.substr(begin, end - begin);
-    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    // The line's end is no blank; a lone CR at its start is dropped with the blanks.
+    const std::string_view line = TrimBlanksAndLineBreaks(text.substr(begin, end - begin));
     if (!line.empty()) return std::string(line);
     end = begin;
   }

@@ -1,43 +1,11 @@
 #include <windows.h>
 
+#include "core/file_failure.h"
 #include "core/log_tail.h"
 #include "core/text.h"
 #include "core/win32_handle.h"
 
 namespace tarn {
-
-namespace {
-
-FileResult Failure(DWORD error) {
-  FileResult r;
-  r.ok = false;
-  r.errorCode = error;
-  r.message = SystemErrorText(error);
-  return r;
-}
-
-bool EndsInNoCase(const std::string& name, const std::string& suffix) {
-  return name.size() > suffix.size() &&
-         SamePath(std::string_view(name).substr(name.size() - suffix.size()), suffix);
-}
-
-// A directory search, ended exactly once.
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE h) : h_(h) {}
-  ~FindHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  HANDLE Get() const { return h_; }
-  explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE h_;
-};
-
-}  // namespace
 
 FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes) {
   bytes.clear();

@@ -1,5 +1,19 @@
-// The one seam between the server control core and the operating system. The panel uses the
-// Win32 implementation; the native tests use a scripted fake that records every call in order.
+// The run-time seam between the server control core and the operating system. The panel uses
+// the Win32 implementation; the native tests use a scripted fake that records every call in
+// order.
+//
+// What goes through it: processes (launch, table, hold, terminate, hook commands), window
+// messages, time (pauses, wait slices, the tick count), ports (the listening sockets), events
+// and message boxes. These make up the control sequences, whose order is what the tests check,
+// and a real machine cannot be told to play a given case (a process that ends after two
+// slices, a port taken by another program). Every member is pure: a platform that lacks one
+// does not build, rather than quietly switching a feature off.
+//
+// What does not: files and logs (core/fileio.h, core/log_tail.h). They are reached through the
+// link-time split instead, *_win32.cpp on Windows and *_posix.cpp natively, because a
+// temporary folder is a real case of its own: the native tests run the same file code on real
+// files rather than on a script. A new call belongs here when a test must script its answer
+// or see it in order among the others; in the split when real files or folders can play it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -81,11 +95,11 @@ class Platform {
   // or "\\?\UNC\host\share\..."); nothing when the file cannot be opened or the function
   // is missing.
   virtual std::optional<std::string> FinalPathName(const std::string& path) = 0;
-  // The machine's listening TCP sockets, IPv4 and IPv6, with the ids of their owners. None by
-  // default: a platform that cannot tell holds no launch back.
-  virtual std::vector<PortListener> TcpListeners() { return {}; }
+  // The machine's listening TCP sockets, IPv4 and IPv6, with the ids of their owners; empty
+  // where the system cannot tell, which holds no launch back.
+  virtual std::vector<PortListener> TcpListeners() = 0;
   // Milliseconds since the system started; wraps after 49 days, so compare differences only.
-  virtual uint32_t TickCount() { return 0; }
+  virtual uint32_t TickCount() = 0;
 };
 
 }  // namespace tarn

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/process_table_win32.h"
-#include "core/tcp_table_win32.h"
+#include "core/system_library_win32.h"
 #include "core/win32_handle.h"
 
 namespace tarn {
@@ -20,12 +19,6 @@ STARTUPINFOA HiddenStartup() {
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
   return si;
-}
-
-template <typename Fn>
-Fn BindByName(const char* module, const char* name) {
-  HMODULE dll = GetModuleHandleA(module);
-  return dll ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dll, name))) : nullptr;
 }
 
 // Late functions, bound by name so that the program starts on systems that lack them.
@@ -64,8 +57,8 @@ Win32Platform::Win32Platform(std::function<void()> processMessages,
                              std::function<bool()> terminated)
     : processMessages_(std::move(processMessages)),
       terminated_(std::move(terminated)),
-      getFinalPathName_(
-          BindByName<GetFinalPathNameByHandleAFn>("kernel32.dll", "GetFinalPathNameByHandleA")) {}
+      getFinalPathName_(LoadedSystemFunction<GetFinalPathNameByHandleAFn>(
+          "kernel32.dll", "GetFinalPathNameByHandleA")) {}
 
 int32_t Win32Platform::RunProcess(const std::string& exePath,
                                   const std::optional<std::string>& workFolder,
@@ -123,9 +116,7 @@ bool Win32Platform::RunCommandAndWait(const std::string& commandLine, unsigned e
 }
 
 TLpModuleInfoArray Win32Platform::GetProcessList(const std::vector<std::string>& exeNames) {
-  TLpModuleInfoArray table;
-  ::tarn::GetProcessList(ProcessNames::FullPath, table, exeNames);
-  return table;
+  return processTable_.Polled(ProcessNames::FullPath, exeNames);
 }
 
 bool Win32Platform::SignalEvent(const std::string& name) {
@@ -208,8 +199,9 @@ std::optional<std::string> Win32Platform::FinalPathName(const std::string& path)
 
 ShutdownBlockReason::ShutdownBlockReason(HWND window, const std::string& reason) {
   const auto create =
-      BindByName<ShutdownBlockReasonCreateFn>("user32.dll", "ShutdownBlockReasonCreate");
-  destroy_ = BindByName<ShutdownBlockReasonDestroyFn>("user32.dll", "ShutdownBlockReasonDestroy");
+      LoadedSystemFunction<ShutdownBlockReasonCreateFn>("user32.dll", "ShutdownBlockReasonCreate");
+  destroy_ = LoadedSystemFunction<ShutdownBlockReasonDestroyFn>("user32.dll",
+                                                               "ShutdownBlockReasonDestroy");
   if (!create || !destroy_ || !window) return;
   // The reason is asked for in UTF-16; ours is in the ANSI code page.
   const int length = MultiByteToWideChar(CP_ACP, 0, reason.c_str(), -1, nullptr, 0);
@@ -223,7 +215,7 @@ ShutdownBlockReason::~ShutdownBlockReason() {
   if (window_) destroy_(window_);
 }
 
-std::vector<PortListener> Win32Platform::TcpListeners() { return ::tarn::TcpListeners(); }
+std::vector<PortListener> Win32Platform::TcpListeners() { return tcpTable_.Listeners(); }
 
 // GetTickCount rather than its 64-bit form, which older systems lack.
 uint32_t Win32Platform::TickCount() { return GetTickCount(); }

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "core/platform.h"
+#include "core/process_table_win32.h"
+#include "core/tcp_table_win32.h"
 
 namespace tarn {
 
@@ -45,6 +47,8 @@ class Win32Platform : public Platform {
   HWND owner_ = nullptr;
   bool quitTaken_ = false;
   GetFinalPathNameByHandleAFn getFinalPathName_;  // bound by name: nullptr where missing
+  ProcessTable processTable_;
+  TcpTable tcpTable_;
 };
 
 // While it lives, Windows names this reason for the window when a log-off or shutdown waits for

@@ -14,27 +14,20 @@ constexpr uint16_t kApacheDefaultPort = 80;
 constexpr uint16_t kMySqlDefaultPort = 3306;
 constexpr uint32_t kSystemPid = 4;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// The line that starts at `at`, trimmed, and `at` moved behind its line break.
+// The line that starts at `at`, trimmed, and `at` moved behind its line break. Lines end at LF;
+// a CR, before it or anywhere in the line, separates words as a blank does.
 std::string_view NextLine(std::string_view text, size_t& at) {
   size_t end = text.find('\n', at);
   if (end == std::string_view::npos) end = text.size();
-  std::string_view line = TrimBlanks(text.substr(at, end - at));
+  std::string_view line = TrimBlanksAndLineBreaks(text.substr(at, end - at));
   at = end + 1;
   return line;
 }
 
-// The text up to the first blank.
+// The text up to the first blank or line break.
 std::string_view FirstWord(std::string_view text) {
   size_t end = 0;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
+  while (end < text.size() && !IsBlank(text[end]) && !IsLineBreak(text[end])) ++end;
   return text.substr(0, end);
 }
 
@@ -84,8 +77,8 @@ std::vector<uint16_t> ApacheListenPorts(const std::string& httpdConf) {
     const std::string_view line = NextLine(httpdConf, at);
     const std::string_view name = FirstWord(line);
     if (!EqualsNoCase(name, "Listen")) continue;
-    const uint16_t port =
-        ListenArgumentPort(Unquoted(FirstWord(TrimBlanks(line.substr(name.size())))));
+    const std::string_view argument = TrimBlanksAndLineBreaks(line.substr(name.size()));
+    const uint16_t port = ListenArgumentPort(Unquoted(FirstWord(argument)));
     if (port != 0 && std::find(ports.begin(), ports.end(), port) == ports.end())
       ports.push_back(port);
   }
@@ -102,17 +95,18 @@ uint16_t MySqlPort(const std::string& myIni) {
     if (line.front() == '[') {
       const size_t close = line.find(']');
       inServer = close != std::string_view::npos &&
-                 EqualsNoCase(TrimBlanks(line.substr(1, close - 1)), "mysqld");
+                 EqualsNoCase(TrimBlanksAndLineBreaks(line.substr(1, close - 1)), "mysqld");
       continue;
     }
     const size_t eq = line.find('=');
     if (!inServer || eq == std::string_view::npos ||
-        !EqualsNoCase(TrimBlanks(line.substr(0, eq)), "port"))
+        !EqualsNoCase(TrimBlanksAndLineBreaks(line.substr(0, eq)), "port"))
       continue;
     std::string_view value = line.substr(eq + 1);
     const size_t comment = value.find_first_of("#;");
     if (comment != std::string_view::npos) value = value.substr(0, comment);
-    if (const uint16_t number = PortNumber(Unquoted(TrimBlanks(value)))) port = number;
+    if (const uint16_t number = PortNumber(Unquoted(TrimBlanksAndLineBreaks(value))))
+      port = number;
   }
   return port;
 }

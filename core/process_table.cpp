@@ -6,9 +6,8 @@ namespace tarn {
 
 std::string NtProcessName(uint32_t id, ProcessNames names, const ProcessPathReader& imagePath,
                           const ProcessPathReader& modulePath) {
-  // Never opened: the idle process cannot be, and "System" is known by its id on NT.
+  // Never opened: the idle process cannot be.
   if (id == 0) return "System Idle Process";
-  if (id == 8) return "System";
   std::optional<std::string> path;
   if (imagePath) path = imagePath(id);
   if (!path && modulePath) path = modulePath(id);
@@ -26,7 +25,7 @@ std::string SnapshotProcessName(uint32_t id, const std::string& exeFile,
                                 const std::vector<std::string>& exeNames, ProcessNames names,
                                 const ProcessPathReader& imagePath,
                                 const ProcessPathReader& modulePath) {
-  if (id == 0 || id == 8 || IsOneOf(exeFile, exeNames))
+  if (id == 0 || IsOneOf(exeFile, exeNames))
     return NtProcessName(id, names, imagePath, modulePath);
   return ExtractExeName(exeFile);
 }

@@ -15,14 +15,6 @@ namespace {
 constexpr size_t kMaxValueLength = 2047;
 constexpr size_t kNone = std::string::npos;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // One line of the file as offsets into its bytes: the text is [begin, end), its break
 // [end, next). Lines are never copied, so a file costs little more than its own bytes.
 struct LineSpan {

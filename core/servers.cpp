@@ -57,12 +57,4 @@ std::string DosPathOfFinalName(const std::string& finalName) {
   return finalName;
 }
 
-int32_t FindProcessByPath(const TLpModuleInfoArray& processes, const std::string& path) {
-  const std::string wanted = LowerAscii(path);
-  for (const auto& p : processes)
-    if (p.FileName.size() == wanted.size() && LowerAscii(p.FileName) == wanted)
-      return static_cast<int32_t>(p.ProcessID);
-  return -1;
-}
-
 }  // namespace tarn

@@ -1,10 +1,8 @@
-// The three servers of the bundle, where their executables are, and how a running one is found.
+// The three servers of the bundle and where their executables are.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "core/process_table.h"
 
 namespace tarn {
 
@@ -34,8 +32,5 @@ std::string ServerWorkFolder(const std::string& resolvedPath);
 // The usual form of a path that GetFinalPathNameByHandleA gave: "\\?\C:\x" becomes "C:\x",
 // "\\?\UNC\host\share\x" becomes "\\host\share\x"; any other text is kept as it is.
 std::string DosPathOfFinalName(const std::string& finalName);
-
-// ProcessID of the first entry whose FileName equals path with A..Z folded, or -1.
-int32_t FindProcessByPath(const TLpModuleInfoArray& processes, const std::string& path);
 
 }  // namespace tarn

@@ -1,7 +1,5 @@
 #include "core/tcp_table_win32.h"
 
-#include <windows.h>
-
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -24,8 +22,6 @@ struct Row6 {
 constexpr ULONG kAfInet = 2;
 constexpr ULONG kAfInet6 = 23;
 constexpr int kOwnerPidListener = 3;  // TCP_TABLE_OWNER_PID_LISTENER
-
-using GetExtendedTcpTableFn = DWORD(WINAPI*)(PVOID, PDWORD, BOOL, ULONG, int, ULONG);
 
 // The port sits in the low word in network byte order.
 uint16_t PortOf(DWORD raw) {
@@ -64,17 +60,16 @@ void AddListeners(GetExtendedTcpTableFn query, ULONG family, size_t rowSize, siz
 
 }  // namespace
 
-std::vector<PortListener> TcpListeners() {
+TcpTable::TcpTable()
+    : ipHelper_("iphlpapi.dll"),
+      query_(ipHelper_.Bind<GetExtendedTcpTableFn>("GetExtendedTcpTable")) {}
+
+std::vector<PortListener> TcpTable::Listeners() const {
   std::vector<PortListener> listeners;
-  // Loaded on demand and kept: the pointer is used again at every start.
-  HMODULE dll = LoadLibraryA("iphlpapi.dll");
-  if (!dll) return listeners;
-  const auto query = reinterpret_cast<GetExtendedTcpTableFn>(
-      reinterpret_cast<void*>(GetProcAddress(dll, "GetExtendedTcpTable")));
-  if (!query) return listeners;
-  AddListeners(query, kAfInet, sizeof(Row4), offsetof(Row4, localPort),
+  if (!query_) return listeners;
+  AddListeners(query_, kAfInet, sizeof(Row4), offsetof(Row4, localPort),
                offsetof(Row4, owningPid), listeners);
-  AddListeners(query, kAfInet6, sizeof(Row6), offsetof(Row6, localPort),
+  AddListeners(query_, kAfInet6, sizeof(Row6), offsetof(Row6, localPort),
                offsetof(Row6, owningPid), listeners);
   return listeners;
 }

@@ -45,11 +45,33 @@ std::string ExtractExeName(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-std::string_view TrimControl(std::string_view text) {
-  const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!text.empty() && isControl(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isControl(text.back())) text.remove_suffix(1);
+namespace {
+
+template <typename Drop>
+std::string_view TrimWhere(std::string_view text, Drop drop) {
+  while (!text.empty() && drop(text.front())) text.remove_prefix(1);
+  while (!text.empty() && drop(text.back())) text.remove_suffix(1);
   return text;
+}
+
+}  // namespace
+
+std::string_view TrimControl(std::string_view text) {
+  return TrimWhere(text, [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+std::string_view TrimBlanks(std::string_view text) { return TrimWhere(text, IsBlank); }
+
+std::string_view TrimBlanksAndLineBreaks(std::string_view text) {
+  return TrimWhere(text, [](char c) { return IsBlank(c) || IsLineBreak(c); });
+}
+
+bool EndsInNoCase(std::string_view name, std::string_view suffix) {
+  return name.size() > suffix.size() && SamePath(name.substr(name.size() - suffix.size()), suffix);
 }
 
 std::string WithFullStop(const std::string& message) {

@@ -26,6 +26,22 @@ std::string ExtractExeName(const std::string& path);
 // The text without the characters 0..32 at both ends (a view into the same bytes).
 std::string_view TrimControl(std::string_view text);
 
+// Blanks are space and tab, nothing else: a line break (CR or LF) is no blank, and a caller
+// that drops line breaks as well says so.
+bool IsBlank(char c);
+bool IsLineBreak(char c);  // CR or LF
+
+// The text without blanks at both ends (a view into the same bytes).
+std::string_view TrimBlanks(std::string_view text);
+
+// The text without blanks and line breaks, in any mix, at both ends: for lines cut at LF
+// alone, which may keep their CR.
+std::string_view TrimBlanksAndLineBreaks(std::string_view text);
+
+// Whether name is longer than suffix and ends in it, letters A..Z folded: a name that is the
+// suffix alone (".log") does not count.
+bool EndsInNoCase(std::string_view name, std::string_view suffix);
+
 // Appends a full stop when the last character sorts after "." (the error box's rule).
 std::string WithFullStop(const std::string& message);
 

@@ -13,19 +13,11 @@ namespace {
 // The announced main window lives in a small shared block beside the mutex.
 std::string AnnouncementName(const std::string& instanceName) { return instanceName + ".Window"; }
 
-class MappedView {
+class MappedView : public tarn::UniqueResource<void*, &UnmapViewOfFile> {
  public:
   MappedView(HANDLE mapping, DWORD access)
-      : view_(mapping ? MapViewOfFile(mapping, access, 0, 0, sizeof(uint64_t)) : nullptr) {}
-  ~MappedView() {
-    if (view_) UnmapViewOfFile(view_);
-  }
-  MappedView(const MappedView&) = delete;
-  MappedView& operator=(const MappedView&) = delete;
-  void* Get() const { return view_; }
-
- private:
-  void* view_;
+      : UniqueResource(mapping ? MapViewOfFile(mapping, access, 0, 0, sizeof(uint64_t))
+                               : nullptr) {}
 };
 
 }  // namespace

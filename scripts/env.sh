@@ -16,3 +16,27 @@ else
   TARN_WINE=/usr/lib/wine/wine64
   TARN_TEST_ARCH=win64
 fi
+
+# Switches WINEPREFIX to a prefix of its own beside the common one, build/wineprefix-NAME, made
+# once by linking the common prefix's unchanging files and copying its registry and settings.
+tarn_own_prefix() { # name
+  local base="$TARN_BUILD/wineprefix"
+  if [ ! -f "$base/system.reg" ]; then
+    echo "$(basename "$0"): no Wine prefix at $base; run scripts/build first" >&2
+    return 2
+  fi
+  export WINEPREFIX="$TARN_BUILD/wineprefix-$1"
+  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  cp -al "$base/drive_c" "$WINEPREFIX/"
+  # Settings files are rewritten in place: each gets a copy of its own.
+  find "$WINEPREFIX/drive_c" -iname '*.ini' -type f | while read -r file; do
+    cp -p "$file" "$file.own" && mv -f "$file.own" "$file"
+  done
+  cp -a "$base/dosdevices" "$WINEPREFIX/"
+  [ -f "$base/.update-timestamp" ] && cp -a "$base/.update-timestamp" "$WINEPREFIX/"
+  # The registry last: its system.reg marks the prefix as made.
+  cp -a "$base/userdef.reg" "$base/user.reg" "$WINEPREFIX/"
+  cp -a "$base/system.reg" "$WINEPREFIX/"
+}

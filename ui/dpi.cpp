@@ -6,17 +6,17 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/system_library_win32.h"
 #include "ui/gdi.h"
 
 namespace ui {
 namespace {
 
-// A function of a system DLL that is loaded already, or null where this Windows lacks it.
+// The functions bound here are of DLLs the program imports (user32, comctl32); null where this
+// Windows lacks them.
 template <typename Function>
 Function Bound(const char* dll, const char* name) {
-  HMODULE module = GetModuleHandleA(dll);
-  return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-                : nullptr;
+  return tarn::LoadedSystemFunction<Function>(dll, name);
 }
 
 int ScreenDpi() {
@@ -77,6 +77,17 @@ HICON LoadIconAtSize(HINSTANCE instance, int id, int size) {
       LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, 0));
 }
 
+BITMAPINFO Dib32Header(int width, int height) {
+  BITMAPINFO header{};
+  header.bmiHeader.biSize = sizeof header.bmiHeader;
+  header.bmiHeader.biWidth = width;
+  header.bmiHeader.biHeight = -height;  // negative: top-down
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  header.bmiHeader.biCompression = BI_RGB;
+  return header;
+}
+
 Pixels ReadPixels(HBITMAP bitmap, COLORREF key) {
   Pixels pixels;
   BITMAP info{};
@@ -84,13 +95,7 @@ Pixels ReadPixels(HBITMAP bitmap, COLORREF key) {
       info.bmHeight == 0)
     return pixels;
   const int width = info.bmWidth, height = std::abs(info.bmHeight);
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = width;
-  header.bmiHeader.biHeight = -height;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  header.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO header = Dib32Header(width, height);
   std::vector<RGBQUAD> data(static_cast<size_t>(width) * height);
   {
     WindowDC screen(nullptr);
@@ -151,13 +156,7 @@ Pixels Resample(const Pixels& source, int width, int height) {
 
 HBITMAP MakeBitmap(const Pixels& pixels, COLORREF key) {
   if (pixels.width <= 0 || pixels.height <= 0) return nullptr;
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = pixels.width;
-  header.bmiHeader.biHeight = -pixels.height;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  header.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO header = Dib32Header(pixels.width, pixels.height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) return bitmap;

@@ -45,6 +45,9 @@ struct Pixels {
   int height = 0;
   std::vector<RGBQUAD> data;
 };
+// The header of a 32-bit DIB laid out as Pixels (top row first), for GetDIBits and
+// CreateDIBSection.
+BITMAPINFO Dib32Header(int width, int height);
 // The bitmap's pixels as 32-bit. A picture without alpha (24-bit, or drawn with a transparent
 // colour key) gets alpha 255, and 0 where it shows key (CLR_INVALID: none).
 Pixels ReadPixels(HBITMAP bitmap, COLORREF key = CLR_INVALID);

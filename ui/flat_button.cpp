@@ -19,13 +19,7 @@ SIZE BitmapSize(HBITMAP bitmap) {
 // pixel down and right, then in grey over it. One pixel larger than the glyph both ways.
 HBITMAP MakeDisabledGlyph(HBITMAP glyph, SIZE size) {
   if (size.cx <= 0 || size.cy <= 0) return nullptr;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = size.cx;
-  info.bmiHeader.biHeight = -size.cy;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = Dib32Header(size.cx, size.cy);
   std::vector<RGBQUAD> source(static_cast<size_t>(size.cx) * size.cy);
   int rows = 0;
   {
@@ -35,10 +29,9 @@ HBITMAP MakeDisabledGlyph(HBITMAP glyph, SIZE size) {
   if (rows != size.cy) return nullptr;
 
   const int width = size.cx + 1, height = size.cy + 1;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
+  const BITMAPINFO target = Dib32Header(width, height);
   void* bits = nullptr;
-  HBITMAP result = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP result = CreateDIBSection(nullptr, &target, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!result || !bits) return result;
   auto* out = static_cast<RGBQUAD*>(bits);
   const RGBQUAD key{GetBValue(kGlyphKey), GetGValue(kGlyphKey), GetRValue(kGlyphKey), 0};
@@ -179,7 +172,9 @@ void FlatButton::Paint(HDC target) {
     const int y = (height - glyphSize_.cy) / 2 + shift;
     MemoryDC source(target);
     Selection intoSource(source.Get(), picture);
-    TransparentBlt(dc, x, y, size.cx, size.cy, source.Get(), 0, 0, size.cx, size.cy, kGlyphKey);
+    // gdi32's own entry: msimg32's TransparentBlt only forwards to it.
+    GdiTransparentBlt(dc, x, y, size.cx, size.cy, source.Get(), 0, 0, size.cx, size.cy,
+                      kGlyphKey);
   }
   BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
 }

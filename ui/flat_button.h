@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/controls.h"
+#include "ui/control.h"
 #include "ui/gdi.h"
 
 namespace ui {

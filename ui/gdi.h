@@ -2,37 +2,14 @@
 #pragma once
 #include <windows.h>
 
-#include <utility>
+#include "core/unique_resource.h"
 
 namespace ui {
 
-// A GDI object (HFONT, HBITMAP, HBRUSH, HRGN) freed with DeleteObject.
+// A GDI object (HFONT, HBITMAP, HBRUSH, HRGN) freed with DeleteObject. Release() hands it to
+// the system (SetWindowRgn takes the region).
 template <typename H>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(H handle) : handle_(handle) {}
-  ~GdiObject() { Reset(); }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  GdiObject(GdiObject&& other) noexcept : handle_(other.Release()) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-  }
-
-  H Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void Reset(H handle = nullptr) {
-    if (handle_) DeleteObject(handle_);
-    handle_ = handle;
-  }
-  // For handing the object to the system (SetWindowRgn takes the region).
-  H Release() { return std::exchange(handle_, nullptr); }
-
- private:
-  H handle_ = nullptr;
-};
+using GdiObject = tarn::UniqueResource<H, &DeleteObject>;
 
 using Font = GdiObject<HFONT>;
 using Bitmap = GdiObject<HBITMAP>;
@@ -40,28 +17,7 @@ using Brush = GdiObject<HBRUSH>;
 using Region = GdiObject<HRGN>;
 
 // An icon from CreateIcon*/LoadImage (not a shared one): freed with DestroyIcon.
-class Icon {
- public:
-  Icon() = default;
-  explicit Icon(HICON handle) : handle_(handle) {}
-  ~Icon() { Reset(); }
-  Icon(const Icon&) = delete;
-  Icon& operator=(const Icon&) = delete;
-  Icon(Icon&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  Icon& operator=(Icon&& other) noexcept {
-    if (this != &other) Reset(std::exchange(other.handle_, nullptr));
-    return *this;
-  }
-  HICON Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void Reset(HICON handle = nullptr) {
-    if (handle_) DestroyIcon(handle_);
-    handle_ = handle;
-  }
-
- private:
-  HICON handle_ = nullptr;
-};
+using Icon = tarn::UniqueResource<HICON, &DestroyIcon>;
 
 // GetDC/ReleaseDC.
 class WindowDC {
@@ -95,18 +51,9 @@ class PaintDC {
 };
 
 // CreateCompatibleDC/DeleteDC.
-class MemoryDC {
+class MemoryDC : public tarn::UniqueResource<HDC, &DeleteDC> {
  public:
-  explicit MemoryDC(HDC like) : dc_(CreateCompatibleDC(like)) {}
-  ~MemoryDC() {
-    if (dc_) DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
+  explicit MemoryDC(HDC like) : UniqueResource(CreateCompatibleDC(like)) {}
 };
 
 // Selects an object into a DC for the scope and puts the previous one back.

@@ -117,8 +117,9 @@ bool PopupMenu::OwnerDraw(UINT message, LPARAM lParam, LRESULT& result) {
     const bool greyed = (item->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(greyed ? 80 : 255),
                            BYTE(bm.bmBitsPixel == 32 ? AC_SRC_ALPHA : 0)};
-    AlphaBlend(item->hDC, x, y, bm.bmWidth, bm.bmHeight, source, 0, 0, bm.bmWidth, bm.bmHeight,
-               blend);
+    // gdi32's own entry: msimg32's AlphaBlend only forwards to it.
+    GdiAlphaBlend(item->hDC, x, y, bm.bmWidth, bm.bmHeight, source, 0, 0, bm.bmWidth,
+                  bm.bmHeight, blend);
     SelectObject(source, previous);
     DeleteDC(source);
     result = TRUE;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ const Row kApacheRow{8, {143, 8}};
 const Row kMySqlRow{51, {143, 51}};
 
 bool Listed(uint16_t port) {
-  for (const PortListener& l : TcpListeners())
+  for (const PortListener& l : TcpTable().Listeners())
     if (l.port == port) return true;
   return false;
 }
@@ -127,10 +128,7 @@ class DiagnosisTest : public testing::Test {
     return "(no status label)";
   }
   std::vector<StandinRecord> Starts(const char* relative) const {
-    std::vector<StandinRecord> out;
-    for (const StandinRecord& r : RecordsOf(run.Bundle().ReadLog(), "start"))
-      if (_stricmp(r.exe.c_str(), run.Bundle().Path(relative).c_str()) == 0) out.push_back(r);
-    return out;
+    return run.Bundle().Records("start", relative);
   }
   // Whether the viewer was started on that file.
   bool ViewerOpened(const std::string& file) const {
@@ -141,9 +139,27 @@ class DiagnosisTest : public testing::Test {
   void PlaceViewer() {
     run.Bundle().PlaceStandin(kViewerExe);
     run.Bundle().SetStandinOptions(kViewerExe, {"exit=0"});
+    viewer_.emplace(run.Bundle().Path(kViewerExe));
+    ASSERT_TRUE(viewer_->Ok());
+  }
+  // The panel with the viewer as the logs' program, once its start-up is over (it ignores
+  // commands before that).
+  void StartWithViewer() {
+    ASSERT_NO_FATAL_FAILURE(PlaceViewer());
+    ASSERT_NO_FATAL_FAILURE(StartShown());
+    ASSERT_TRUE(run.WaitAnswering());
+  }
+  // The viewer was started once, on that log: a start before it, for a greyed item or a log
+  // that did not exist, shows as a second one.
+  void ExpectOpenedOnlyOnce(const std::string& log) {
+    ASSERT_TRUE(WaitUntil([&] { return ViewerOpened(log); }, 10000)) << "the log did not open";
+    EXPECT_EQ(Starts(kViewerExe).size(), 1u) << "something opened without a log";
   }
 
   PanelRun run{"diagnosis"};
+
+ private:
+  std::optional<LogViewerAssociation> viewer_;
 };
 
 TEST_F(DiagnosisTest, PortHeldByAnotherProgramRefusesTheLaunchWithTheReason) {
@@ -174,9 +190,7 @@ TEST_F(DiagnosisTest, PortHeldByAnotherProgramRefusesTheLaunchWithTheReason) {
 }
 
 TEST_F(DiagnosisTest, ServerThatDiesAtOnceIsReportedWithTheLastLineOfItsLog) {
-  PlaceViewer();
-  LogViewerAssociation association(run.Bundle().Path(kViewerExe));
-  ASSERT_TRUE(association.Ok());
+  ASSERT_NO_FATAL_FAILURE(PlaceViewer());
   run.Bundle().WriteFile("mysql\\data\\host.err",
                          "2026-12-14 11:00:00 0 [Note] Starting\r\n"
                          "2026-12-14 11:00:01 0 [ERROR] unknown variable 'bad-option=1'\r\n");
@@ -199,31 +213,19 @@ TEST_F(DiagnosisTest, ServerThatDiesAtOnceIsReportedWithTheLastLineOfItsLog) {
 }
 
 TEST_F(DiagnosisTest, ErrorLogItemIsGreyedWithoutALogAndOpensIt) {
-  PlaceViewer();
-  LogViewerAssociation association(run.Bundle().Path(kViewerExe));
-  ASSERT_TRUE(association.Ok());
-  StartShown();
-  // Once start-up is over the tray answers (the panel ignores commands before that).
-  DWORD_PTR ignored = 0;
-  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_BLOCK, 20000, &ignored), 0);
-
+  ASSERT_NO_FATAL_FAILURE(StartWithViewer());
   run.Command(panel::kCmdApacheErrorLog);
-  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_BLOCK, 20000, &ignored), 0);
-  Sleep(1500);
-  EXPECT_TRUE(Starts(kViewerExe).empty()) << "something opened without a log";
+  // Handled by now: a shell "open" would have started the viewer already.
+  ASSERT_TRUE(run.WaitAnswering());
 
   const std::string log = run.Bundle().Path("apache\\logs\\error.log");
   run.Bundle().WriteFile("apache\\logs\\error.log", "[notice] started\r\n");
   run.Command(panel::kCmdApacheErrorLog);
-  EXPECT_TRUE(WaitUntil([&] { return ViewerOpened(log); }, 10000)) << "the log did not open";
+  ExpectOpenedOnlyOnce(log);
 }
 
-void PressKey(WORD key) {
-  INPUT input[2]{};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof input[0]);
+void PacedKey(WORD key) {
+  PressKey(key);
   Sleep(100);  // paces the keys for the menu's loop; nothing is asserted on time
 }
 
@@ -231,36 +233,29 @@ void PressKey(WORD key) {
 // fourth). A greyed item is reached like any other, but Return does nothing on it.
 void ChooseApacheErrorLog(const PanelRun& run) {
   run.TrayMouse(WM_RBUTTONUP);
-  HWND menu = FindWindowOf(run.Pid(), "#32768", nullptr, 5000);
+  HWND menu = OpenMenuOf(run.Pid(), 5000);
   ASSERT_NE(menu, nullptr) << "the tray menu did not open";
-  for (int i = 0; i < 8; ++i) PressKey(VK_DOWN);
-  PressKey(VK_RIGHT);
-  for (int i = 0; i < 3; ++i) PressKey(VK_DOWN);
-  PressKey(VK_RETURN);
+  for (int i = 0; i < 8; ++i) PacedKey(VK_DOWN);
+  PacedKey(VK_RIGHT);
+  for (int i = 0; i < 3; ++i) PacedKey(VK_DOWN);
+  PacedKey(VK_RETURN);
   // A greyed item leaves the menu open.
   if (!WaitForWindowGone(menu, 1000)) {
-    PressKey(VK_ESCAPE);
-    PressKey(VK_ESCAPE);
+    PacedKey(VK_ESCAPE);
+    PacedKey(VK_ESCAPE);
     ASSERT_TRUE(WaitForWindowGone(menu, 5000)) << "the menu did not close";
   }
 }
 
 TEST_F(DiagnosisTest, TrayMenusErrorLogItemIsGreyedWithoutALog) {
-  PlaceViewer();
-  LogViewerAssociation association(run.Bundle().Path(kViewerExe));
-  ASSERT_TRUE(association.Ok());
-  StartShown();
-  DWORD_PTR ignored = 0;
-  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_BLOCK, 20000, &ignored), 0);
-
+  ASSERT_NO_FATAL_FAILURE(StartWithViewer());
   ChooseApacheErrorLog(run);
-  Sleep(1500);
-  EXPECT_TRUE(Starts(kViewerExe).empty()) << "the greyed item opened something";
+  ASSERT_TRUE(run.WaitAnswering());
 
   const std::string log = run.Bundle().Path("apache\\logs\\error.log");
   run.Bundle().WriteFile("apache\\logs\\error.log", "[notice] started\r\n");
   ChooseApacheErrorLog(run);
-  EXPECT_TRUE(WaitUntil([&] { return ViewerOpened(log); }, 10000)) << "the log did not open";
+  ExpectOpenedOnlyOnce(log);
 }
 
 // A slow init hook, then a stop that waits the whole clean-stop time for an Apache that
@@ -285,7 +280,9 @@ TEST_F(DiagnosisTest, StatusWordsTellWhatRunsWhileTheButtonWaits) {
       << Status(kApacheRow);
   EXPECT_FALSE(IsEnabled(button));
   // Still so after the restore hook, while the stop waits for Apache to end.
-  Sleep(5000);
+  ASSERT_TRUE(WaitUntil([&] { return run.Bundle().Records("timed-exit", kPhpExe).size() == 2; },
+                        10000))
+      << "the restore hook did not end";
   EXPECT_EQ(Status(kApacheRow), "остановка...");
   EXPECT_FALSE(IsEnabled(button));
   EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "отключен"; }, 20000))

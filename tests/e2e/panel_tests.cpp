@@ -67,13 +67,7 @@ class PanelTest : public testing::Test {
   }
 
   std::vector<StandinRecord> Records(const std::string& event, const char* exe) const {
-    std::vector<StandinRecord> out;
-    for (const StandinRecord& r : RecordsOf(run.Bundle().ReadLog(), event))
-      if (SamePathAs(r.exe, exe)) out.push_back(r);
-    return out;
-  }
-  bool SamePathAs(const std::string& path, const char* relative) const {
-    return _stricmp(path.c_str(), run.Bundle().Path(relative).c_str()) == 0;
+    return run.Bundle().Records(event, exe);
   }
 
   // Counts the label's pixels of the colour; its top-level window is brought up first.
@@ -388,8 +382,7 @@ TEST_P(HiddenStartTest, WindowAndTaskbarEntry) {
     return;
   }
   // Once the main window answers, start-up is over and the message loop runs.
-  DWORD_PTR ignored = 0;
-  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_NULL, 0, 0, SMTO_BLOCK, 20000, &ignored), 0);
+  ASSERT_TRUE(run.WaitAnswering());
   EXPECT_TRUE(WindowsOf(run.Pid()).empty()) << "a window shows";
   EXPECT_TRUE(TaskbarWindows(run.Pid()).empty());
   run.Command(panel::kCmdMainWindow);
@@ -506,8 +499,10 @@ TEST_F(PanelTest, CommandsDuringTheExitsStopLaunchNothing) {
   HWND apache = Button(kApacheRow);
   ASSERT_NE(apache, nullptr);
 
+  HWND mySql = Button(kMySqlRow);
   run.Command(panel::kCmdExit);
-  Sleep(1500);  // the stop waits for MySQL now
+  // The stop waits for MySQL now: its button is off until the stop ends.
+  ASSERT_TRUE(WaitUntil([&] { return !IsEnabled(mySql); }, 10000));
   ASSERT_TRUE(run.Program().Running());
   ClickAsync(apache);
   run.Command(panel::kCmdStartAll);

@@ -27,11 +27,6 @@ constexpr const char* kStartAll = "Запустить все";
 constexpr const char* kStopAll = "Остановить все";
 constexpr const char* kRestartAll = "Перезапустить все";
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool DirectoryAt(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -77,11 +72,8 @@ bool HasIcon(HWND box) {
   return found;
 }
 
-std::vector<StandinRecord> StartsOf(const TempBundle& bundle, const char* exeTail) {
-  std::vector<StandinRecord> starts;
-  for (const StandinRecord& r : RecordsOf(bundle.ReadLog(), "start"))
-    if (EndsWith(r.exe, exeTail)) starts.push_back(r);
-  return starts;
+std::vector<StandinRecord> StartsOf(const TempBundle& bundle, const char* relativeExe) {
+  return bundle.Records("start", relativeExe);
 }
 
 class PanelWindowsTest : public ::testing::Test {
@@ -237,7 +229,10 @@ TEST_F(PanelWindowsTest, ToolbarStopAllButtonStopsTheServers) {
   ASSERT_TRUE(WaitForStoppedButtons(toolbar));
   run_.Command(panel::kCmdStartAll);
   ASSERT_TRUE(WaitUntil([&] { return !IsEnabled(startAll) && IsEnabled(stopAll); }, 30000));
-  const auto started = StartsOf(run_.Bundle(), "mysqld.exe");
+  // The poll shows a server as soon as it runs, while the start still goes on a little: a
+  // click before its end would be ignored.
+  ASSERT_TRUE(run_.WaitIdle());
+  const auto started = StartsOf(run_.Bundle(), kMySqlExe);
   ASSERT_EQ(started.size(), 1u);
 
   ASSERT_TRUE(Click(stopAll, 30000));
@@ -251,14 +246,6 @@ void PressMouse(DWORD flag) {
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = flag;
   SendInput(1, &input, sizeof input);
-}
-
-void PressKey(WORD key) {
-  INPUT input[2]{};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = key;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, input, sizeof input[0]);
 }
 
 struct MouseButtonFlags {
@@ -282,10 +269,6 @@ void DragBy(HWND window, POINT client, int dx, int dy, MouseButtonFlags button) 
     Sleep(30);
   }
   PressMouse(button.up);
-}
-
-HWND OpenMenuOf(uint32_t pid, int timeoutMs) {
-  return FindWindowOf(pid, "#32768", nullptr, timeoutMs);
 }
 
 struct DragCase {
@@ -457,11 +440,15 @@ TEST_F(PanelWindowsTest, UncheckedVirtualHostsStopTheHooksAtTheNextApacheStart) 
   HWND stopAll = FindChild(Window(kToolbarClass), "Button", kStopAll);
   run_.Command(panel::kCmdApacheStart);
   ASSERT_TRUE(WaitUntil([&] { return IsEnabled(stopAll); }, 20000)) << "Apache did not start";
+  ASSERT_TRUE(run_.WaitIdle());
   run_.Command(panel::kCmdApacheStop);
-  ASSERT_TRUE(WaitUntil([&] { return StartsOf(run_.Bundle(), "php.exe").size() == 2; }, 20000))
+  ASSERT_TRUE(WaitUntil([&] { return StartsOf(run_.Bundle(), kPhpExe).size() == 2; }, 20000))
       << "the hooks did not run while the option was on";
-  ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(StartsOf(run_.Bundle(), "httpd.exe")[0].pid); },
+  ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(StartsOf(run_.Bundle(), kApacheExe)[0].pid); },
                         20000));
+  // The stop goes on a little after Apache has ended; a dialog opened meanwhile would hold it
+  // (and so every later command) until it closes.
+  ASSERT_TRUE(run_.WaitIdle()) << "the stop did not end";
 
   HWND dialog = Open(panel::kCmdConfig, kConfigClass);
   ASSERT_NE(dialog, nullptr);
@@ -472,13 +459,15 @@ TEST_F(PanelWindowsTest, UncheckedVirtualHostsStopTheHooksAtTheNextApacheStart) 
   ASSERT_TRUE(WaitUntil([&] { return !IsVisible(dialog); }, 10000));
 
   ASSERT_TRUE(WaitUntil([&] { return !IsEnabled(stopAll); }, 20000));
+  ASSERT_TRUE(run_.WaitIdle());
   run_.Command(panel::kCmdApacheStart);
   ASSERT_TRUE(WaitUntil([&] { return IsEnabled(stopAll); }, 20000)) << "Apache did not start";
-  ASSERT_EQ(StartsOf(run_.Bundle(), "httpd.exe").size(), 2u);
+  ASSERT_EQ(StartsOf(run_.Bundle(), kApacheExe).size(), 2u);
+  ASSERT_TRUE(run_.WaitIdle());
   run_.Command(panel::kCmdApacheStop);
-  ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(StartsOf(run_.Bundle(), "httpd.exe")[1].pid); },
+  ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(StartsOf(run_.Bundle(), kApacheExe)[1].pid); },
                         20000));
-  EXPECT_EQ(StartsOf(run_.Bundle(), "php.exe").size(), 2u) << "a hook ran with the option off";
+  EXPECT_EQ(StartsOf(run_.Bundle(), kPhpExe).size(), 2u) << "a hook ran with the option off";
 }
 
 class AutoStopTest : public PanelWindowsTest, public ::testing::WithParamInterface<bool> {};
@@ -490,7 +479,8 @@ TEST_P(AutoStopTest, TheOptionDecidesAtThisVeryExit) {
   ASSERT_TRUE(WaitForStoppedButtons(toolbar));
   run_.Command(panel::kCmdMySqlStart);
   ASSERT_TRUE(WaitUntil([&] { return IsEnabled(FindChild(toolbar, "Button", kStopAll)); }, 20000));
-  const auto started = StartsOf(run_.Bundle(), "mysqld.exe");
+  ASSERT_TRUE(run_.WaitIdle());
+  const auto started = StartsOf(run_.Bundle(), kMySqlExe);
   ASSERT_EQ(started.size(), 1u);
 
   HWND dialog = Open(panel::kCmdConfig, kConfigClass);
@@ -609,8 +599,9 @@ TEST_P(WizardRestartTest, RestartsApacheOnlyWhenItRuns) {
     run_.Command(panel::kCmdApacheStart);
     ASSERT_TRUE(
         WaitUntil([&] { return IsEnabled(FindChild(toolbar, "Button", kStopAll)); }, 20000));
+    ASSERT_TRUE(run_.WaitIdle());
   }
-  const auto before = StartsOf(run_.Bundle(), "httpd.exe");
+  const auto before = StartsOf(run_.Bundle(), kApacheExe);
   ASSERT_EQ(before.size(), apacheRunning ? 1u : 0u);
 
   HWND wizard = Open(panel::kCmdNewHost, kNewHostClass);
@@ -630,7 +621,7 @@ TEST_P(WizardRestartTest, RestartsApacheOnlyWhenItRuns) {
   // The restart runs before the wizard closes.
   ASSERT_TRUE(WaitUntil([&] { return !IsVisible(wizard); }, 30000));
 
-  const auto after = StartsOf(run_.Bundle(), "httpd.exe");
+  const auto after = StartsOf(run_.Bundle(), kApacheExe);
   if (apacheRunning) {
     ASSERT_EQ(after.size(), 2u) << "Apache was not started again";
     EXPECT_NE(after[1].pid, before[0].pid);

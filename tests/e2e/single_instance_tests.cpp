@@ -16,10 +16,7 @@ namespace {
 const char* const kQuiet = "[Misc]\r\nShowBalloon=0\r\n";
 
 size_t StartsOf(const TempBundle& bundle, const char* relativeExe) {
-  size_t count = 0;
-  for (const StandinRecord& r : RecordsOf(bundle.ReadLog(), "start"))
-    if (_stricmp(r.exe.c_str(), bundle.Path(relativeExe).c_str()) == 0) ++count;
-  return count;
+  return bundle.Records("start", relativeExe).size();
 }
 
 // Even with AutoStart the second start launches nothing: it only brings the running panel's

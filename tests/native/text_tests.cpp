@@ -47,6 +47,57 @@ TEST(TextTest, FullStopRuleAndTrim) {
   EXPECT_EQ(TrimControl("\t  ServerRoot x \r"), "ServerRoot x");
 }
 
+// Blanks are space and tab; line breaks go only where a caller asks for them by name, and
+// TrimControl takes every character up to 32.
+struct TrimCase {
+  const char* text;
+  const char* blanks;          // TrimBlanks
+  const char* lineBreaksToo;   // TrimBlanksAndLineBreaks
+  const char* control;         // TrimControl
+};
+
+class TrimTest : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimTest, DropsOnlyItsOwnCharactersAtBothEnds) {
+  const auto& c = GetParam();
+  EXPECT_EQ(TrimBlanks(c.text), c.blanks);
+  EXPECT_EQ(TrimBlanksAndLineBreaks(c.text), c.lineBreaksToo);
+  EXPECT_EQ(TrimControl(c.text), c.control);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrimTest,
+    ::testing::Values(TrimCase{" \t x y \t ", "x y", "x y", "x y"},
+                      TrimCase{"\r\n x \r\n", "\r\n x \r\n", "x", "x"},
+                      TrimCase{" \r \t", "\r", "", ""},  // mixed: one pass drops all
+                      TrimCase{"x\r", "x\r", "x", "x"},
+                      TrimCase{"\v x \f", "\v x \f", "\v x \f", "x"},  // other controls
+                      TrimCase{"a \r\n b", "a \r\n b", "a \r\n b", "a \r\n b"},
+                      TrimCase{"", "", "", ""}));
+
+struct SuffixCase {
+  const char* name;
+  const char* suffix;
+  bool endsIn;
+};
+
+class EndsInNoCaseTest : public ::testing::TestWithParam<SuffixCase> {};
+
+TEST_P(EndsInNoCaseTest, FoldsOnlyAsciiLettersAndWantsMoreThanTheSuffix) {
+  const auto& c = GetParam();
+  EXPECT_EQ(EndsInNoCase(c.name, c.suffix), c.endsIn) << c.name << " / " << c.suffix;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndsInNoCaseTest,
+    ::testing::Values(SuffixCase{"mysql.err", ".err", true},
+                      SuffixCase{"MYSQL.ERR", ".err", true},
+                      SuffixCase{"a.Лог", ".лог", false},  // Cyrillic case counts
+                      SuffixCase{"a.лог", ".лог", true},
+                      SuffixCase{".err", ".err", false},    // the suffix alone is no file name
+                      SuffixCase{"err", ".err", false},
+                      SuffixCase{"mysql.err.bak", ".err", false}));
+
 struct ResolveCase {
   const char* appDir;
   const char* value;
@@ -70,21 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"C:\\srv\\", "\\\\host\\share\\httpd.exe", "\\\\host\\share\\httpd.exe"},
         ResolveCase{"\\\\host\\share\\srv\\", "\\a.exe", "\\\\host\\share\\a.exe"},
         ResolveCase{"C:\\srv\\", "..\\x.exe", "C:\\srv\\..\\x.exe"}));  // no normalising
-
-TEST(ServersTest, FindProcessByPathFoldsOnlyAsciiLetters) {
-  const TLpModuleInfoArray table = {{0, "System Idle Process"},
-                                    {8, "System"},
-                                    {40, "UNKNOWN"},
-                                    {41, "C:\\SRV\\Apache\\bin\\HTTPD.exe"},
-                                    {42, "C:\\srv\\apache\\bin\\httpd.exe"},
-                                    {43, "C:\\srv\\Папка\\mysqld.exe"}};
-  EXPECT_EQ(FindProcessByPath(table, "c:\\srv\\apache\\bin\\httpd.exe"), 41);  // first in order
-  EXPECT_EQ(FindProcessByPath(table, "C:\\srv\\Папка\\mysqld.exe"), 43);
-  EXPECT_EQ(FindProcessByPath(table, "C:\\srv\\пАпка\\mysqld.exe"), -1);  // Cyrillic case counts
-  EXPECT_EQ(FindProcessByPath(table, "C:\\srv\\apache\\bin\\\\httpd.exe"), -1);
-  EXPECT_EQ(FindProcessByPath(table, "C:/srv/apache/bin/httpd.exe"), -1);
-  EXPECT_EQ(FindProcessByPath({}, "UNKNOWN"), -1);
-}
 
 TEST(ServersTest, FtpServerWorksInItsOwnFolder) {
   EXPECT_EQ(ServerWorkFolder("C:\\srv\\ftpserv\\SlimFTPd.exe"), "C:\\srv\\ftpserv\\");

@@ -8,7 +8,6 @@
 #include "core/control.h"
 #include "core/platform.h"
 #include "core/platform_win32.h"
-#include "core/process_table_win32.h"
 #include "core/profile.h"
 #include "core/text.h"
 #include "support/test_env.h"
@@ -20,14 +19,12 @@ using test::TempBundle;
 using test::TestProcess;
 
 // The real process table and the real path forms, and nothing else: detection must not launch,
-// signal, pause or ask.
+// signal, pause, ask, look at ports or read the clock.
 class RealTablePlatform : public Platform {
  public:
   TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override {
-    TLpModuleInfoArray table;
-    ::tarn::GetProcessList(ProcessNames::FullPath, table, exeNames);
-    lastTable = table;
-    return table;
+    lastTable = real_.GetProcessList(exeNames);
+    return lastTable;
   }
   int32_t RunProcess(const std::string& exe, const std::optional<std::string>&,
                      const std::string&) override {
@@ -57,6 +54,14 @@ class RealTablePlatform : public Platform {
   std::string FullPathName(const std::string& path) override { return real_.FullPathName(path); }
   std::optional<std::string> FinalPathName(const std::string& path) override {
     return real_.FinalPathName(path);
+  }
+  std::vector<PortListener> TcpListeners() override {
+    ADD_FAILURE() << "detection looked at the ports";
+    return {};
+  }
+  uint32_t TickCount() override {
+    ADD_FAILURE() << "detection read the clock";
+    return 0;
   }
 
   TLpModuleInfoArray lastTable;

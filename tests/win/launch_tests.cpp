@@ -235,11 +235,12 @@ TEST_F(InBundle, EndlessHookIsTerminatedAtTheBoundOnceTheApplicationTerminates) 
       EXPECT_GE(dispatches, 3);
     }
     // Ended: no php.exe of the bundle is left.
+    const ProcessTable processes;
     EXPECT_TRUE(WaitUntil(
         [&] {
-          TLpModuleInfoArray table;
-          GetProcessList(ProcessNames::FullPath, table);
-          return FindProcessByPath(table, bundle_.Path("php\\php.exe")) == -1;
+          for (const TLpModuleInfo& p : processes.Whole(ProcessNames::FullPath))
+            if (SamePath(p.FileName, bundle_.Path("php\\php.exe"))) return false;
+          return true;
         },
         10000));
     DrainQueue();

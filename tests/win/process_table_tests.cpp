@@ -1,5 +1,5 @@
 // The process table against real processes: stand-ins started by the tests, found by id and
-// path in every enumeration mode, and terminated by KillProcess.
+// path in both enumeration modes and in the polled snapshot.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,12 +22,6 @@ const TLpModuleInfo* EntryOf(const TLpModuleInfoArray& table, uint32_t pid) {
   for (const auto& e : table)
     if (e.ProcessID == pid) return &e;
   return nullptr;
-}
-
-TLpModuleInfoArray Table(ProcessNames names, ProcessListMode mode) {
-  TLpModuleInfoArray table;
-  GetProcessList(names, table, mode);
-  return table;
 }
 
 // --- the naming of one NT-family entry, with readers that answer as told ---------------------
@@ -83,8 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         NameCase{"idle without full path", 0, kName, kPresent, kPath, kPath,
                  "System Idle Process", 0, 0},
-        NameCase{"system never opened", 8, kFull, kPresent, kPath, kPath, "System", 0, 0},
-        NameCase{"system without full path", 8, kName, kPresent, kPath, kPath, "System", 0, 0},
         NameCase{"system under another id is opened", 4, kFull, kPresent, std::string("System"),
                  std::nullopt, "System", 1, 0},
         NameCase{"image name read", 1234, kFull, kPresent, kPath, std::string("C:\\other.exe"),
@@ -148,7 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SnapshotProcessNameTest,
     testing::Values(
         SnapshotCase{"idle", 0, "[System Process]", kFull, kPath, "System Idle Process", 0},
-        SnapshotCase{"system on 8", 8, "System", kFull, kPath, "System", 0},
         SnapshotCase{"system on 4 keeps its name", 4, "System", kFull, kPath, "System", 0},
         SnapshotCase{"other name keeps it", 1234, "explorer.exe", kFull, kPath, "explorer.exe",
                      0},
@@ -196,6 +187,15 @@ class ProcessTableTest : public testing::Test {
         << "stand-in " << p.Pid() << " never logged its start";
   }
 
+  TLpModuleInfoArray Table(ProcessNames names, ProcessListMode mode) const {
+    return processTable_.Whole(names, mode);
+  }
+  TLpModuleInfoArray SnapshotTable(const std::vector<std::string>& exeNames,
+                                   ProcessNames names = ProcessNames::FullPath) const {
+    return processTable_.Polled(names, exeNames);
+  }
+
+  const ProcessTable processTable_;  // its functions bound, PSAPI loaded, once for the test
   TempBundle bundle_{"proctable"};
   std::vector<std::unique_ptr<TestProcess>> processes_;  // ended before bundle_ goes
 };
@@ -210,9 +210,8 @@ void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 class ProcessTableModeTest : public ProcessTableTest,
                              public testing::WithParamInterface<ModeCase> {};
 
-// Two processes of one executable: two entries, one per id, with the same FileName. NT modes
-// report the whole path; a ToolHelp snapshot reports at least the file name (the whole path on
-// the Windows 9x family, only the name on NT).
+// Two processes of one executable: two entries, one per id, with the same FileName, the whole
+// path.
 TEST_P(ProcessTableModeTest, TwoStandinsOfOneExecutableGiveTwoEntries) {
   const std::string exe = bundle_.PlaceStandin("procs\\same.exe");
   TestProcess& a = Start(exe);
@@ -227,11 +226,7 @@ TEST_P(ProcessTableModeTest, TwoStandinsOfOneExecutableGiveTwoEntries) {
   ASSERT_NE(eb, nullptr) << "second stand-in missing";
   EXPECT_NE(a.Pid(), b.Pid());
   EXPECT_EQ(ea->FileName, eb->FileName);
-  if (GetParam().mode == ProcessListMode::ToolHelp) {
-    EXPECT_EQ(LowerAscii(ExtractExeName(ea->FileName)), "same.exe") << ea->FileName;
-  } else {
-    EXPECT_TRUE(SamePath(ea->FileName, exe)) << ea->FileName << " vs " << exe;
-  }
+  EXPECT_TRUE(SamePath(ea->FileName, exe)) << ea->FileName << " vs " << exe;
 
   int entriesOfA = 0;
   for (const auto& e : table) entriesOfA += e.ProcessID == a.Pid();
@@ -255,7 +250,7 @@ TEST_P(ProcessTableModeTest, LeavesNoHandleOpen) {
   const std::string exe = bundle_.PlaceStandin("procs\\same.exe");
   TestProcess& a = Start(exe);
   WaitStarted(a);
-  Table(ProcessNames::FullPath, GetParam().mode);  // binds the functions, loading PSAPI once
+  Table(ProcessNames::FullPath, GetParam().mode);  // what the system keeps for good is counted
   const uint32_t before = test::OwnHandleCount();
   ASSERT_GT(before, 0u) << "cannot count this process's handles here";
   for (int i = 0; i < 20; ++i) Table(ProcessNames::FullPath, GetParam().mode);
@@ -264,8 +259,7 @@ TEST_P(ProcessTableModeTest, LeavesNoHandleOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ProcessTableModeTest,
                          testing::Values(ModeCase{"Automatic", ProcessListMode::Automatic},
-                                         ModeCase{"PsapiOnly", ProcessListMode::PsapiOnly},
-                                         ModeCase{"ToolHelp", ProcessListMode::ToolHelp}),
+                                         ModeCase{"PsapiOnly", ProcessListMode::PsapiOnly}),
                          [](const testing::TestParamInfo<ModeCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -297,12 +291,6 @@ TEST_F(ProcessTableTest, PsapiOnlyAgreesWithTheAutomaticTable) {
   const TLpModuleInfo* mine = EntryOf(psapi, a.Pid());
   ASSERT_NE(mine, nullptr);
   EXPECT_TRUE(SamePath(mine->FileName, exe)) << mine->FileName;
-}
-
-TLpModuleInfoArray SnapshotTable(const std::vector<std::string>& exeNames) {
-  TLpModuleInfoArray table;
-  GetProcessList(ProcessNames::FullPath, table, exeNames);
-  return table;
 }
 
 // The poll's table: the processes of the wanted file names with their whole path, every other
@@ -342,7 +330,9 @@ TEST_F(ProcessTableTest, SnapshotTableReadsPathsOnlyForTheWantedFileNames) {
     if (b == before.end() || a == after.end() || b->second != a->second) continue;
     if (b->second == "UNKNOWN") continue;  // unreadable: its file name is not known there
     ++compared;
-    const bool wanted = SamePath(ExtractExeName(b->second), "Wanted.exe");
+    // Both names asked for: Apache stand-ins of tests running beside this one are wanted too.
+    const std::string name = ExtractExeName(b->second);
+    const bool wanted = SamePath(name, "Wanted.exe") || SamePath(name, "httpd.exe");
     if (wanted) {
       EXPECT_EQ(e.FileName, b->second);
     } else {
@@ -358,7 +348,7 @@ TEST_F(ProcessTableTest, SnapshotTableLeavesNoHandleOpen) {
   TestProcess& a = Start(exe);
   WaitStarted(a);
   const std::vector<std::string> wanted = {"httpd.exe", "mysqld.exe", "SlimFTPd.exe"};
-  SnapshotTable(wanted);  // binds the functions, loading PSAPI once
+  SnapshotTable(wanted);  // what the system keeps for good is counted
   const uint32_t before = test::OwnHandleCount();
   ASSERT_GT(before, 0u) << "cannot count this process's handles here";
   for (int i = 0; i < 20; ++i) SnapshotTable(wanted);
@@ -369,22 +359,18 @@ TEST_F(ProcessTableTest, SnapshotTableLeavesNoHandleOpen) {
   EXPECT_TRUE(SamePath(e->FileName, exe)) << e->FileName;
 }
 
-// Fixed names belong to ids 0 and 8 only, and those ids carry nothing else, in both NT-family
-// tables. (Wine lists neither id; the naming itself is covered by NtProcessNameTest.)
+// The fixed name belongs to id 0 only, and that id carries nothing else, in both tables. (Wine
+// does not list it; the naming itself is covered by NtProcessNameTest.)
 TEST_F(ProcessTableTest, FixedNamesOnlyOnTheirIds) {
   const std::vector<std::string> wanted = {"httpd.exe", "mysqld.exe", "SlimFTPd.exe"};
   for (ProcessListMode mode : {ProcessListMode::Automatic, ProcessListMode::PsapiOnly}) {
     for (ProcessNames names : {ProcessNames::FullPath, ProcessNames::ExeName}) {
       TLpModuleInfoArray both = Table(names, mode);
-      TLpModuleInfoArray snapshot;
-      GetProcessList(names, snapshot, wanted);
+      const TLpModuleInfoArray snapshot = SnapshotTable(wanted, names);
       both.insert(both.end(), snapshot.begin(), snapshot.end());
       for (const auto& e : both) {
         if (e.ProcessID == 0) {
           EXPECT_EQ(e.FileName, "System Idle Process");
-        }
-        if (e.ProcessID == 8) {
-          EXPECT_EQ(e.FileName, "System");
         }
         if (e.FileName == "System Idle Process") {
           EXPECT_EQ(e.ProcessID, 0u);
@@ -415,46 +401,6 @@ TEST_F(ProcessTableTest, FindsStandinsOfBothWordSizes) {
     EXPECT_TRUE(SamePath(e->FileName, exe)) << e->FileName;
   }
   if (!with32) GTEST_SKIP() << "64-bit part passed; this machine cannot run 32-bit programs";
-}
-
-TEST_F(ProcessTableTest, KillProcessEndsARunningProcessWithExitCode259) {
-  const std::string exe = bundle_.PlaceStandin("kill\\mysqld.exe");
-  TestProcess& p = Start(exe);
-  WaitStarted(p);
-  const uint32_t before = test::OwnHandleCount();
-  EXPECT_EQ(KillProcess(static_cast<int32_t>(p.Pid())), 0);
-  EXPECT_EQ(test::OwnHandleCount(), before) << "KillProcess left a handle open";
-  ASSERT_TRUE(p.WaitExit(10000));
-  EXPECT_EQ(p.ExitCode(), STILL_ACTIVE);
-  EXPECT_TRUE(test::RecordsOf(bundle_.ReadLog(), "clean-exit").empty())
-      << "terminated, not shut down";
-}
-
-// An ended process: gone altogether, or kept as an object by a handle that is still open.
-TEST_F(ProcessTableTest, KillProcessOnAnEndedProcessFails) {
-  const std::string exe = bundle_.PlaceStandin("kill\\ended.exe");
-  uint32_t goneId = 0;
-  {
-    TestProcess gone(exe, "\"" + exe + "\" --standin-exit=0");
-    ASSERT_TRUE(gone.Started());
-    ASSERT_TRUE(gone.WaitExit(20000));
-    goneId = gone.Pid();
-  }
-  TestProcess& held = Start(exe, "--standin-exit=5");
-  ASSERT_TRUE(held.WaitExit(20000));
-
-  // Wine keeps an ended process's id openable for a moment.
-  ASSERT_TRUE(test::WaitUntil(
-      [&] {
-        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, goneId);
-        if (h) CloseHandle(h);
-        return h == nullptr;
-      },
-      10000))
-      << "id " << goneId << " still in use";
-  EXPECT_NE(KillProcess(static_cast<int32_t>(goneId)), 0) << "no process left";
-  EXPECT_NE(KillProcess(static_cast<int32_t>(held.Pid())), 0) << "ended, handle held";
-  EXPECT_EQ(held.ExitCode(), 5u) << "its exit code must stay as it was";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "support/message_pump.h"
 #include "ui/popup_menu.h"
 #include "ui/timer.h"
 #include "ui/tray_icon.h"
@@ -15,19 +16,7 @@ namespace {
 
 constexpr UINT kCallback = WM_APP + 9;
 
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    if (condition()) return true;
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+using tarn::test::PumpFor;
 
 class TrayBalloonTest : public testing::Test {
  protected:
@@ -42,7 +31,7 @@ TEST_F(TrayBalloonTest, ClickOnTheBalloonIsItsOwnAndNoIconClick) {
   tray.OnClick = [&] { ++clicks; };
   Mouse(NIN_BALLOONUSERCLICK);
   EXPECT_EQ(balloonClicks, 1);
-  PumpUntil([] { return false; }, GetDoubleClickTime() * 2);
+  PumpFor(GetDoubleClickTime() * 2);
   EXPECT_EQ(clicks, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "support/message_pump.h"
 #include "ui/form_magnet.h"
 #include "ui/popup_menu.h"
 #include "ui/timer.h"
@@ -14,24 +15,8 @@
 
 namespace {
 
-// Dispatches this thread's messages until condition holds or timeoutMs has passed.
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    if (condition()) return true;
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-void PumpFor(DWORD ms) {
-  PumpUntil([] { return false; }, ms);
-}
+using tarn::test::PumpFor;
+using tarn::test::PumpUntil;
 
 // --- magnet ---
 

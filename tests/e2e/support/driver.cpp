@@ -243,6 +243,18 @@ bool WaitForWindowGone(HWND window, int timeoutMs) {
 
 // --- message boxes -------------------------------------------------------------------------------
 
+void PressKey(WORD key) {
+  INPUT input[2]{};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = key;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof input[0]);
+}
+
+HWND OpenMenuOf(uint32_t pid, int timeoutMs) {
+  return FindWindowOf(pid, "#32768", nullptr, timeoutMs);
+}
+
 MessageBoxInfo WaitForMessageBox(uint32_t pid, int timeoutMs) {
   MessageBoxInfo box;
   box.hwnd = FindWindowOf(pid, "#32770", nullptr, timeoutMs);

@@ -69,6 +69,12 @@ struct MessageBoxInfo {
   std::string text;
 };
 
+// A key pressed and released through the system's input, reaching whatever has the keyboard.
+void PressKey(WORD key);
+// A visible popup menu (class "#32768") of the process, waiting up to timeoutMs; nullptr when
+// none opened.
+HWND OpenMenuOf(uint32_t pid, int timeoutMs);
+
 // A visible message box (dialog class "#32770") of that process; hwnd is nullptr on timeout.
 MessageBoxInfo WaitForMessageBox(uint32_t pid, int timeoutMs);
 // Presses the box's button of that id (IDOK, IDYES, IDNO, ...) and waits for the box to go;

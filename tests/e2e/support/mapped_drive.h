@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/win32_handle.h"
 #include "support/test_env.h"
 
 namespace tarn::test {
@@ -69,8 +70,8 @@ class MappedDrive {
     PROCESS_INFORMATION pi = {};
     if (CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                        nullptr, &si, &pi)) {
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
+      UniqueHandle thread(pi.hThread);
+      UniqueHandle process(pi.hProcess);
     }
   }
 

@@ -63,6 +63,26 @@ HWND PanelRun::ControlAt(int x, int y, const char* className) const {
 
 void PanelRun::Command(unsigned id) const { PostMessageA(main_, WM_COMMAND, id, 0); }
 
+bool PanelRun::WaitAnswering(int timeoutMs) const {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_BLOCK, static_cast<UINT>(timeoutMs),
+                             &ignored) != 0;
+}
+
+bool PanelRun::WaitIdle(int timeoutMs) const {
+  // The server buttons' places in the main window's layout.
+  const POINT buttons[] = {{143, 8}, {143, 51}, {143, 93}};
+  return WaitUntil(
+      [&] {
+        for (const POINT& at : buttons) {
+          HWND button = ControlAt(at.x, at.y, "Button");
+          if (!button || !IsWindowEnabled(button)) return false;
+        }
+        return true;
+      },
+      timeoutMs);
+}
+
 void PanelRun::TrayMouse(UINT mouseMessage) const {
   PostMessageA(Tray(), panel::kTrayCallbackMessage, 1, mouseMessage);
 }

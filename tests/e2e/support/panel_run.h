@@ -48,6 +48,13 @@ class PanelRun {
   HWND ControlAt(int x, int y, const char* className) const;
   // A tray menu command, posted as the menu would.
   void Command(unsigned id) const;
+  // Waits until the panel has handled everything sent or posted to it so far (the end of
+  // start-up included); false when it did not answer in time.
+  bool WaitAnswering(int timeoutMs = 20000) const;
+  // Waits until no server operation runs: the main window's three server buttons are enabled
+  // again, which the panel does only as an operation ends. Commands given before that are
+  // ignored, as the panel means to.
+  bool WaitIdle(int timeoutMs = 20000) const;
   // A mouse message at the tray icon.
   void TrayMouse(UINT mouseMessage) const;
 

@@ -5,24 +5,26 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "core/win32_handle.h"
 #else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/posix_file.h"
 #endif
 
 namespace tarn::test {
 
 namespace {
 
-std::string Native(std::string path) {
-#ifndef _WIN32
-  for (char& c : path)
-    if (c == '\\') c = '/';
+#ifdef _WIN32
+std::string Native(const std::string& path) { return path; }
+#else
+std::string Native(const std::string& path) { return NativePath(path); }
 #endif
-  return path;
-}
 
 }  // namespace
 
@@ -30,8 +32,8 @@ std::string Native(std::string path) {
 bool DeleteTree(const std::string& dir) {
   bool ok = true;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((dir + "*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
+  // Ended before the folder is removed.
+  if (const FindHandle search(FindFirstFileA((dir + "*").c_str(), &found)); search) {
     do {
       const std::string name = found.cFileName;
       if (name == "." || name == "..") continue;
@@ -41,16 +43,15 @@ bool DeleteTree(const std::string& dir) {
         ok = DeleteTree(path + "\\") && ok;
       else
         ok = DeleteFileA(path.c_str()) && ok;
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.Get(), &found));
   }
   return RemoveDirectoryA(dir.c_str()) && ok;
 }
 #else
 bool DeleteTree(const std::string& dir) {
   bool ok = true;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
+  if (const UniqueDir d(opendir(dir.c_str())); d) {
+    while (dirent* e = readdir(d.Get())) {
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       const std::string path = dir + name;
@@ -60,7 +61,6 @@ bool DeleteTree(const std::string& dir) {
       else
         ok = unlink(path.c_str()) == 0 && ok;
     }
-    closedir(d);
   }
   return rmdir(dir.c_str()) == 0 && ok;
 }
@@ -135,14 +135,12 @@ void TempDir::MakeReadOnly(const std::string& relative) const {
 void TempDir::Extend(const std::string& relative, long long size) const {
   const std::string path = Native(Path(relative));
 #ifdef _WIN32
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot extend " + path);
+  const UniqueHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) throw std::runtime_error("cannot extend " + path);
   LARGE_INTEGER at;
   at.QuadPart = size;
-  const bool ok = SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && SetEndOfFile(f);
-  CloseHandle(f);
-  if (!ok) throw std::runtime_error("cannot extend " + path);
+  if (!SetFilePointerEx(f.Get(), at, nullptr, FILE_BEGIN) || !SetEndOfFile(f.Get())) throw std::runtime_error("cannot extend " + path);
 #else
   if (truncate(path.c_str(), static_cast<off_t>(size)) != 0)
     throw std::runtime_error("cannot extend " + path);
@@ -152,18 +150,16 @@ void TempDir::Extend(const std::string& relative, long long size) const {
 void TempDir::SetWriteTime(const std::string& relative, long long seconds) const {
   const std::string path = Native(Path(relative));
 #ifdef _WIN32
-  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  const UniqueHandle f(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) throw std::runtime_error("cannot open " + path);
   // 100 ns steps since 1601.
   const unsigned long long ticks = (static_cast<unsigned long long>(seconds) + 11644473600ull) *
                                    10000000ull;
   FILETIME time;
   time.dwLowDateTime = static_cast<DWORD>(ticks);
   time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  const bool ok = SetFileTime(f, nullptr, nullptr, &time);
-  CloseHandle(f);
-  if (!ok) throw std::runtime_error("cannot set the time of " + path);
+  if (!SetFileTime(f.Get(), nullptr, nullptr, &time)) throw std::runtime_error("cannot set the time of " + path);
 #else
   struct timespec times[2];
   times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
@@ -177,20 +173,18 @@ int TempDir::CountEntries() const {
   int count = 0;
 #ifdef _WIN32
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((dir_ + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
+  const FindHandle search(FindFirstFileA((dir_ + "*").c_str(), &found));
+  if (!search) return 0;
   do {
     const std::string name = found.cFileName;
     if (name != "." && name != "..") ++count;
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  } while (FindNextFileA(search.Get(), &found));
 #else
-  if (DIR* d = opendir(dir_.c_str())) {
-    while (dirent* e = readdir(d)) {
+  if (const UniqueDir d(opendir(dir_.c_str())); d) {
+    while (dirent* e = readdir(d.Get())) {
       const std::string name = e->d_name;
       if (name != "." && name != "..") ++count;
     }
-    closedir(d);
   }
 #endif
   return count;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include "ui/gdi.h"
+
 namespace tarn::test {
 namespace {
 
@@ -29,14 +31,12 @@ BOOL CALLBACK Collect(HWND child, LPARAM list) {
 
 // The extent of text in the control's font: one line, or wrapped at width.
 SIZE Measure(HWND control, const std::string& text, int wrapWidth) {
-  HDC dc = GetDC(control);
+  ui::WindowDC dc(control);
   HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
-  HGDIOBJ previous = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+  ui::Selection selected(dc.Get(), font ? font : GetStockObject(SYSTEM_FONT));
   RECT r{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
   const UINT format = DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
-  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
-  SelectObject(dc, previous);
-  ReleaseDC(control, dc);
+  DrawTextA(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r, format);
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
@@ -134,16 +134,16 @@ void ScreenshotOf(HWND window, const std::string& name) {
   info.bmiHeader.biCompression = BI_RGB;
   const int stride = (width * 3 + 3) & ~3;
   std::vector<char> bits(static_cast<size_t>(stride) * height);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, previous);
-  GetDIBits(memory, bitmap, 0, height, bits.data(), &info, DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  {
+    ui::WindowDC screen(nullptr);
+    ui::MemoryDC memory(screen.Get());
+    ui::Bitmap bitmap(CreateCompatibleBitmap(screen.Get(), width, height));
+    {
+      ui::Selection selected(memory.Get(), bitmap.Get());
+      BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), r.left, r.top, SRCCOPY);
+    }
+    GetDIBits(memory.Get(), bitmap.Get(), 0, height, bits.data(), &info, DIB_RGB_COLORS);
+  }
   BITMAPFILEHEADER file{};
   file.bfType = 0x4D42;
   file.bfOffBits = sizeof file + sizeof info.bmiHeader;

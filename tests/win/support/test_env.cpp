@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/system_library_win32.h"
 #include "core/text.h"
 #include "core/win32_handle.h"
 #include "support/temp_dir.h"
@@ -305,8 +306,7 @@ uint32_t OwnHandleCount() {
     ULONG access;
   };
   using QueryFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-  auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  const auto query = LoadedSystemFunction<QueryFn>("ntdll.dll", "NtQuerySystemInformation");
   if (!query) return 0;
   std::vector<char> buf(1 << 20);
   for (int attempt = 0; attempt < 8; ++attempt) {
@@ -337,6 +337,14 @@ std::vector<StandinRecord> RecordsOf(const std::vector<StandinRecord>& log,
   return out;
 }
 
+std::vector<StandinRecord> TempBundle::Records(const std::string& event,
+                                               const std::string& relative) const {
+  std::vector<StandinRecord> out;
+  for (const StandinRecord& r : RecordsOf(ReadLog(), event))
+    if (_stricmp(r.exe.c_str(), Path(relative).c_str()) == 0) out.push_back(r);
+  return out;
+}
+
 TestProcess::TestProcess(const std::string& exe, const std::string& commandLine) {
   std::string cmd = commandLine.empty() ? "\"" + exe + "\"" : commandLine;
   STARTUPINFOA si{};
@@ -348,31 +356,28 @@ TestProcess::TestProcess(const std::string& exe, const std::string& commandLine)
     startError_ = GetLastError();
     return;
   }
-  CloseHandle(pi.hThread);
-  process_ = pi.hProcess;
+  Handle thread(pi.hThread);
+  process_.Reset(pi.hProcess);
   pid_ = pi.dwProcessId;
 }
 
-TestProcess::~TestProcess() {
-  if (!process_) return;
-  Terminate();
-  CloseHandle(process_);
-}
+TestProcess::~TestProcess() { Terminate(); }
 
 bool TestProcess::WaitExit(int timeoutMs) {
-  return process_ && WaitForSingleObject(process_, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+  return process_ &&
+         WaitForSingleObject(process_.Get(), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
 }
 
 uint32_t TestProcess::ExitCode() const {
   DWORD code = 0;
-  if (!process_ || !GetExitCodeProcess(process_, &code)) return ~0u;
+  if (!process_ || !GetExitCodeProcess(process_.Get(), &code)) return ~0u;
   return code;
 }
 
 void TestProcess::Terminate() {
-  if (process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-    TerminateProcess(process_, 1);
-    WaitForSingleObject(process_, 5000);
+  if (process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_.Get(), 1);
+    WaitForSingleObject(process_.Get(), 5000);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/win32_handle.h"
+
 namespace tarn::test {
 
 std::string BinDir();    // this build's folder (TARN_BIN), ending in a backslash
@@ -51,6 +53,8 @@ class TempBundle {
   // the constructor, so children started afterwards inherit it).
   std::string LogPath() const;
   std::vector<StandinRecord> ReadLog() const;
+  // The log's records of one event by the stand-in at relative (letter case aside), in order.
+  std::vector<StandinRecord> Records(const std::string& event, const std::string& relative) const;
 
   // Ends every process whose executable lies inside the bundle (what the destructor does first).
   void KillAll();
@@ -83,7 +87,7 @@ class TestProcess {
   TestProcess(const TestProcess&) = delete;
   TestProcess& operator=(const TestProcess&) = delete;
 
-  bool Started() const { return process_ != nullptr; }
+  bool Started() const { return static_cast<bool>(process_); }
   uint32_t StartError() const { return startError_; }  // GetLastError of a failed start
   uint32_t Pid() const { return pid_; }
   // Waits for the process to end; true when it did within the time.
@@ -93,7 +97,7 @@ class TestProcess {
   void Terminate();
 
  private:
-  void* process_ = nullptr;
+  UniqueHandle process_;
   uint32_t pid_ = 0;
   uint32_t startError_ = 0;
 };

@@ -1,0 +1,24 @@
+// The EDIT class's box for one line of text, editable or read-only.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "ui/control.h"
+
+namespace ui {
+
+enum class EditMode { Editable, ReadOnly };
+
+class Edit : public Control {
+ public:
+  void Create(Form& form, const ControlArgs& args, EditMode mode = EditMode::Editable);
+  std::string Text() const { return Caption(); }
+  void SetText(const std::string& text) { SetCaption(text); }
+  HBRUSH CtlColor(HDC dc) override;
+
+ private:
+  bool readOnly_ = false;
+};
+
+}  // namespace ui
