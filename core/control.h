@@ -1,7 +1,7 @@
 // The panel's verbs: start, stop and restart the servers, singly and together, with the
-// virtual host hooks around Apache; the detection step and the status poll that keep the
-// running flags true; and what the status display shows. The operating system is reached only
-// through Platform, the window only through StatusDisplay.
+// virtual host hooks around Apache; and the detection step and the status poll that keep the
+// running flags true. The operating system is reached only through Platform, the window only
+// through StatusDisplay (core/status_display.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -12,63 +12,13 @@
 #include "core/process_table.h"
 #include "core/profile.h"
 #include "core/servers.h"
+#include "core/status_display.h"
 
 namespace tarn {
 
 namespace settings {
 struct TextKey;
 }
-
-// One server's look in the status display.
-struct ServerLook {
-  const char* word;      // "работает" / "отключен"
-  uint32_t colour;       // COLORREF: RGB(0,128,0) / RGB(255,0,0)
-  const char* caption;   // button: "Остановка" / "Запуск"
-};
-ServerLook LookOf(bool running);
-
-// Enabled state of the combined commands (tray items and the toolbar's buttons).
-struct CombinedState {
-  bool startAll;    // not all three run
-  bool stopAll;     // at least one runs
-  bool restartAll;  // at least one runs
-};
-CombinedState CombinedOf(bool apache, bool mySql, bool ftpServ);
-
-// The tray tooltip built at start-up: three lines, the first two ended by a single LF.
-std::string TrayTooltip(bool apache, bool mySql, bool ftpServ);
-
-// Where the combined state goes: at start-up the toolbar does not exist yet.
-enum class CombinedTargets { TrayOnly, TrayAndToolbar };
-
-// What the panel is doing with a server right now.
-enum class ServerActivity { Idle, Starting, Stopping };
-// The status word while a start or stop runs: "запуск..." / "остановка..."; nullptr when idle.
-const char* ActivityWord(ServerActivity activity);
-
-// Implemented by the main window.
-class StatusDisplay {
- public:
-  virtual ~StatusDisplay() = default;
-  // Status word, its colour and the start/stop button's caption of one server.
-  virtual void ShowServerLook(ServerId id, const ServerLook& look) = 0;
-  // The server's tray items: Start enabled when stopped, Stop and Restart when running.
-  virtual void ShowServerMenu(ServerId id, bool running) = 0;
-  // The tray's three combined items, and with TrayAndToolbar the toolbar's three buttons.
-  virtual void ShowCombined(const CombinedState& state, CombinedTargets targets) = 0;
-  // While a start or stop runs, its word (ActivityWord) in the normal text colour and the
-  // button disabled; Idle gives back the server's look.
-  virtual void ShowServerActivity(ServerId id, ServerActivity activity) {
-    (void)id;
-    (void)activity;
-  }
-  // A server stopped without the panel stopping it: "<Server> остановлен неожиданно" or
-  // "<Server> не запустился", then the cause found on a second line.
-  virtual void ReportServerStopped(ServerId id, const std::string& text) {
-    (void)id;
-    (void)text;
-  }
-};
 
 class ServerControl {
  public:

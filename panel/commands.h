@@ -1,6 +1,9 @@
-// Command ids of the tray menu items (WM_COMMAND to the main window, or chosen from the menu)
-// and the tray icon's callback message. Shared with the tests that drive the panel.
+// Command ids of the panel (WM_COMMAND to the main window for the items of its menus, or chosen
+// from a menu, a button or the toolbar) and the tray icon's callback message. Shared with the
+// tests that drive the panel.
 #pragma once
+
+#include <functional>
 
 namespace panel {
 
@@ -49,5 +52,18 @@ enum ButtonCommand : unsigned {
   kCmdMySqlButtonRestart,
   kCmdFtpServButtonRestart,
 };
+
+// The main window's own controls, offered by no menu: the three servers' start/stop buttons and
+// the link to the project's site.
+enum ControlCommand : unsigned {
+  kCmdApacheButton = 1301,
+  kCmdMySqlButton,
+  kCmdFtpServButton,
+  kCmdProjectSite,
+};
+
+// Hands a command to the main window, which runs it through its command table; what the other
+// windows are given instead of the main window itself.
+using CommandRunner = std::function<void(unsigned id)>;
 
 }  // namespace panel

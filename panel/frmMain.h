@@ -1,18 +1,22 @@
 // The panel's main window: the three servers with their state and start/stop buttons, the
 // shortcuts to the bundle's web tools, the tray icon with its menu, and the start-up and
-// shutdown of the server control core.
+// shutdown of the server control core. Implemented by concern: frmMain_layout.cpp (the window
+// and its controls), frmMain_commands.cpp (menus, the command dispatch, server commands),
+// frmMain_status.cpp (the status display), frmMain_lifecycle.cpp (start-up, poll, exit and
+// shutdown) and frmMain_shortcuts.cpp (shortcuts, error logs, windows and dialogs).
 #pragma once
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/control.h"
 #include "core/fileio.h"
 #include "core/platform_win32.h"
 #include "core/profile.h"
+#include "panel/command_table.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/form_magnet.h"
@@ -49,44 +53,33 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void StartupFinished();
   void Shutdown();
 
+  // Runs a command of the command table (panel/command_table.h) by its id: every menu item,
+  // button and toolbar button comes this way. Ignored before the start-up has finished and from
+  // the confirmed exit on, and a server operation also while another one runs.
+  void RunCommand(unsigned id);
+
+  // The handlers that the command table names. They do the command's work only: its guard is
+  // RunCommand's, and the windows reach them through it.
+
   // Server commands.
   void bbApacheClick();
   void bbMySqlClick();
   void bbFtpServClick();
   void mnuApacheStartClick();
   void mnuApacheStopClick();
-  void mnuApacheRestartClick() {
-    if (ServerCommandOpen()) control_.Restart(tarn::ServerId::Apache);
-  }
+  void mnuApacheRestartClick();
   void mnuMySqlStartClick();
   void mnuMySqlStopClick();
-  void mnuMySqlRestartClick() {
-    if (ServerCommandOpen()) control_.Restart(tarn::ServerId::MySql);
-  }
+  void mnuMySqlRestartClick();
   void mnuFtpServStartClick();
   void mnuFtpServStopClick();
-  void mnuFtpServRestartClick() {
-    if (ServerCommandOpen()) control_.Restart(tarn::ServerId::FtpServ);
-  }
-  void mnuStartAllClick() { if (ServerCommandOpen()) control_.StartAll(); }
-  void mnuStopAllClick() { if (ServerCommandOpen()) control_.StopAll(); }
-  void mnuRestartAllClick() { if (ServerCommandOpen()) control_.RestartAll(); }
-  void mnuApacheErrorLogClick() { OpenErrorLog(tarn::ServerId::Apache); }
-  void mnuMySqlErrorLogClick() { OpenErrorLog(tarn::ServerId::MySql); }
-  void mnuFtpServErrorLogClick() { OpenErrorLog(tarn::ServerId::FtpServ); }
-  void MainTrayIconBalloonClick();
-  void MainTimerTimer();
-
-  // The single-server operations and show-state calls the commands are made of.
-  void StartApache() { control_.Start(tarn::ServerId::Apache); }
-  void StopApache() { control_.Stop(tarn::ServerId::Apache); }
-  void StartMySql() { control_.Start(tarn::ServerId::MySql); }
-  void StopMySql() { control_.Stop(tarn::ServerId::MySql); }
-  void StartFtpServ() { control_.Start(tarn::ServerId::FtpServ); }
-  void StopFtpServ() { control_.Stop(tarn::ServerId::FtpServ); }
-  void ShowApacheState() { control_.ShowState(tarn::ServerId::Apache); }
-  void ShowMySqlState() { control_.ShowState(tarn::ServerId::MySql); }
-  void ShowFtpServState() { control_.ShowState(tarn::ServerId::FtpServ); }
+  void mnuFtpServRestartClick();
+  void mnuStartAllClick();
+  void mnuStopAllClick();
+  void mnuRestartAllClick();
+  void mnuApacheErrorLogClick();
+  void mnuMySqlErrorLogClick();
+  void mnuFtpServErrorLogClick();
 
   // Shortcuts.
   void bbLocalhostClick();
@@ -105,10 +98,26 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void mnuAboutClick();
   void mnuRestoreHostsClick();
   void mnuExitClick();
-  void MainTrayIconClick();
   void lblQuorvelClick();
+
+  // Events that are no commands; the tray icon's two are ignored when commands are.
+  void MainTrayIconClick();
+  void MainTrayIconBalloonClick();
+  void MainTimerTimer();
   void lblQuorvelMouseMove();
   void lblQuorvelMouseLeave();
+
+  // The single-server operations and show-state calls by name (the wizard restarts Apache with
+  // them).
+  void StartApache() { control_.Start(tarn::ServerId::Apache); }
+  void StopApache() { control_.Stop(tarn::ServerId::Apache); }
+  void StartMySql() { control_.Start(tarn::ServerId::MySql); }
+  void StopMySql() { control_.Stop(tarn::ServerId::MySql); }
+  void StartFtpServ() { control_.Start(tarn::ServerId::FtpServ); }
+  void StopFtpServ() { control_.Stop(tarn::ServerId::FtpServ); }
+  void ShowApacheState() { control_.ShowState(tarn::ServerId::Apache); }
+  void ShowMySqlState() { control_.ShowState(tarn::ServerId::MySql); }
+  void ShowFtpServState() { control_.ShowState(tarn::ServerId::FtpServ); }
 
   // The tray icon and its menu, as they stand.
   const ui::TrayIcon& Tray() const { return MainTrayIcon; }
@@ -132,14 +141,23 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void FormDpiChanged() override;
 
  private:
-  void BuildTrayMenu();
+  // The tray menu and the server buttons' popups, from the command table.
+  void BuildMenus();
+  void BuildMenu(ui::PopupMenu& menu, panel::Rows<panel::MenuEntry> entries);
+  // A menu picture of the resources, held for the form's life; nullptr for 0.
+  HBITMAP MenuPicture(int resource);
   // The tray tooltip's three lines from the running flags as they stand.
   void ShowTrayTooltip();
-  // A handler bound to a button or menu item: ignored from the confirmed exit on, so that no
-  // click during the exit's stop starts anything.
-  std::function<void()> Command(void (TfMain::*handler)());
   // Server commands are refused also while another server operation runs.
   bool ServerCommandOpen() const { return accepting_ && !control_.Busy(); }
+
+  // The bodies of the server commands, one each for the three servers. The buttons differ on
+  // MainTimer on purpose: Apache's enables it after, MySQL's pauses it during and enables it
+  // after, the FTP server's leaves it alone.
+  enum class TimerAround { EnableAfter, PauseDuring, LeaveAlone };
+  void ServerButtonClick(tarn::ServerId id, TimerAround timer);
+  void ServerStartClick(tarn::ServerId id);
+  void ServerStopClick(tarn::ServerId id);
   // The exit is confirmed: every window goes inert and nothing is launched any more.
   void BeginExit();
   void ShowAndActivate();
@@ -158,10 +176,9 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   tarn::Win32Platform platform_;
   tarn::ServerControl control_;
   std::unique_ptr<tarn::ProfileFile> settings_;
-  bool accepting_ = false;   // tray and menu commands: from the end of start-up to shutdown
+  bool accepting_ = false;   // commands: from the end of start-up to the confirmed exit
   bool shutDown_ = false;
   bool endingSession_ = false;  // Windows is logging off or shutting down
-  bool centreOnShow_ = false;
   // Each server's look as the core last gave it, shown again when an operation ends, and what
   // runs now.
   tarn::ServerLook looks_[3] = {tarn::LookOf(false), tarn::LookOf(false), tarn::LookOf(false)};
@@ -172,7 +189,7 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   // Pictures.
   ui::Icon trayPicture_;
   ui::Icon apachePicture_, mySqlPicture_, ftpServPicture_;
-  ui::Bitmap menuPictures_[11];
+  std::vector<ui::Bitmap> menuPictures_;
 
   // Controls, in the order of the layout.
   ui::Image imgBackground;
@@ -193,3 +210,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
 };
 
 extern TfMain* fMain;
+
+class TfToolbar;
+// The floating toolbar as the entry makes it, last of the five windows: it reads its settings
+// from fMain's bundle and hands its commands to fMain.
+std::unique_ptr<TfToolbar> CreateToolbar();

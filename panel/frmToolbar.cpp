@@ -1,11 +1,11 @@
 #include "panel/frmToolbar.h"
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/profile.h"
 #include "core/settings.h"
-#include "panel/frmMain.h"
 #include "panel/status_view.h"
 #include "panel/toolbar_pictures.h"
 #include "ui/application.h"
@@ -17,6 +17,8 @@ TfToolbar* fToolbar = nullptr;
 namespace {
 
 constexpr UINT kMnuOnTop = 1;
+// The toolbar's own command, not the main window's: it hides the toolbar.
+constexpr unsigned kCloseToolbar = 0;
 
 ui::FormArgs ToolbarArgs() {
   ui::FormArgs args;
@@ -74,7 +76,28 @@ void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) 
 
 }  // namespace
 
-TfToolbar::TfToolbar() : ui::Form(ToolbarArgs()) { fToolbar = this; }
+struct TfToolbar::ButtonRow {
+  ui::FlatButton TfToolbar::*button;
+  int left;
+  const char* name;  // never drawn; it names the button for screen readers
+  unsigned command;
+};
+
+// In the order of their glyphs; the three server commands 32 pixels apart, then a step of 40 to
+// the two shortcuts and another to the close button.
+const TfToolbar::ButtonRow TfToolbar::kButtons[6] = {
+    {&TfToolbar::sbStartAll, 8, "Запустить все", panel::kCmdStartAll},
+    {&TfToolbar::sbStopAll, 40, "Остановить все", panel::kCmdStopAll},
+    {&TfToolbar::sbRestartAll, 72, "Перезапустить все", panel::kCmdRestartAll},
+    {&TfToolbar::sbHomeFolder, 112, "Открыть папку виртуальных хостов", panel::kCmdFolderVhosts},
+    {&TfToolbar::sbWebAdmin, 144, "Открыть http://localhost", panel::kCmdLocalhost},
+    {&TfToolbar::sbExit, 184, "Закрыть панель", kCloseToolbar},
+};
+
+TfToolbar::TfToolbar(std::string appDir, panel::CommandRunner runCommand)
+    : ui::Form(ToolbarArgs()), appDir_(std::move(appDir)), runCommand_(std::move(runCommand)) {
+  fToolbar = this;
+}
 
 TfToolbar::~TfToolbar() {
   if (fToolbar == this) fToolbar = nullptr;
@@ -98,21 +121,18 @@ void TfToolbar::CreateControls() {
     return std::vector<HBITMAP>{glyphs_[i][0].Get(), glyphs_[i][1].Get(), glyphs_[i][2].Get()};
   };
 
-  // The captions are never drawn; they name the buttons for screen readers.
-  sbStartAll.Create(*this, ui::ControlArgs(8, 8, 25, 25, "Запустить все"), glyph(0));
-  sbStopAll.Create(*this, ui::ControlArgs(40, 8, 25, 25, "Остановить все"), glyph(1));
-  sbRestartAll.Create(*this, ui::ControlArgs(72, 8, 25, 25, "Перезапустить все"), glyph(2));
-  sbHomeFolder.Create(*this, ui::ControlArgs(112, 8, 25, 25, "Открыть папку виртуальных хостов"),
-                      glyph(3));
-  sbWebAdmin.Create(*this, ui::ControlArgs(144, 8, 25, 25, "Открыть http://localhost"),
-                    glyph(4));
-  sbExit.Create(*this, ui::ControlArgs(184, 8, 25, 25, "Закрыть панель"), glyph(5));
-  sbStartAll.OnClick = [this] { sbStartAllClick(); };
-  sbStopAll.OnClick = [this] { sbStopAllClick(); };
-  sbRestartAll.OnClick = [this] { sbRestartAllClick(); };
-  sbHomeFolder.OnClick = [this] { sbHomeFolderClick(); };
-  sbWebAdmin.OnClick = [this] { sbWebAdminClick(); };
-  sbExit.OnClick = [this] { sbExitClick(); };
+  for (int i = 0; i < 6; ++i) {
+    const ButtonRow& row = kButtons[i];
+    ui::FlatButton& button = this->*row.button;
+    button.Create(*this, ui::ControlArgs(row.left, 8, 25, 25, row.name), glyph(i));
+    const unsigned command = row.command;
+    button.OnClick = [this, command] {
+      if (command == kCloseToolbar)
+        Close();
+      else
+        runCommand_(command);
+    };
+  }
 
   popMenu.Add(kMnuOnTop, "Выше всех", [this] {
     popMenu.Check(kMnuOnTop, !popMenu.IsChecked(kMnuOnTop));
@@ -121,7 +141,7 @@ void TfToolbar::CreateControls() {
 }
 
 void TfToolbar::FormCreate() {
-  tarn::ProfileFile file(fMain->AppDir() + tarn::settings::kFileName);
+  tarn::ProfileFile file(appDir_ + tarn::settings::kFileName);
   // A place no monitor shows any more would leave the toolbar out of reach.
   const int left = tarn::settings::Read(file, tarn::settings::kToolbarLeft);
   const int top = tarn::settings::Read(file, tarn::settings::kToolbarTop);
@@ -136,10 +156,9 @@ void TfToolbar::FormCreate() {
   if (!tarn::settings::Read(file, tarn::settings::kToolbarHidden)) Show();
 }
 
-void TfToolbar::SetServerButtons(const tarn::CombinedState& state) {
-  panel::ShowEnabled(sbStartAll, state.startAll);
-  panel::ShowEnabled(sbStopAll, state.stopAll);
-  panel::ShowEnabled(sbRestartAll, state.restartAll);
+void TfToolbar::ShowCommandEnabled(unsigned id, bool enabled) {
+  for (const ButtonRow& row : kButtons)
+    if (row.command == id) panel::ShowEnabled(this->*row.button, enabled);
 }
 
 bool TfToolbar::OnTop() const { return popMenu.IsChecked(kMnuOnTop); }
@@ -254,21 +273,14 @@ void TfToolbar::FormPrintClient(HDC dc) {
 
 void TfToolbar::OpenMenu(POINT screen) { popMenu.Popup(screen.x, screen.y, Handle()); }
 
-void TfToolbar::sbStartAllClick() { fMain->mnuStartAllClick(); }
-void TfToolbar::sbStopAllClick() { fMain->mnuStopAllClick(); }
-void TfToolbar::sbRestartAllClick() { fMain->mnuRestartAllClick(); }
-void TfToolbar::sbHomeFolderClick() { fMain->mnuFolderTarnpanelClick(); }
-void TfToolbar::sbWebAdminClick() { fMain->mnuLocalhostClick(); }
-void TfToolbar::sbExitClick() { Close(); }
-
 void TfToolbar::mnuOnTopClick() {
   SetTopMost(OnTop());
   setRoundEdges();
   Show();
 }
 
-std::unique_ptr<TfToolbar> CreateToolbar() {
-  auto form = std::make_unique<TfToolbar>();
+std::unique_ptr<TfToolbar> CreateToolbar(std::string appDir, panel::CommandRunner runCommand) {
+  auto form = std::make_unique<TfToolbar>(std::move(appDir), std::move(runCommand));
   ui::Application::Current()->CreateForm(*form);
   return form;
 }

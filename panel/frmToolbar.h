@@ -4,8 +4,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
-#include "core/control.h"
+#include "panel/commands.h"
 #include "ui/controls.h"
 #include "ui/flat_button.h"
 #include "ui/form.h"
@@ -16,11 +17,14 @@ class TfToolbar : public ui::Form {
  public:
   static constexpr const char* kClassName = "TTarnpanelToolbar";
 
-  TfToolbar();
+  // appDir: the bundle's folder, ending in a backslash, where the toolbar's settings are read.
+  // runCommand: where the buttons' commands go (the main window's command table).
+  TfToolbar(std::string appDir, panel::CommandRunner runCommand);
   ~TfToolbar() override;
 
-  // Enabled state of sbStartAll, sbStopAll and sbRestartAll, from the status poll.
-  void SetServerButtons(const tarn::CombinedState& state);
+  // Greys or enables the button that runs the command, if there is one (the status poll does
+  // this for sbStartAll, sbStopAll and sbRestartAll).
+  void ShowCommandEnabled(unsigned id, bool enabled);
   // The check mark of "Выше всех", saved at shutdown after the position (Left(), Top()).
   bool OnTop() const;
   // Gives the window its rounded region; again after every change of its style.
@@ -39,12 +43,10 @@ class TfToolbar : public ui::Form {
   void FormDpiChanged() override;
 
  private:
-  void sbStartAllClick();
-  void sbStopAllClick();
-  void sbRestartAllClick();
-  void sbHomeFolderClick();
-  void sbWebAdminClick();
-  void sbExitClick();
+  // The buttons in their order, each with the command it runs.
+  struct ButtonRow;
+  static const ButtonRow kButtons[6];
+
   void mnuOnTopClick();
 
   void PaintBackground(HDC dc);
@@ -52,6 +54,8 @@ class TfToolbar : public ui::Form {
   void OpenMenu(POINT screen);
   void StopTracking();
 
+  std::string appDir_;
+  panel::CommandRunner runCommand_;
   // The background is drawn by the form itself (PaintBackground), so presses reach the form.
   ui::Bitmap glyphs_[6][3];  // at 100 %, 150 % and 200 %
   ui::FlatButton sbStartAll, sbStopAll, sbRestartAll, sbHomeFolder, sbWebAdmin, sbExit;
@@ -69,5 +73,6 @@ class TfToolbar : public ui::Form {
 
 extern TfToolbar* fToolbar;
 
-// Called by the entry last of the five; the instance is fToolbar until it is destroyed.
-std::unique_ptr<TfToolbar> CreateToolbar();
+// The instance is fToolbar until it is destroyed. The entry makes it last of the five windows,
+// through the CreateToolbar() of frmMain.h.
+std::unique_ptr<TfToolbar> CreateToolbar(std::string appDir, panel::CommandRunner runCommand);

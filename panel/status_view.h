@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "core/control.h"
+#include "core/status_display.h"
 #include "ui/controls.h"
 #include "ui/popup_menu.h"
 

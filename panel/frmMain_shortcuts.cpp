@@ -1,0 +1,150 @@
+// What the main window opens and shows: the shortcuts to the bundle's web tools and folders,
+// the servers' error logs, its own window, the other windows and dialogs, and the exit.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <type_traits>
+
+#include "core/log_tail.h"
+#include "core/project.h"
+#include "core/text.h"
+#include "panel/frmAbout.h"
+#include "panel/frmConfig.h"
+#include "panel/frmMain.h"
+#include "panel/frmNewHost.h"
+#include "panel/frmToolbar.h"
+#include "ui/application.h"
+
+namespace {
+
+using tarn::ServerId;
+
+const char* const kRefuseApache = "Необходимо запустить Apache.";
+const char* const kRefuseApacheMySql = "Необходимо запустить Apache и MySQL.";
+const char* const kRefuseMySql = "Необходимо запустить MySQL.";
+
+// A dialog asked for while it is already open comes to the front instead of nesting.
+template <typename Dialog>
+void ShowModalOrFront(Dialog* dialog) {
+  if (!dialog) return;
+  if constexpr (std::is_base_of_v<ui::Form, Dialog>) {
+    if (dialog->Visible()) {
+      dialog->BringToFront();
+      return;
+    }
+  }
+  dialog->ShowModal();
+}
+
+}  // namespace
+
+// --- shortcuts ---
+
+bool TfMain::Require(bool running, const char* refusal) {
+  if (!running) platform_.ShowMessageBox(refusal, "Ошибка", tarn::kMbIconError | tarn::kMbOk);
+  return running;
+}
+
+void TfMain::OpenAddress(const std::string& address) {
+  ShellExecuteA(Handle(), "open", address.c_str(), "", "", SW_SHOWNORMAL);
+}
+
+void TfMain::bbLocalhostClick() {
+  if (Require(ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/");
+}
+
+void TfMain::mnuLocalhostClick() { bbLocalhostClick(); }
+
+void TfMain::bbPhpMyAdminClick() {
+  if (Require(ApacheRunning() && MySqlRunning(), kRefuseApacheMySql))
+    OpenAddress("http://localhost/phpMyAdmin");
+}
+
+void TfMain::SypexDumper1Click() {
+  if (Require(ApacheRunning() && MySqlRunning(), kRefuseApacheMySql))
+    OpenAddress("http://localhost/dumper.php");
+}
+
+void TfMain::mnuSep4Click() {
+  if (Require(ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/sites.php");
+}
+
+void TfMain::bbMySQLClientClick() {
+  if (Require(MySqlRunning(), kRefuseMySql))
+    WinExec(MySQLClientCommand.c_str(), SW_SHOWNORMAL);
+}
+
+void TfMain::mnuFolderTarnpanelClick() {
+  const std::string command = tarn::ReplaceAll(HomeFolderCommand, "%1", appDir_);
+  WinExec(command.c_str(), SW_SHOWNORMAL);
+}
+
+void TfMain::lblQuorvelClick() { OpenAddress(tarn::kProjectSite); }
+
+// --- error logs ---
+
+void TfMain::mnuApacheErrorLogClick() { OpenErrorLog(ServerId::Apache); }
+void TfMain::mnuMySqlErrorLogClick() { OpenErrorLog(ServerId::MySql); }
+void TfMain::mnuFtpServErrorLogClick() { OpenErrorLog(ServerId::FtpServ); }
+
+void TfMain::MainTrayIconBalloonClick() {
+  if (balloonServer_) OpenErrorLog(*balloonServer_);
+}
+
+void TfMain::OpenErrorLog(ServerId id) {
+  const std::optional<std::string> log = tarn::ErrorLogPath(id, appDir_);
+  if (!log) return;
+  SHELLEXECUTEINFOA open = {};
+  open.cbSize = sizeof open;
+  // Without a program for the file's type (MySQL's .err has none on a fresh system) the shell
+  // would only ask which one to use; Notepad shows any log.
+  open.fMask = SEE_MASK_FLAG_NO_UI;
+  open.hwnd = Handle();
+  open.lpVerb = "open";
+  open.lpFile = log->c_str();
+  open.nShow = SW_SHOWNORMAL;
+  if (ShellExecuteExA(&open)) return;
+  const std::string quoted = "\"" + *log + "\"";
+  ShellExecuteA(Handle(), "open", "notepad.exe", quoted.c_str(), "", SW_SHOWNORMAL);
+}
+
+// --- windows and dialogs ---
+
+void TfMain::ShowAndActivate() {
+  // Minimised to the tray earlier: the application's entry comes back from the taskbar too.
+  if (auto* app = ui::Application::Current()) app->Restore();
+  if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+  Show();
+  BringToFront();
+}
+
+void TfMain::mnuMainWindowClick() { ShowAndActivate(); }
+
+void TfMain::MainTrayIconClick() {
+  if (Visible())
+    Hide();
+  else
+    ShowAndActivate();
+}
+
+void TfMain::mnuSmallPanelClick() {
+  if (fToolbar) fToolbar->Show();
+}
+
+void TfMain::N2Click() { ShowModalOrFront(fNewHost); }
+
+void TfMain::mnuConfigClick() { ShowModalOrFront(fConfig); }
+
+void TfMain::mnuAboutClick() { ShowModalOrFront(fAbout); }
+
+void TfMain::mnuRestoreHostsClick() {
+  if (platform_.ShowMessageBox("Восстановить хосты?", "Подтверждение",
+                               tarn::kMbIconQuestion | tarn::kMbYesNo) == tarn::kIdYes)
+    control_.RestoreHosts();
+}
+
+void TfMain::mnuExitClick() {
+  ExitRequested = true;
+  Close();
+}
