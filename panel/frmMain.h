@@ -148,8 +148,6 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   HBITMAP MenuPicture(int resource);
   // The tray tooltip's three lines from the running flags as they stand.
   void ShowTrayTooltip();
-  // Server commands are refused also while another server operation runs.
-  bool ServerCommandOpen() const { return accepting_ && !control_.Busy(); }
 
   // The bodies of the server commands, one each for the three servers. The buttons differ on
   // MainTimer on purpose: Apache's enables it after, MySQL's pauses it during and enables it

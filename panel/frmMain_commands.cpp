@@ -26,8 +26,10 @@ HBITMAP LoadMenuPicture(int id) {
 void TfMain::RunCommand(unsigned id) {
   const CommandRow* row = FindCommand(id);
   if (!row) return;
-  // No click during the exit's stop starts anything, and no server operation nests in another.
-  if (row->serverOperation ? !ServerCommandOpen() : !accepting_) return;
+  // The one guard of every command (ServerCommandOpen): nothing before the end of start-up or
+  // from the confirmed exit on, so that no click during the exit's stop starts anything; and a
+  // server operation only while no other runs, so that none nests in another.
+  if (!accepting_ || (row->serverOperation && control_.Busy())) return;
   (this->*row->handler)();
 }
 
