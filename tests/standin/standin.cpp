@@ -58,12 +58,15 @@ std::string Escape(const std::string& field) {
   return out;
 }
 
-// One WriteFile on an append-only handle per line, so that stand-ins writing at the same time
-// never interleave within a line.
+// One WriteFile on an append-only handle per line, under a mutex that every stand-in shares:
+// Wine appends by writing at the size it reads first, so two stand-ins appending at the same
+// moment could write at the same place and one line would be lost.
 void Log(const Self& self, const char* event) {
   if (self.logPath.empty()) return;
   std::string line = Escape(event) + "\t" + std::to_string(self.pid) + "\t" + Escape(self.exe) +
                      "\t" + Escape(self.workDir) + "\t" + Escape(self.commandLine) + "\r\n";
+  Handle writers(CreateMutexA(nullptr, FALSE, "TarnStandinLogWriters"));
+  const bool held = writers && WaitForSingleObject(writers.Get(), 10000) != WAIT_TIMEOUT;
   for (int attempt = 0; attempt < 50; ++attempt) {
     Handle f(CreateFileA(self.logPath.c_str(), FILE_APPEND_DATA,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -71,11 +74,12 @@ void Log(const Self& self, const char* event) {
     if (f) {
       DWORD written = 0;
       WriteFile(f.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-      return;
+      break;
     }
-    if (GetLastError() != ERROR_SHARING_VIOLATION) return;
+    if (GetLastError() != ERROR_SHARING_VIOLATION) break;
     Sleep(10);  // a reader without write sharing holds it for a moment
   }
+  if (held) ReleaseMutex(writers.Get());
 }
 
 std::string Trim(const std::string& s) {
