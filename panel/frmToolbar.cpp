@@ -17,8 +17,6 @@ TfToolbar* fToolbar = nullptr;
 namespace {
 
 constexpr UINT kMnuOnTop = 1;
-// The toolbar's own command, not the main window's: it hides the toolbar.
-constexpr unsigned kCloseToolbar = 0;
 
 ui::FormArgs ToolbarArgs() {
   ui::FormArgs args;
@@ -80,18 +78,25 @@ struct TfToolbar::ButtonRow {
   ui::FlatButton TfToolbar::*button;
   int left;
   const char* name;  // never drawn; it names the button for screen readers
-  unsigned command;
+  int glyph;         // the picture at 100 %; those at 150 % and 200 % follow the row's order
+  void (TfToolbar::*handler)();
+  unsigned command;  // the main window's command it runs, greyed with it; 0: the toolbar's own
 };
 
-// In the order of their glyphs; the three server commands 32 pixels apart, then a step of 40 to
-// the two shortcuts and another to the close button.
+// The three server commands 32 pixels apart, then a step of 40 to the two shortcuts and another
+// to the close button.
 const TfToolbar::ButtonRow TfToolbar::kButtons[6] = {
-    {&TfToolbar::sbStartAll, 8, "Запустить все", panel::kCmdStartAll},
-    {&TfToolbar::sbStopAll, 40, "Остановить все", panel::kCmdStopAll},
-    {&TfToolbar::sbRestartAll, 72, "Перезапустить все", panel::kCmdRestartAll},
-    {&TfToolbar::sbHomeFolder, 112, "Открыть папку виртуальных хостов", panel::kCmdFolderVhosts},
-    {&TfToolbar::sbWebAdmin, 144, "Открыть http://localhost", panel::kCmdLocalhost},
-    {&TfToolbar::sbExit, 184, "Закрыть панель", kCloseToolbar},
+    {&TfToolbar::sbStartAll, 8, "Запустить все", IDB_TOOLBAR_STARTALL,
+     &TfToolbar::sbStartAllClick, panel::kCmdStartAll},
+    {&TfToolbar::sbStopAll, 40, "Остановить все", IDB_TOOLBAR_STOPALL,
+     &TfToolbar::sbStopAllClick, panel::kCmdStopAll},
+    {&TfToolbar::sbRestartAll, 72, "Перезапустить все", IDB_TOOLBAR_RESTARTALL,
+     &TfToolbar::sbRestartAllClick, panel::kCmdRestartAll},
+    {&TfToolbar::sbHomeFolder, 112, "Открыть папку виртуальных хостов", IDB_TOOLBAR_HOMEFOLDER,
+     &TfToolbar::sbHomeFolderClick, panel::kCmdFolderVhosts},
+    {&TfToolbar::sbWebAdmin, 144, "Открыть http://localhost", IDB_TOOLBAR_WEBADMIN,
+     &TfToolbar::sbWebAdminClick, panel::kCmdLocalhost},
+    {&TfToolbar::sbExit, 184, "Закрыть панель", IDB_TOOLBAR_EXIT, &TfToolbar::sbExitClick, 0},
 };
 
 TfToolbar::TfToolbar(std::string appDir, panel::CommandRunner runCommand)
@@ -104,12 +109,10 @@ TfToolbar::~TfToolbar() {
 }
 
 void TfToolbar::CreateControls() {
-  const int glyphIds[6] = {IDB_TOOLBAR_STARTALL,   IDB_TOOLBAR_STOPALL, IDB_TOOLBAR_RESTARTALL,
-                           IDB_TOOLBAR_HOMEFOLDER, IDB_TOOLBAR_WEBADMIN, IDB_TOOLBAR_EXIT};
   HINSTANCE instance = ui::Application::Current() ? ui::Application::Current()->Instance()
                                                   : GetModuleHandleA(nullptr);
   for (int i = 0; i < 6; ++i) {
-    glyphs_[i][0].Reset(LoadPicture(glyphIds[i]));
+    glyphs_[i][0].Reset(LoadPicture(kButtons[i].glyph));
     // Run-length encoded: loaded as the screen's bitmaps, which is all a keyed glyph needs.
     for (int size = 1; size < 3; ++size) {
       const int id = (size == 1 ? IDB_TOOLBAR_GLYPHS_150 : IDB_TOOLBAR_GLYPHS_200) + i;
@@ -125,13 +128,8 @@ void TfToolbar::CreateControls() {
     const ButtonRow& row = kButtons[i];
     ui::FlatButton& button = this->*row.button;
     button.Create(*this, ui::ControlArgs(row.left, 8, 25, 25, row.name), glyph(i));
-    const unsigned command = row.command;
-    button.OnClick = [this, command] {
-      if (command == kCloseToolbar)
-        Close();
-      else
-        runCommand_(command);
-    };
+    const auto handler = row.handler;
+    button.OnClick = [this, handler] { (this->*handler)(); };
   }
 
   popMenu.Add(kMnuOnTop, "Выше всех", [this] {
@@ -278,6 +276,13 @@ void TfToolbar::mnuOnTopClick() {
   setRoundEdges();
   Show();
 }
+
+void TfToolbar::sbStartAllClick() { runCommand_(panel::kCmdStartAll); }
+void TfToolbar::sbStopAllClick() { runCommand_(panel::kCmdStopAll); }
+void TfToolbar::sbRestartAllClick() { runCommand_(panel::kCmdRestartAll); }
+void TfToolbar::sbHomeFolderClick() { runCommand_(panel::kCmdFolderVhosts); }
+void TfToolbar::sbWebAdminClick() { runCommand_(panel::kCmdLocalhost); }
+void TfToolbar::sbExitClick() { Close(); }
 
 std::unique_ptr<TfToolbar> CreateToolbar(std::string appDir, panel::CommandRunner runCommand) {
   auto form = std::make_unique<TfToolbar>(std::move(appDir), std::move(runCommand));

@@ -43,10 +43,17 @@ class TfToolbar : public ui::Form {
   void FormDpiChanged() override;
 
  private:
-  // The buttons in their order, each with the command it runs.
+  // The buttons in their order, each with its handler and the command it runs.
   struct ButtonRow;
   static const ButtonRow kButtons[6];
 
+  // The first five hand their command to the main window; sbExitClick hides the toolbar.
+  void sbStartAllClick();
+  void sbStopAllClick();
+  void sbRestartAllClick();
+  void sbHomeFolderClick();
+  void sbWebAdminClick();
+  void sbExitClick();
   void mnuOnTopClick();
 
   void PaintBackground(HDC dc);
