@@ -67,7 +67,7 @@ template <size_t N>
 bool WriteKeys(const std::string& path, const KeyWrite (&writes)[N], const std::string& baseDir,
                PathStyle style) {
   if (!FileExists(path)) return false;
-  ProfileFile ini(path);
+  ProfileFile ini(path, ProfileFile::Encoding::Bytes);
   // PHP and MySQL read the last occurrence of a key, so every one of them is written.
   for (const auto& w : writes)
     ini.WriteStringEverywhere(w.section, w.key,

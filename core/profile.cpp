@@ -157,7 +157,8 @@ bool ParseInteger(const std::string& text, int32_t& result) {
 
 }  // namespace
 
-ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
+ProfileFile::ProfileFile(std::string path, Encoding encoding)
+    : path_(std::move(path)), encoding_(encoding) {}
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue) const {

@@ -8,8 +8,18 @@ namespace tarn {
 
 class ProfileFile {
  public:
+  // How values and the file's bytes relate.
+  enum class Encoding {
+    // The panel's own settings: values are UTF-8 text; the file is in the ANSI code page unless
+    // it begins with a UTF-8 byte-order mark.
+    Settings,
+    // Values are written and read as the very bytes of the file, whatever they encode: the
+    // caller has put them in the encoding the file's reader needs.
+    Bytes,
+  };
+
   // Binds the object to a file by its full path; touches no file and cannot fail.
-  explicit ProfileFile(std::string path);
+  explicit ProfileFile(std::string path, Encoding encoding = Encoding::Settings);
 
   const std::string& Path() const { return path_; }
 
@@ -36,6 +46,7 @@ class ProfileFile {
              Occurrences which);
 
   std::string path_;
+  Encoding encoding_;
 };
 
 }  // namespace tarn
