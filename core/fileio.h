@@ -1,9 +1,9 @@
-// Whole-file reads and all-or-nothing replacement of a file's contents. Paths are ANSI byte
-// strings as Windows takes them (backslashes, drive letters).
+// Whole-file reads and all-or-nothing replacement of a file's contents. Paths are UTF-8 text in
+// the form Windows takes them (backslashes, drive letters); the Windows side hands them to the
+// wide functions, so that any name the file system allows can be reached.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace tarn {
@@ -25,10 +25,24 @@ constexpr uint64_t kMaxFileBytes = 64u * 1024u * 1024u;
 // of its path; empty when the system cannot tell.
 std::string ExecutableFolder();
 
-// Asks fill for a text with buffers of growing size until it fits. fill returns the length it
-// wrote, the buffer's size when the text was cut (as GetModuleFileNameA and readlink do), or 0
-// on failure. Empty on failure or beyond 64 KiB.
-std::string TextOfGrowingBuffer(const std::function<size_t(char* buffer, size_t size)>& fill);
+// Asks fill(Char* buffer, size_t size) for a text with buffers of growing size until it fits.
+// fill returns the length it wrote, the buffer's size when the text was cut (as
+// GetModuleFileNameW and readlink do), or 0 on failure. Empty on failure or beyond 64 Ki
+// characters. Char is wchar_t for the Windows functions, char for readlink.
+template <typename Char = char, typename Fill>
+std::basic_string<Char> TextOfGrowingBuffer(const Fill& fill) {
+  constexpr size_t kLongest = 64 * 1024;
+  for (size_t size = 256; size <= kLongest; size *= 2) {
+    std::basic_string<Char> buffer(size, Char());
+    const size_t length = fill(&buffer[0], size);
+    if (length == 0) break;
+    if (length < size) {
+      buffer.resize(length);
+      return buffer;
+    }
+  }
+  return {};
+}
 
 bool FileExists(const std::string& path);  // a file, not a folder
 bool DirectoryExists(const std::string& path);

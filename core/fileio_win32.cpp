@@ -5,6 +5,7 @@
 #include "core/fileio.h"
 #include "core/file_failure.h"
 #include "core/text.h"
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 
 namespace tarn {
@@ -42,33 +43,34 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 }  // namespace
 
 bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool DirectoryExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string ExecutableFolder() {
-  return ExtractFileDir(TextOfGrowingBuffer([](char* buffer, size_t size) -> size_t {
-    return GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
-  }));
+  return ExtractFileDir(Utf8(TextOfGrowingBuffer<wchar_t>([](wchar_t* buffer, size_t size) {
+    return static_cast<size_t>(GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(size)));
+  })));
 }
 
 std::string SystemErrorText(uint32_t errorCode) {
-  char buffer[1024];
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, errorCode, 0, buffer, sizeof buffer, nullptr);
+  wchar_t buffer[1024];
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, errorCode, 0, buffer, ARRAYSIZE(buffer), nullptr);
   if (n == 0) return "System error " + std::to_string(errorCode);
-  return TrimErrorText(std::string(buffer, n));
+  return TrimErrorText(Utf8(std::wstring_view(buffer, n)));
 }
 
 FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes.clear();
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return Failure(GetLastError());
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size)) return Failure(GetLastError());
@@ -91,7 +93,8 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 FileResult ReplaceFileContents(const std::string& path, const std::string& bytes) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const std::wstring target = Wide(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
   // Windows refuses to replace a read-only file by itself; Wine 8 replaces it, so ask first.
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
@@ -99,24 +102,24 @@ FileResult ReplaceFileContents(const std::string& path, const std::string& bytes
 
   const auto sep = path.find_last_of("\\/:");
   const std::string folder = sep == std::string::npos ? std::string(".") : path.substr(0, sep + 1);
-  char temp[MAX_PATH];
-  if (GetTempFileNameA(folder.c_str(), "trn", 0, temp) == 0) return Failure(GetLastError());
+  wchar_t temp[MAX_PATH];
+  if (GetTempFileNameW(Wide(folder).c_str(), L"trn", 0, temp) == 0) return Failure(GetLastError());
 
   DWORD error = 0;
   {
-    UniqueHandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+    UniqueHandle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file || !WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get()))
       error = GetLastError();
     if (file && !Close(file) && error == 0) error = GetLastError();
   }
   // An existing file is replaced in place, so that it keeps its attributes and its security
-  // rather than taking the temporary file's; ReplaceFileA leaves it whole when it fails.
+  // rather than taking the temporary file's; ReplaceFileW leaves it whole when it fails.
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   for (int attempt = 1; error == 0; ++attempt) {
-    const BOOL done = exists ? ReplaceFileA(path.c_str(), temp, nullptr,
+    const BOOL done = exists ? ReplaceFileW(target.c_str(), temp, nullptr,
                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                             : MoveFileExA(temp, path.c_str(),
+                             : MoveFileExW(temp, target.c_str(),
                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (done) break;
     error = GetLastError();
@@ -125,7 +128,7 @@ FileResult ReplaceFileContents(const std::string& path, const std::string& bytes
     Sleep(kReplacePauseMs);
   }
   if (error != 0) {
-    DeleteFileA(temp);
+    DeleteFileW(temp);
     return Failure(error ? error : ERROR_WRITE_FAULT);
   }
   return {};

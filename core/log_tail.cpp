@@ -1,6 +1,8 @@
 #include "core/log_tail.h"
 
+#include "core/ansi.h"
 #include "core/text.h"
+#include "core/unicode.h"
 
 namespace tarn {
 
@@ -13,7 +15,9 @@ std::string LastLine(std::string_view text) {
     const size_t begin = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
     // The line's end is no blank; a lone CR at its start is dropped with the blanks.
     const std::string_view line = TrimBlanksAndLineBreaks(text.substr(begin, end - begin));
-    if (!line.empty()) return std::string(line);
+    // Servers of today write UTF-8; older ones, and messages of the system, the ANSI code
+    // page, whose text with letters beyond ASCII is hardly ever valid UTF-8 as well.
+    if (!line.empty()) return IsValidUtf8(line) ? std::string(line) : Utf8FromAnsi(line);
     end = begin;
   }
   return {};

@@ -15,7 +15,8 @@ namespace tarn {
 constexpr uint64_t kLogTailBytes = 64 * 1024;
 
 // The last line of a text that holds anything but blanks, without its line break (CR LF or LF)
-// and the blanks around it; empty when there is none.
+// and the blanks around it, as UTF-8: a line that is valid UTF-8 is taken as it is, any other
+// is decoded from the system's ANSI code page. Empty when there is none.
 std::string LastLine(std::string_view text);
 
 // The last maxBytes bytes of a file (all of a smaller one), read without touching the rest.

@@ -3,6 +3,7 @@
 #include "core/file_failure.h"
 #include "core/log_tail.h"
 #include "core/text.h"
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 
 namespace tarn {
@@ -10,7 +11,7 @@ namespace tarn {
 FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes) {
   bytes.clear();
   // The server may be writing its log right now: share everything.
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+  UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return Failure(GetLastError());
@@ -36,20 +37,20 @@ FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string&
 
 std::optional<std::string> NewestFileEndingIn(const std::string& folder,
                                               const std::string& suffix) {
-  WIN32_FIND_DATAA found{};
-  FindHandle search(FindFirstFileA((folder + "*").c_str(), &found));
+  WIN32_FIND_DATAW found{};
+  FindHandle search(FindFirstFileW(Wide(folder + "*").c_str(), &found));
   if (!search) return std::nullopt;
   std::optional<std::string> newest;
   FILETIME newestTime{};
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const std::string name = found.cFileName;
+    const std::string name = Utf8(found.cFileName);
     if (!EndsInNoCase(name, suffix)) continue;
     if (!newest || CompareFileTime(&found.ftLastWriteTime, &newestTime) > 0) {
       newest = folder + name;
       newestTime = found.ftLastWriteTime;
     }
-  } while (FindNextFileA(search.Get(), &found));
+  } while (FindNextFileW(search.Get(), &found));
   return newest;
 }
 

@@ -87,11 +87,11 @@ class Platform {
 
   // Opens a process by its id to wait on and terminate it; nullptr when it cannot be opened.
   virtual std::unique_ptr<HeldProcess> HoldProcess(uint32_t processId) = 0;
-  // The absolute form of a path (GetFullPathNameA): "." and ".." resolved, slashes made
+  // The absolute form of a path (GetFullPathNameW): "." and ".." resolved, slashes made
   // backslashes; the path unchanged when that fails.
   virtual std::string FullPathName(const std::string& path) = 0;
   // The path of an existing file as the system resolves it (substituted and mapped drives
-  // followed), in the form GetFinalPathNameByHandleA gives with VOLUME_NAME_DOS ("\\?\C:\..."
+  // followed), in the form GetFinalPathNameByHandleW gives with VOLUME_NAME_DOS ("\\?\C:\..."
   // or "\\?\UNC\host\share\..."); nothing when the file cannot be opened or the function
   // is missing.
   virtual std::optional<std::string> FinalPathName(const std::string& path) = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/system_library_win32.h"
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 
 namespace tarn {
@@ -13,8 +14,8 @@ namespace {
 
 // Every field zero but the size and the hidden show command: the child's first window, a
 // console included, stays hidden.
-STARTUPINFOA HiddenStartup() {
-  STARTUPINFOA si{};
+STARTUPINFOW HiddenStartup() {
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
@@ -44,10 +45,11 @@ class Win32HeldProcess : public HeldProcess {
   UniqueHandle process_;
 };
 
-// CreateProcessA may write into the command line it is given.
-std::vector<char> WritableCopy(const std::string& text) {
-  std::vector<char> copy(text.begin(), text.end());
-  copy.push_back('\0');
+// CreateProcessW may write into the command line it is given.
+std::vector<wchar_t> WritableCopy(const std::string& text) {
+  const std::wstring wide = Wide(text);
+  std::vector<wchar_t> copy(wide.begin(), wide.end());
+  copy.push_back(L'\0');
   return copy;
 }
 
@@ -57,8 +59,8 @@ Win32Platform::Win32Platform(std::function<void()> processMessages,
                              std::function<bool()> terminated)
     : processMessages_(std::move(processMessages)),
       terminated_(std::move(terminated)),
-      getFinalPathName_(LoadedSystemFunction<GetFinalPathNameByHandleAFn>(
-          "kernel32.dll", "GetFinalPathNameByHandleA")) {}
+      getFinalPathName_(LoadedSystemFunction<GetFinalPathNameByHandleWFn>(
+          "kernel32.dll", "GetFinalPathNameByHandleW")) {}
 
 int32_t Win32Platform::RunProcess(const std::string& exePath,
                                   const std::optional<std::string>& workFolder,
@@ -66,14 +68,16 @@ int32_t Win32Platform::RunProcess(const std::string& exePath,
   // Some systems take an empty application name as none and would then run the first word of
   // the parameters.
   if (exePath.empty()) return -1;
-  STARTUPINFOA si = HiddenStartup();
+  STARTUPINFOW si = HiddenStartup();
   PROCESS_INFORMATION pi{};
-  std::vector<char> commandLine = WritableCopy(params);
+  std::vector<wchar_t> commandLine = WritableCopy(params);
   // An empty folder (the FTP server's value without any folder part) counts as none: the
   // system would refuse it and the server would not start.
-  const char* folder = workFolder && !workFolder->empty() ? workFolder->c_str() : nullptr;
-  if (!CreateProcessA(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      NORMAL_PRIORITY_CLASS, nullptr, folder, &si, &pi))
+  const bool inFolder = workFolder && !workFolder->empty();
+  const std::wstring folder = inFolder ? Wide(*workFolder) : std::wstring();
+  if (!CreateProcessW(Wide(exePath).c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                      NORMAL_PRIORITY_CLASS, nullptr, inFolder ? folder.c_str() : nullptr, &si,
+                      &pi))
     return -1;
   UniqueHandle process(pi.hProcess);
   UniqueHandle thread(pi.hThread);
@@ -82,10 +86,10 @@ int32_t Win32Platform::RunProcess(const std::string& exePath,
 
 bool Win32Platform::RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) {
   if (commandLine.empty()) return false;
-  STARTUPINFOA si = HiddenStartup();
+  STARTUPINFOW si = HiddenStartup();
   PROCESS_INFORMATION pi{};
-  std::vector<char> command = WritableCopy(commandLine);
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE,
+  std::vector<wchar_t> command = WritableCopy(commandLine);
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
                       NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr, nullptr, &si, &pi))
     return false;
   UniqueHandle process(pi.hProcess);
@@ -120,7 +124,7 @@ TLpModuleInfoArray Win32Platform::GetProcessList(const std::vector<std::string>&
 }
 
 bool Win32Platform::SignalEvent(const std::string& name) {
-  UniqueHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str()));
+  UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, Wide(name).c_str()));
   return event && SetEvent(event.Get());
 }
 
@@ -135,7 +139,7 @@ void Win32Platform::WaitSlice(unsigned ms) {
 
 int Win32Platform::ShowMessageBox(const std::string& text, const std::string& title,
                                   unsigned flags) {
-  return MessageBoxA(owner_, text.c_str(), title.c_str(), flags);
+  return MessageBoxW(owner_, Wide(text).c_str(), Wide(title).c_str(), flags);
 }
 
 void Win32Platform::ProcessMessages() {
@@ -144,13 +148,13 @@ void Win32Platform::ProcessMessages() {
     return;
   }
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       quitTaken_ = true;
       continue;
     }
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 
@@ -166,26 +170,27 @@ std::unique_ptr<HeldProcess> Win32Platform::HoldProcess(uint32_t processId) {
 
 std::string Win32Platform::FullPathName(const std::string& path) {
   if (path.empty()) return path;
-  std::vector<char> full(MAX_PATH + 1);
-  DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(),
+  const std::wstring wide = Wide(path);
+  std::vector<wchar_t> full(MAX_PATH + 1);
+  DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(),
                                   nullptr);
   if (length >= full.size()) {
     full.resize(length + 1);
-    length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(),
+    length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(),
                               nullptr);
   }
   if (length == 0 || length >= full.size()) return path;
-  return std::string(full.data(), length);
+  return Utf8(std::wstring_view(full.data(), length));
 }
 
 std::optional<std::string> Win32Platform::FinalPathName(const std::string& path) {
   if (!getFinalPathName_ || path.empty()) return std::nullopt;
   // No access asked for: the name is all we read, and a running executable may be locked.
-  UniqueHandle file(CreateFileA(path.c_str(), 0,
+  UniqueHandle file(CreateFileW(Wide(path).c_str(), 0,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
-  std::vector<char> name(MAX_PATH + 1);
+  std::vector<wchar_t> name(MAX_PATH + 1);
   DWORD length = getFinalPathName_(file.Get(), name.data(), static_cast<DWORD>(name.size()),
                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (length >= name.size()) {
@@ -194,7 +199,7 @@ std::optional<std::string> Win32Platform::FinalPathName(const std::string& path)
                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   }
   if (length == 0 || length >= name.size()) return std::nullopt;
-  return std::string(name.data(), length);
+  return Utf8(std::wstring_view(name.data(), length));
 }
 
 ShutdownBlockReason::ShutdownBlockReason(HWND window, const std::string& reason) {
@@ -203,12 +208,7 @@ ShutdownBlockReason::ShutdownBlockReason(HWND window, const std::string& reason)
   destroy_ = LoadedSystemFunction<ShutdownBlockReasonDestroyFn>("user32.dll",
                                                                "ShutdownBlockReasonDestroy");
   if (!create || !destroy_ || !window) return;
-  // The reason is asked for in UTF-16; ours is in the ANSI code page.
-  const int length = MultiByteToWideChar(CP_ACP, 0, reason.c_str(), -1, nullptr, 0);
-  if (length <= 0) return;
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, reason.c_str(), -1, wide.data(), length);
-  if (create(window, wide.c_str())) window_ = window;
+  if (create(window, Wide(reason).c_str())) window_ = window;
 }
 
 ShutdownBlockReason::~ShutdownBlockReason() {

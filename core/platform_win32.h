@@ -11,7 +11,7 @@
 
 namespace tarn {
 
-using GetFinalPathNameByHandleAFn = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+using GetFinalPathNameByHandleWFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
 using ShutdownBlockReasonDestroyFn = BOOL(WINAPI*)(HWND);
 
 class Win32Platform : public Platform {
@@ -46,7 +46,7 @@ class Win32Platform : public Platform {
   std::function<bool()> terminated_;
   HWND owner_ = nullptr;
   bool quitTaken_ = false;
-  GetFinalPathNameByHandleAFn getFinalPathName_;  // bound by name: nullptr where missing
+  GetFinalPathNameByHandleWFn getFinalPathName_;  // bound by name: nullptr where missing
   ProcessTable processTable_;
   TcpTable tcpTable_;
 };

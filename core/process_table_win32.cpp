@@ -1,7 +1,8 @@
 #include "core/process_table_win32.h"
 
-#include <cstring>
+#include <cwchar>
 
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 
 namespace tarn {
@@ -11,7 +12,9 @@ namespace {
 constexpr DWORD kMaxProcesses = 4096;
 constexpr DWORD kPathChars = 261;  // MAX_PATH and its NUL
 
-std::string UpToNul(const char* text, size_t most) { return std::string(text, strnlen(text, most)); }
+std::string UpToNul(const wchar_t* text, size_t most) {
+  return Utf8(std::wstring_view(text, wcsnlen(text, most)));
+}
 
 }  // namespace
 
@@ -19,24 +22,24 @@ ProcessTable::ProcessTable()
     : psapi_("PSAPI.dll"),
       enumProcesses_(psapi_.Bind<EnumProcessesFn>("EnumProcesses")),
       enumProcessModules_(psapi_.Bind<EnumProcessModulesFn>("EnumProcessModules")),
-      getModuleFileName_(psapi_.Bind<GetModuleFileNameExAFn>("GetModuleFileNameExA")),
-      queryImageName_(LoadedSystemFunction<QueryFullProcessImageNameAFn>(
-          "kernel32.dll", "QueryFullProcessImageNameA")),
+      getModuleFileName_(psapi_.Bind<GetModuleFileNameExWFn>("GetModuleFileNameExW")),
+      queryImageName_(LoadedSystemFunction<QueryFullProcessImageNameWFn>(
+          "kernel32.dll", "QueryFullProcessImageNameW")),
       createSnapshot_(LoadedSystemFunction<CreateToolhelp32SnapshotFn>(
           "kernel32.dll", "CreateToolhelp32Snapshot")),
-      firstProcess_(LoadedSystemFunction<Process32Fn>("kernel32.dll", "Process32First")),
-      nextProcess_(LoadedSystemFunction<Process32Fn>("kernel32.dll", "Process32Next")) {}
+      firstProcess_(LoadedSystemFunction<Process32Fn>("kernel32.dll", "Process32FirstW")),
+      nextProcess_(LoadedSystemFunction<Process32Fn>("kernel32.dll", "Process32NextW")) {}
 
 ProcessPathReader ProcessTable::ImagePathReader(ProcessListMode mode) const {
   if (mode == ProcessListMode::PsapiOnly || !queryImageName_) return {};
-  const QueryFullProcessImageNameAFn query = queryImageName_;
+  const QueryFullProcessImageNameWFn query = queryImageName_;
   // The limited right is granted for processes that refuse the PSAPI rights (other users',
   // protected ones) and reads 64-bit processes from a 32-bit one, where the module list
   // cannot be read.
   return [query](uint32_t id) -> std::optional<std::string> {
     UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
     if (!process) return std::nullopt;
-    char path[kPathChars];
+    wchar_t path[kPathChars];
     DWORD size = kPathChars;
     if (!query(process.Get(), 0, path, &size) || size == 0) return std::nullopt;
     return UpToNul(path, size);
@@ -54,7 +57,7 @@ ProcessPathReader ProcessTable::ModulePathReader() const {
     DWORD needed = 0;
     if (!enumProcessModules_(process.Get(), &first, sizeof first, &needed) || needed == 0)
       return std::nullopt;
-    char path[kPathChars];
+    wchar_t path[kPathChars];
     DWORD len = getModuleFileName_(process.Get(), first, path, kPathChars);
     if (len == 0) return std::nullopt;
     return UpToNul(path, len < kPathChars ? len : kPathChars);
@@ -85,7 +88,7 @@ bool ProcessTable::TakeSnapshot(ProcessNames names, const std::vector<std::strin
   if (!snapshot) return false;
   const ProcessPathReader image = ImagePathReader(ProcessListMode::Automatic);
   const ProcessPathReader module = ModulePathReader();
-  PROCESSENTRY32 entry{};
+  PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   // As many processes as the module-list enumeration would give.
   for (BOOL ok = firstProcess_(snapshot.Get(), &entry); ok && table.size() < kMaxProcesses;

@@ -37,10 +37,10 @@ class ProcessTable {
  private:
   using EnumProcessesFn = BOOL(WINAPI*)(DWORD*, DWORD, DWORD*);
   using EnumProcessModulesFn = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*);
-  using GetModuleFileNameExAFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
-  using QueryFullProcessImageNameAFn = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
+  using GetModuleFileNameExWFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
+  using QueryFullProcessImageNameWFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
   using CreateToolhelp32SnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
-  using Process32Fn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
+  using Process32Fn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32W*);
 
   bool HasPsapi() const { return enumProcesses_ && enumProcessModules_ && getModuleFileName_; }
   bool HasSnapshot() const { return createSnapshot_ && firstProcess_ && nextProcess_; }
@@ -54,8 +54,8 @@ class ProcessTable {
   SystemLibrary psapi_;
   EnumProcessesFn enumProcesses_;
   EnumProcessModulesFn enumProcessModules_;
-  GetModuleFileNameExAFn getModuleFileName_;
-  QueryFullProcessImageNameAFn queryImageName_;
+  GetModuleFileNameExWFn getModuleFileName_;
+  QueryFullProcessImageNameWFn queryImageName_;
   CreateToolhelp32SnapshotFn createSnapshot_;
   Process32Fn firstProcess_;
   Process32Fn nextProcess_;

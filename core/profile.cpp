@@ -1,12 +1,15 @@
 #include "core/profile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "core/ansi.h"
 #include "core/error.h"
 #include "core/fileio.h"
 #include "core/text.h"
+#include "core/unicode.h"
 
 namespace tarn {
 
@@ -26,10 +29,10 @@ struct LineSpan {
 };
 
 // A line ends at CR LF, at a lone CR or at a lone LF; a break at the very end of the file does
-// not start a further, empty line.
+// not start a further, empty line. Lines begin at start (behind a byte-order mark).
 class LineReader {
  public:
-  explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit LineReader(std::string_view bytes, size_t start = 0) : bytes_(bytes), at_(start) {}
 
   bool Next(LineSpan& line) {
     if (at_ >= bytes_.size()) return false;
@@ -53,8 +56,67 @@ class LineReader {
 
  private:
   std::string_view bytes_;
-  size_t at_ = 0;
+  size_t at_;
 };
+
+// How a file's bytes hold its text.
+enum class Form {
+  Bytes,  // the bytes are the values (ProfileFile::Encoding::Bytes)
+  Ansi,   // the system's ANSI code page
+  Utf8,   // UTF-8 behind a byte-order mark
+};
+
+Form FormOf(ProfileFile::Encoding encoding, std::string_view bytes) {
+  if (encoding == ProfileFile::Encoding::Bytes) return Form::Bytes;
+  return bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom ? Form::Utf8 : Form::Ansi;
+}
+
+// Where the first line begins: the mark is no part of its text.
+size_t TextStart(Form form) { return form == Form::Utf8 ? kUtf8Bom.size() : 0; }
+
+bool IsAscii(std::string_view bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A text as the file's bytes hold it; nothing when the ANSI code page has no form for it.
+std::optional<std::string> Encoded(Form form, std::string_view text) {
+  if (form == Form::Ansi && !IsAscii(text)) return AnsiFromUtf8(text);
+  return std::string(text);
+}
+
+// The text of one line, as UTF-8 where the file holds text. Lines of ASCII alone read the same
+// in every ANSI code page and are used as they are; only the others are decoded (a line at a
+// time, so that a multi-byte code page whose second bytes include "[" or "]" parses right).
+class LineText {
+ public:
+  LineText(Form form, std::string_view bytes) : bytes_(bytes) {
+    decoded_ = form == Form::Ansi && !IsAscii(bytes);
+    if (decoded_) text_ = Utf8FromAnsi(bytes);
+  }
+  std::string_view Text() const { return decoded_ ? std::string_view(text_) : bytes_; }
+  // Whether Text() is other bytes than the line's own.
+  bool Decoded() const { return decoded_; }
+
+ private:
+  std::string_view bytes_;
+  bool decoded_;
+  std::string text_;
+};
+
+// The first limit characters of a value. What Windows shows counts UTF-16 units: a character
+// beyond the Basic Multilingual Plane counts two, and is left out whole when only one is left.
+std::string_view FirstCharacters(std::string_view utf8, size_t limit) {
+  size_t units = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if ((byte & 0xC0) == 0x80) continue;  // inside a character
+    units += byte >= 0xF0 ? 2 : 1;
+    if (units > limit) return utf8.substr(0, i);
+  }
+  return utf8;
+}
 
 enum class Kind { Blank, Comment, Section, Entry, Other };
 
@@ -164,19 +226,23 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
                                     const std::string& defaultValue) const {
   std::string bytes;
   if (!ReadWholeFile(path_, bytes)) return defaultValue;
+  const Form form = FormOf(encoding_, bytes);
   // The first section of the name counts, and in it the first entry of the key.
-  LineReader reader(bytes);
+  LineReader reader(bytes, TextStart(form));
   LineSpan line;
   bool inSection = false;
   while (reader.Next(line)) {
-    const std::string_view text = reader.Text(line);
+    const LineText lineText(form, reader.Text(line));
+    const std::string_view text = lineText.Text();
     const Parsed p = Parse(text);
     if (p.kind == Kind::Section) {
       if (inSection) break;
       inSection = SamePath(p.name, section);
     } else if (inSection && p.kind == Kind::Entry && SamePath(p.name, key)) {
       const std::string_view value = TrimBlanks(text.substr(p.valueAt));
-      return std::string(value.substr(0, kMaxValueLength));
+      // Stored values are text of at most so many characters; raw bytes are cut as bytes.
+      return std::string(form == Form::Bytes ? value.substr(0, kMaxValueLength)
+                                             : FirstCharacters(value, kMaxValueLength));
     }
   }
   return defaultValue;
@@ -214,17 +280,20 @@ void ProfileFile::WriteBool(const std::string& section, const std::string& key, 
   WriteString(section, key, value ? "1" : "0");
 }
 
-void ProfileFile::Write(const std::string& section, const std::string& key,
-                        const std::string& value, Occurrences which) {
-  const std::string failure = "Unable to write to " + path_;
-  std::string bytes;
-  // Only a file that is not there starts empty: one that cannot be read must not be overwritten.
-  if (FileExists(path_) || DirectoryExists(path_)) {
-    if (!ReadWholeFile(path_, bytes)) throw AppError(failure);
-  }
+namespace {
+
+// The file's bytes with the key written; nothing when a text the change needs has no form in
+// the file's ANSI code page (the caller then turns the file into UTF-8). Only the bytes of the
+// changed or added lines differ from the file's.
+std::optional<std::string> Rewritten(std::string_view bytes, Form form,
+                                     const std::string& section, const std::string& key,
+                                     const std::string& value, bool everywhere) {
+  const size_t start = TextStart(form);
+  const std::optional<std::string> encodedValue = Encoded(form, value);
+  if (!encodedValue) return std::nullopt;
 
   std::vector<Edit> edits;
-  LineReader reader(bytes);
+  LineReader reader(bytes, start);
   LineSpan line, last;
   bool sectionSeen = false;             // the first section of the name has begun
   bool inFirst = false;                 // ... and has not ended yet
@@ -235,24 +304,34 @@ void ProfileFile::Write(const std::string& section, const std::string& key,
   while (reader.Next(line)) {
     last = line;
     if (line.HasBreak()) lastBreak = reader.Break(line);
-    const std::string_view text = reader.Text(line);
+    const LineText lineText(form, reader.Text(line));
+    const std::string_view text = lineText.Text();
     const Parsed p = Parse(text);
     if (p.kind == Kind::Section) {
       const bool named = SamePath(p.name, section);
       inFirst = named && !sectionSeen;
-      inWanted = inFirst || (named && which == Occurrences::Every);
+      inWanted = inFirst || (named && everywhere);
       if (inFirst) {
         sectionSeen = true;
         insertAfter = line;
       }
       continue;
     }
-    if (!inWanted || (found && which == Occurrences::First)) continue;
+    if (!inWanted || (found && !everywhere)) continue;
     // A new key goes below the last entry, so that comments and blank lines at the end of the
     // section stay next to the section they introduce.
     if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) insertAfter = line;
     if (p.kind == Kind::Entry && SamePath(p.name, key)) {
-      edits.push_back({line.begin + p.valueAt, line.end, value});
+      if (!lineText.Decoded()) {
+        edits.push_back({line.begin + p.valueAt, line.end, *encodedValue});
+      } else {
+        // The line's own bytes up to the value are not at hand as UTF-8 offsets: the line is
+        // written whole, its text up to the value unchanged.
+        std::optional<std::string> whole =
+            Encoded(form, std::string(text.substr(0, p.valueAt)) + value);
+        if (!whole) return std::nullopt;
+        edits.push_back({line.begin, line.end, std::move(*whole)});
+      }
       found = true;
     }
   }
@@ -260,35 +339,63 @@ void ProfileFile::Write(const std::string& section, const std::string& key,
   // A new line takes the break of the line it follows; a last line without one is given the
   // break of the lines before it. Taking any other break could fuse with the next line's, a CR
   // and an LF becoming one CR LF, and lose a line.
-  const std::string entry = key + "=" + value;
-  if (!found && sectionSeen) {
+  if (found) return ApplyEdits(bytes, edits);
+  const std::optional<std::string> entry = Encoded(form, key + "=" + value);
+  if (!entry) return std::nullopt;
+  if (sectionSeen) {
     std::string text;
     std::string_view eol = reader.Break(insertAfter);
     if (!insertAfter.HasBreak()) text = eol = lastBreak;
-    text += entry;
+    text += *entry;
     text += eol;
     edits.push_back({insertAfter.next, insertAfter.next, std::move(text)});
-  } else if (!found) {
+  } else {
+    const std::optional<std::string> header = Encoded(form, "[" + section + "]");
+    if (!header) return std::nullopt;
     std::string text;
     std::string_view eol = lastBreak;
-    if (!bytes.empty()) {
+    if (bytes.size() > start) {
       if (last.HasBreak())
         eol = reader.Break(last);
       else
         text += eol;
       if (Parse(reader.Text(last)).kind != Kind::Blank) text += eol;
     }
-    text += "[" + section + "]";
+    text += *header;
     text += eol;
-    text += entry;
+    text += *entry;
     text += eol;
     edits.push_back({bytes.size(), bytes.size(), std::move(text)});
   }
+  return ApplyEdits(bytes, edits);
+}
 
-  const std::string rewritten = ApplyEdits(bytes, edits);
+}  // namespace
+
+void ProfileFile::Write(const std::string& section, const std::string& key,
+                        const std::string& value, Occurrences which) {
+  const std::string failure = "Unable to write to " + path_;
+  std::string bytes;
+  // Only a file that is not there starts empty: one that cannot be read must not be overwritten.
+  if (FileExists(path_) || DirectoryExists(path_)) {
+    if (!ReadWholeFile(path_, bytes)) throw AppError(failure);
+  }
+
+  const bool everywhere = which == Occurrences::Every;
+  Form form = FormOf(encoding_, bytes);
+  std::optional<std::string> rewritten = Rewritten(bytes, form, section, key, value, everywhere);
+  if (!rewritten) {
+    // The ANSI code page cannot hold the change (a path with characters of another script):
+    // from now on the file is UTF-8 with a byte-order mark, so that every reader that tells
+    // the two apart (Notepad, and this class) reads it as UTF-8. Every other line keeps its
+    // text; only its bytes change encoding.
+    bytes = std::string(kUtf8Bom) + Utf8FromAnsi(bytes);
+    form = Form::Utf8;
+    rewritten = Rewritten(bytes, form, section, key, value, everywhere);
+  }
   bytes.clear();
   bytes.shrink_to_fit();  // the old bytes are not needed while the new ones are written
-  if (!ReplaceFileContents(path_, rewritten)) throw AppError(failure);
+  if (!rewritten || !ReplaceFileContents(path_, *rewritten)) throw AppError(failure);
 }
 
 }  // namespace tarn

@@ -11,7 +11,9 @@ class ProfileFile {
   // How values and the file's bytes relate.
   enum class Encoding {
     // The panel's own settings: values are UTF-8 text; the file is in the ANSI code page unless
-    // it begins with a UTF-8 byte-order mark.
+    // it begins with a UTF-8 byte-order mark. A write keeps the file's encoding while it can
+    // hold the change; when it cannot, the whole file becomes UTF-8 with a mark, every other
+    // line's text kept. A new file is ANSI when its first value fits, UTF-8 otherwise.
     Settings,
     // Values are written and read as the very bytes of the file, whatever they encode: the
     // caller has put them in the encoding the file's reader needs.

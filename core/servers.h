@@ -29,7 +29,7 @@ std::string ResolveServerPath(const std::string& appDir, const std::string& exeV
 // including its last backslash.
 std::string ServerWorkFolder(const std::string& resolvedPath);
 
-// The usual form of a path that GetFinalPathNameByHandleA gave: "\\?\C:\x" becomes "C:\x",
+// The usual form of a path that GetFinalPathNameByHandleW gave: "\\?\C:\x" becomes "C:\x",
 // "\\?\UNC\host\share\x" becomes "\\host\share\x"; any other text is kept as it is.
 std::string DosPathOfFinalName(const std::string& finalName);
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "core/unique_resource.h"
+#include "core/wide_win32.h"
 
 namespace tarn {
 
@@ -39,7 +40,7 @@ class SystemLibrary {
 // could own a SystemLibrary. Null where this Windows lacks the function.
 template <typename Function>
 Function LoadedSystemFunction(const char* dll, const char* name) {
-  return BoundFunction<Function>(GetModuleHandleA(dll), name);
+  return BoundFunction<Function>(GetModuleHandleW(Wide(dll).c_str()), name);
 }
 
 }  // namespace tarn

@@ -1,4 +1,5 @@
-// Text helpers shared by both programs. Texts are bytes in the ANSI code page.
+// Text helpers shared by both programs. Texts are UTF-8; the helpers work on its bytes, which
+// is right for UTF-8: no byte of a multi-byte character is an ASCII one.
 #pragma once
 #include <string>
 #include <string_view>
@@ -10,7 +11,7 @@ namespace tarn {
 std::string ReplaceAll(const std::string& text, const std::string& pattern,
                        const std::string& replacement);
 
-// Only A..Z are lowered; every other byte, Cyrillic included, stays as it is.
+// Only A..Z are lowered; every other byte, any character beyond ASCII included, stays as it is.
 std::string LowerAscii(std::string text);
 
 // Paths are equal when they are byte for byte equal after LowerAscii on both sides. Profile

@@ -14,7 +14,7 @@ struct NoHandle {
 
 using UniqueHandle = UniqueResource<HANDLE, &CloseHandle, NoHandle>;
 
-// A directory search of FindFirstFileA, ended with FindClose.
+// A directory search of FindFirstFileW, ended with FindClose.
 using FindHandle = UniqueResource<HANDLE, &FindClose, NoHandle>;
 
 }  // namespace tarn

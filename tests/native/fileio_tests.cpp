@@ -9,7 +9,7 @@
 namespace tarn {
 namespace {
 
-// Fills as GetModuleFileNameA does: a text cut to the buffer returns the buffer's size.
+// Fills as GetModuleFileNameW does: a text cut to the buffer returns the buffer's size.
 size_t FillCut(const std::string& text, char* buffer, size_t size, int& calls) {
   ++calls;
   const size_t n = std::min(text.size(), size);

@@ -25,7 +25,11 @@ const LineCase kLineCases[] = {
     {"Empty", "", ""},
     {"OnlyBreaks", "\r\n\r\n\n", ""},
     {"BareCarriageReturnsStayInTheLine", "a\nx\ry\n", "x\ry"},
-    {"Cyrillic", "a\n\xce\xf8\xe8\xe1\xea\xe0\n", "\xce\xf8\xe8\xe1\xea\xe0"},
+    // A line in UTF-8 is shown as it is; any other is read in the ANSI code page (1251 here).
+    {"Cp1251Line", "a\n\xce\xf8\xe8\xe1\xea\xe0 \xb9 5\n", "Ошибка № 5"},
+    {"Utf8Line", "a\nОшибка № 5 開発 🚀\n", "Ошибка № 5 開発 🚀"},
+    {"Utf8LineBelowACp1251One", "\xce\xf8\xe8\xe1\xea\xe0\nОшибка\n", "Ошибка"},
+    {"Cp1251LineBelowAUtf8One", "Ошибка\n\xce\xf8\xe8\xe1\xea\xe0\n", "Ошибка"},
 };
 
 class LastLineOf : public testing::TestWithParam<LineCase> {};

@@ -53,13 +53,50 @@ INSTANTIATE_TEST_SUITE_P(
         TextRead{"K=outside\r\n[S]\r\n", "S", "K", "<default>"},
         TextRead{"[S]\r\nK\r\n", "S", "K", "<default>"},  // no "=": no entry
         TextRead{"", "S", "K", "<default>"},
-        TextRead{"[Files]\r\nApacheExe=C:\\Путь\\httpd.exe\r\n", "files", "apacheexe",
-                 "C:\\Путь\\httpd.exe"}));
+        // Without a byte-order mark the file is in the ANSI code page (1251 here).
+        TextRead{"[Files]\r\nApacheExe=C:\\\xcf\xf3\xf2\xfc\\httpd.exe\r\n", "files",
+                 "apacheexe", "C:\\Путь\\httpd.exe"}));
 
-TEST_F(ProfileTest, LongValueIsCutTo2047Characters) {
-  ProfileFile ini(Ini("[S]\r\nK=" + std::string(3000, 'v') + "\r\n"));
-  EXPECT_EQ(ini.ReadString("S", "K", ""), std::string(2047, 'v'));
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
+
+// Values are cut to 2047 characters as Windows counts them (UTF-16 units), whatever their bytes;
+// the server files' raw values to 2047 bytes.
+struct LongValue {
+  const char* name;
+  std::string stored;  // the value's bytes in the file
+  std::string read;
+  ProfileFile::Encoding encoding = ProfileFile::Encoding::Settings;
+  std::string mark = "";
+};
+
+class ProfileLongValueTest : public ProfileTest, public ::testing::WithParamInterface<LongValue> {};
+
+TEST_P(ProfileLongValueTest, IsCutTo2047Characters) {
+  const auto& c = GetParam();
+  ProfileFile ini(Ini(c.mark + "[S]\r\nK=" + c.stored + "\r\n"), c.encoding);
+  EXPECT_EQ(ini.ReadString("S", "K", ""), c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileLongValueTest,
+    ::testing::Values(
+        LongValue{"Ascii", std::string(3000, 'v'), std::string(2047, 'v')},
+        LongValue{"Cp1251", std::string(3000, '\xff'), Repeated("я", 2047)},
+        LongValue{"Utf8", Repeated("я", 3000), Repeated("я", 2047), ProfileFile::Encoding::Settings,
+                  "\xEF\xBB\xBF"},
+        // A character beyond the Basic Multilingual Plane is two: it does not fit as the 2047th.
+        LongValue{"Utf8PairAtTheLimit", std::string(2046, 'v') + "🚀🚀",
+                  std::string(2046, 'v'), ProfileFile::Encoding::Settings, "\xEF\xBB\xBF"},
+        LongValue{"Utf8PairBeforeTheLimit", std::string(2045, 'v') + "🚀🚀",
+                  std::string(2045, 'v') + "🚀", ProfileFile::Encoding::Settings,
+                  "\xEF\xBB\xBF"},
+        LongValue{"RawBytes", Repeated("я", 3000), Repeated("я", 1023) + "\xd1",
+                  ProfileFile::Encoding::Bytes}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileTest, MissingFileOrFolderInPlaceGivesDefaults) {
   EXPECT_EQ(ProfileFile(dir.Path("none.ini")).ReadInteger("S", "K", 42), 42);
@@ -181,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[A]\r\nx=1\n[B]\ry=2\r\n"},
         WriteCase{"EmptyFile", "", "A", "k", "v", "[A]\r\nk=v\r\n"},
         WriteCase{"Cp1251Value", "[S]\r\nK=1\r\n", "S", "K", "C:\\Сервер",
-                  "[S]\r\nK=C:\\Сервер\r\n"},
+                  "[S]\r\nK=C:\\\xd1\xe5\xf0\xe2\xe5\xf0\r\n"},
         // A new line takes the break of the line it follows: the file's first break, a lone CR,
         // would fuse with the blank line's LF and lose that line.
         WriteCase{"NewKeyAfterLoneCrFile", "[a]\r[s]\nx=1\n\n[t]\ny=2\n", "s", "k", "v",
@@ -268,6 +305,153 @@ TEST_F(ProfileTest, ValueWrittenThroughOneObjectIsReadThroughAnother) {
   EXPECT_TRUE(mainWindow.ReadBool("Misc", "AutoStop", false));
   dir.Write("config.ini", "[Misc]\r\nAutoStop=0\r\n");  // an editor in the meantime
   EXPECT_FALSE(mainWindow.ReadBool("Misc", "AutoStop", false));
+}
+
+// --- config.ini's encoding ---------------------------------------------------------------------
+// The file is read in the ANSI code page (1251 here) unless it begins with the UTF-8 mark. A
+// write keeps that encoding while it holds the change; when it does not, the file becomes UTF-8
+// with a mark once, every other line's text kept.
+
+const std::string kMark = "\xEF\xBB\xBF";
+// Russian texts in code page 1251.
+const std::string kServerCp1251 = "\xd1\xe5\xf0\xe2\xe5\xf0";    // Сервер
+const std::string kPathCp1251 = "\xcf\xf3\xf2\xfc";                 // Путь
+const std::string kSettingsCp1251 = "\xcd\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8";  // Настройки
+
+// An old panel's file: a comment, Cyrillic values and a byte (0x98) that 1251 leaves undefined.
+const std::string kOldFile = "; " + kSettingsCp1251 + " \x98\r\n"
+                             "[Files]\r\n"
+                             "ApacheExe=C:\\" + kServerCp1251 + "\\apache\\bin\\httpd.exe\r\n"
+                             "[Misc]\r\n"
+                             "AutoStart=0\r\n";
+// The same file's text, as UTF-8.
+const std::string kOldFileText = "; Настройки \u0098\r\n"
+                                 "[Files]\r\n"
+                                 "ApacheExe=C:\\Сервер\\apache\\bin\\httpd.exe\r\n"
+                                 "[Misc]\r\n"
+                                 "AutoStart=0\r\n";
+
+struct EncodingCase {
+  const char* name;
+  std::string before;  // "" and absent: no file
+  bool absent;
+  const char* section;
+  const char* key;
+  std::string value;  // UTF-8
+  std::string after;
+};
+
+class ProfileEncodingTest : public ProfileTest, public ::testing::WithParamInterface<EncodingCase> {
+};
+
+TEST_P(ProfileEncodingTest, WritesInTheFilesEncodingOrSwitchesToUtf8Once) {
+  const auto& c = GetParam();
+  ProfileFile ini(c.absent ? dir.Path("config.ini") : Ini(c.before));
+  ini.WriteString(c.section, c.key, c.value);
+  EXPECT_EQ(dir.Read("config.ini"), c.after);
+  EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value);
+  EXPECT_EQ(dir.CountEntries(), 1) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileEncodingTest,
+    ::testing::Values(
+        // An old file written back: every byte but the value's stays.
+        EncodingCase{"Cp1251KeepsEveryOtherByte", kOldFile, false, "Misc", "AutoStart", "1",
+                     "; " + kSettingsCp1251 + " \x98\r\n[Files]\r\nApacheExe=C:\\" +
+                         kServerCp1251 + "\\apache\\bin\\httpd.exe\r\n[Misc]\r\nAutoStart=1\r\n"},
+        EncodingCase{"Cp1251CyrillicValueInCp1251", kOldFile, false, "Files", "ApacheExe",
+                     "C:\\Путь\\httpd.exe",
+                     "; " + kSettingsCp1251 + " \x98\r\n[Files]\r\nApacheExe=C:\\" + kPathCp1251 +
+                         "\\httpd.exe\r\n[Misc]\r\nAutoStart=0\r\n"},
+        // A line with letters of the code page in its key is written whole, its key kept.
+        EncodingCase{"Cp1251KeyKeptOnItsLine",
+                     "[S]\r\n  " + kPathCp1251 + " = " + kServerCp1251 + "\r\nK=1\r\n", false, "S",
+                     "Путь", "C:\\Путь",
+                     "[S]\r\n  " + kPathCp1251 + " = C:\\" + kPathCp1251 + "\r\nK=1\r\n"},
+        EncodingCase{"Cp1251NewKeyInCp1251", kOldFile, false, "Files", "MySqlExe",
+                     "C:\\Сервер\\mysqld.exe",
+                     "; " + kSettingsCp1251 + " \x98\r\n[Files]\r\nApacheExe=C:\\" +
+                         kServerCp1251 + "\\apache\\bin\\httpd.exe\r\nMySqlExe=C:\\" +
+                         kServerCp1251 + "\\mysqld.exe\r\n[Misc]\r\nAutoStart=0\r\n"},
+        // A value outside the code page, in place, as a new key or in a new section: the
+        // whole file becomes UTF-8 with a mark, every other line's text unchanged.
+        EncodingCase{"OutsideTheCodePageInPlace", kOldFile, false, "Files", "ApacheExe",
+                     "D:\\開発 ə 🚀\\httpd.exe",
+                     kMark + "; Настройки \u0098\r\n[Files]\r\n"
+                             "ApacheExe=D:\\開発 ə 🚀\\httpd.exe\r\n[Misc]\r\nAutoStart=0\r\n"},
+        EncodingCase{"OutsideTheCodePageAsANewKey", kOldFile, false, "Misc", "HomeFolderCommand",
+                     "explorer D:\\開発", kMark + kOldFileText + "HomeFolderCommand=explorer D:\\開発\r\n"},
+        EncodingCase{"OutsideTheCodePageInANewSection", kOldFile, false, "Tools", "InitCommand",
+                     "D:\\開発\\php.exe",
+                     kMark + kOldFileText + "\r\n[Tools]\r\nInitCommand=D:\\開発\\php.exe\r\n"},
+        // A UTF-8 file keeps its mark, and any value is written in UTF-8.
+        EncodingCase{"Utf8KeepsItsMark", kMark + "[Misc]\r\nAutoStart=0\r\nX=開発\r\n", false,
+                     "misc", "autostart", "1", kMark + "[Misc]\r\nAutoStart=1\r\nX=開発\r\n"},
+        EncodingCase{"Utf8CyrillicValueInUtf8", kMark + "[Files]\r\nApacheExe=x\r\n", false,
+                     "Files", "ApacheExe", "C:\\Сервер", kMark + "[Files]\r\nApacheExe=C:\\Сервер\r\n"},
+        EncodingCase{"Utf8MarkAlone", kMark, false, "S", "K", "v", kMark + "[S]\r\nK=v\r\n"},
+        // A new file: ANSI when the value fits, UTF-8 with a mark otherwise.
+        EncodingCase{"NewFileInCp1251", "", true, "S", "K", "C:\\Сервер",
+                     "[S]\r\nK=C:\\" + kServerCp1251 + "\r\n"},
+        EncodingCase{"NewFileInUtf8", "", true, "S", "K", "C:\\開発 🚀",
+                     kMark + "[S]\r\nK=C:\\開発 🚀\r\n"},
+        EncodingCase{"EmptyFileInUtf8", "", false, "S", "K", "ə", kMark + "[S]\r\nK=ə\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EncodedRead {
+  const char* name;
+  std::string file;
+  std::string value;  // of [S] K
+  ProfileFile::Encoding encoding = ProfileFile::Encoding::Settings;
+};
+
+class ProfileEncodedReadTest : public ProfileTest,
+                               public ::testing::WithParamInterface<EncodedRead> {};
+
+TEST_P(ProfileEncodedReadTest, GivesTheValueAsUtf8) {
+  const auto& c = GetParam();
+  EXPECT_EQ(ProfileFile(Ini(c.file), c.encoding).ReadString("S", "K", "<default>"), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileEncodedReadTest,
+    ::testing::Values(
+        EncodedRead{"Cp1251", "[S]\r\nK=" + kServerCp1251 + " \xb9 1\r\n", "Сервер № 1"},
+        // The mark is no part of the first line: its section is found.
+        EncodedRead{"Utf8WithMark", kMark + "[S]\r\nK=D:\\開発 ə 🚀\r\n", "D:\\開発 ə 🚀"},
+        // Without the mark UTF-8 bytes are read in the code page, as every older reader did.
+        EncodedRead{"Utf8WithoutMarkIsCp1251", "[S]\r\nK=\xd0\x9f\r\n", "Рџ"},
+        // The server files' values are their bytes, whatever they encode.
+        EncodedRead{"RawBytes", "[S]\r\nK=" + kServerCp1251 + "\r\n", kServerCp1251,
+                    ProfileFile::Encoding::Bytes},
+        // ... and the mark is part of the first line, as it always was there.
+        EncodedRead{"RawBytesMarkIsPartOfTheFirstLine", kMark + "[S]\r\nK=1\r\n", "<default>",
+                    ProfileFile::Encoding::Bytes}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Once UTF-8, the file stays UTF-8: a later value that the code page could hold is written in
+// UTF-8 as well, and every value reads back.
+TEST_F(ProfileTest, FileTurnedUtf8StaysUtf8) {
+  ProfileFile ini(Ini(kOldFile));
+  ini.WriteString("Files", "MySqlExe", "D:\\開発\\mysqld.exe");
+  ini.WriteString("Files", "FtpExe", "C:\\Сервер\\ftp.exe");
+  ini.WriteBool("Misc", "AutoStart", true);
+  EXPECT_EQ(dir.Read("config.ini"),
+            kMark + "; Настройки \u0098\r\n[Files]\r\n"
+                    "ApacheExe=C:\\Сервер\\apache\\bin\\httpd.exe\r\n"
+                    "MySqlExe=D:\\開発\\mysqld.exe\r\nFtpExe=C:\\Сервер\\ftp.exe\r\n"
+                    "[Misc]\r\nAutoStart=1\r\n");
+  EXPECT_EQ(ini.ReadString("Files", "ApacheExe", ""), "C:\\Сервер\\apache\\bin\\httpd.exe");
+  EXPECT_EQ(ini.ReadString("Files", "MySqlExe", ""), "D:\\開発\\mysqld.exe");
+}
+
+// The server files are written byte for byte as given, mark and all.
+TEST_F(ProfileTest, RawBytesAreWrittenAsGiven) {
+  ProfileFile ini(Ini(kMark + "[S]\r\nK=1\r\n"), ProfileFile::Encoding::Bytes);
+  ini.WriteStringEverywhere("S", "K", kServerCp1251);
+  ini.WriteStringEverywhere("S", "L", "開発");
+  EXPECT_EQ(dir.Read("config.ini"), kMark + "[S]\r\nK=" + kServerCp1251 + "\r\nL=開発\r\n");
 }
 
 // --- failures --------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/control.h"
+#include "core/unicode.h"
 #include "support/fake_platform.h"
 
 namespace tarn {
@@ -46,7 +47,7 @@ TEST_P(StatusMix, TooltipIsThreeLinesOfFiftyCharactersWithBareLineFeeds) {
   const Mix& m = GetParam();
   const std::string tip = TrayTooltip(m.apache, m.mySql, m.ftpServ);
   EXPECT_EQ(m.tooltip, tip);
-  EXPECT_EQ(50u, tip.size());
+  EXPECT_EQ(50u, Utf16FromUtf8(tip).size()) << "characters, as the tray counts them";
   EXPECT_EQ(std::string::npos, tip.find('\r'));
   EXPECT_EQ(2, std::count(tip.begin(), tip.end(), '\n'));
 }

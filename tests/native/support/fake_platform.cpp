@@ -136,7 +136,7 @@ std::unique_ptr<HeldProcess> FakePlatform::HoldProcess(uint32_t processId) {
 }
 
 // "." and ".." resolved, slashes made backslashes, doubled backslashes made one (a UNC path's
-// leading pair kept), as GetFullPathNameA does for an absolute path.
+// leading pair kept), as GetFullPathNameW does for an absolute path.
 std::string FakePlatform::FullPathName(const std::string& path) {
   // Only Windows' absolute forms: a test's own folder on this machine stays as it is.
   const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');

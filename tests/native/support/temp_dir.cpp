@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 #else
 #include <dirent.h>
@@ -22,8 +23,16 @@ namespace {
 
 #ifdef _WIN32
 std::string Native(const std::string& path) { return path; }
+
+// Binary, for reading or for writing anew. The C library's narrow fopen takes an ANSI path on
+// Windows; ours are UTF-8.
+FILE* OpenFile(const std::string& path, bool write) {
+  return _wfopen(Wide(path).c_str(), write ? L"wb" : L"rb");
+}
 #else
 std::string Native(const std::string& path) { return NativePath(path); }
+
+FILE* OpenFile(const std::string& path, bool write) { return fopen(path.c_str(), write ? "wb" : "rb"); }
 #endif
 
 }  // namespace
@@ -31,21 +40,21 @@ std::string Native(const std::string& path) { return NativePath(path); }
 #ifdef _WIN32
 bool DeleteTree(const std::string& dir) {
   bool ok = true;
-  WIN32_FIND_DATAA found;
+  WIN32_FIND_DATAW found;
   // Ended before the folder is removed.
-  if (const FindHandle search(FindFirstFileA((dir + "*").c_str(), &found)); search) {
+  if (const FindHandle search(FindFirstFileW(Wide(dir + "*").c_str(), &found)); search) {
     do {
-      const std::string name = found.cFileName;
+      const std::string name = Utf8(found.cFileName);
       if (name == "." || name == "..") continue;
       const std::string path = dir + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         ok = DeleteTree(path + "\\") && ok;
       else
-        ok = DeleteFileA(path.c_str()) && ok;
-    } while (FindNextFileA(search.Get(), &found));
+        ok = DeleteFileW(Wide(path).c_str()) && ok;
+    } while (FindNextFileW(search.Get(), &found));
   }
-  return RemoveDirectoryA(dir.c_str()) && ok;
+  return RemoveDirectoryW(Wide(dir).c_str()) && ok;
 }
 #else
 bool DeleteTree(const std::string& dir) {
@@ -68,11 +77,12 @@ bool DeleteTree(const std::string& dir) {
 
 TempDir::TempDir() {
 #ifdef _WIN32
-  char base[MAX_PATH];
-  if (GetTempPathA(MAX_PATH, base) == 0) throw std::runtime_error("no temporary folder");
+  wchar_t base[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, base);
+  if (length == 0 || length > MAX_PATH) throw std::runtime_error("no temporary folder");
   for (unsigned n = GetCurrentProcessId() * 1000u + GetTickCount() % 1000u;; ++n) {
-    dir_ = std::string(base) + "tarn-test-" + std::to_string(n) + "\\";
-    if (CreateDirectoryA(dir_.c_str(), nullptr)) break;
+    dir_ = Utf8(std::wstring_view(base, length)) + "tarn-test-" + std::to_string(n) + "\\";
+    if (CreateDirectoryW(Wide(dir_).c_str(), nullptr)) break;
     if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + dir_);
   }
 #else
@@ -89,7 +99,7 @@ std::string TempDir::Path(const std::string& relative) const { return dir_ + rel
 
 void TempDir::Write(const std::string& relative, const std::string& bytes) const {
   const std::string path = Native(Path(relative));
-  FILE* f = fopen(path.c_str(), "wb");
+  FILE* f = OpenFile(path, true);
   if (!f) throw std::runtime_error("cannot write " + path);
   const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + path);
@@ -97,7 +107,7 @@ void TempDir::Write(const std::string& relative, const std::string& bytes) const
 
 std::string TempDir::Read(const std::string& relative) const {
   const std::string path = Native(Path(relative));
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = OpenFile(path, false);
   if (!f) throw std::runtime_error("cannot read " + path);
   std::string bytes;
   char buffer[4096];
@@ -108,7 +118,7 @@ std::string TempDir::Read(const std::string& relative) const {
 }
 
 bool TempDir::Exists(const std::string& relative) const {
-  FILE* f = fopen(Native(Path(relative)).c_str(), "rb");
+  FILE* f = OpenFile(Native(Path(relative)), false);
   if (f) fclose(f);
   return f != nullptr;
 }
@@ -116,7 +126,7 @@ bool TempDir::Exists(const std::string& relative) const {
 void TempDir::MakeDir(const std::string& relative) const {
   const std::string path = Native(Path(relative));
 #ifdef _WIN32
-  if (!CreateDirectoryA(path.c_str(), nullptr)) throw std::runtime_error("cannot create " + path);
+  if (!CreateDirectoryW(Wide(path).c_str(), nullptr)) throw std::runtime_error("cannot create " + path);
 #else
   if (mkdir(path.c_str(), 0777) != 0) throw std::runtime_error("cannot create " + path);
 #endif
@@ -125,7 +135,7 @@ void TempDir::MakeDir(const std::string& relative) const {
 void TempDir::MakeReadOnly(const std::string& relative) const {
   const std::string path = Native(Path(relative));
 #ifdef _WIN32
-  if (!SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY))
+  if (!SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY))
     throw std::runtime_error("cannot make read-only " + path);
 #else
   if (chmod(path.c_str(), 0444) != 0) throw std::runtime_error("cannot make read-only " + path);
@@ -135,7 +145,7 @@ void TempDir::MakeReadOnly(const std::string& relative) const {
 void TempDir::Extend(const std::string& relative, long long size) const {
   const std::string path = Native(Path(relative));
 #ifdef _WIN32
-  const UniqueHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+  const UniqueHandle f(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) throw std::runtime_error("cannot extend " + path);
   LARGE_INTEGER at;
@@ -150,7 +160,7 @@ void TempDir::Extend(const std::string& relative, long long size) const {
 void TempDir::SetWriteTime(const std::string& relative, long long seconds) const {
   const std::string path = Native(Path(relative));
 #ifdef _WIN32
-  const UniqueHandle f(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+  const UniqueHandle f(CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) throw std::runtime_error("cannot open " + path);
   // 100 ns steps since 1601.
@@ -172,13 +182,13 @@ void TempDir::SetWriteTime(const std::string& relative, long long seconds) const
 int TempDir::CountEntries() const {
   int count = 0;
 #ifdef _WIN32
-  WIN32_FIND_DATAA found;
-  const FindHandle search(FindFirstFileA((dir_ + "*").c_str(), &found));
+  WIN32_FIND_DATAW found;
+  const FindHandle search(FindFirstFileW(Wide(dir_ + "*").c_str(), &found));
   if (!search) return 0;
   do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") ++count;
-  } while (FindNextFileA(search.Get(), &found));
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") ++count;
+  } while (FindNextFileW(search.Get(), &found));
 #else
   if (const UniqueDir d(opendir(dir_.c_str())); d) {
     while (dirent* e = readdir(d.Get())) {
