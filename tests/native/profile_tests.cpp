@@ -448,10 +448,11 @@ TEST_F(ProfileTest, FileTurnedUtf8StaysUtf8) {
 
 // The server files are written byte for byte as given, mark and all.
 TEST_F(ProfileTest, RawBytesAreWrittenAsGiven) {
-  ProfileFile ini(Ini(kMark + "[S]\r\nK=1\r\n"), ProfileFile::Encoding::Bytes);
+  ProfileFile ini(Ini(kMark + "; php.ini\r\n[S]\r\nK=1\r\n"), ProfileFile::Encoding::Bytes);
   ini.WriteStringEverywhere("S", "K", kServerCp1251);
   ini.WriteStringEverywhere("S", "L", "開発");
-  EXPECT_EQ(dir.Read("config.ini"), kMark + "[S]\r\nK=" + kServerCp1251 + "\r\nL=開発\r\n");
+  EXPECT_EQ(dir.Read("config.ini"),
+            kMark + "; php.ini\r\n[S]\r\nK=" + kServerCp1251 + "\r\nL=開発\r\n");
 }
 
 // --- failures --------------------------------------------------------------------------------

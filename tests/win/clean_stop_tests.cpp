@@ -31,6 +31,7 @@ struct StopCase {
   size_t processes;      // the server's processes once it runs
   Ending ending;
   StopAt at;
+  const char* folder = "";  // the bundle's folder inside the temporary one
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
@@ -39,11 +40,12 @@ class CleanStop : public test::InBundle, public ::testing::WithParamInterface<St
 
 TEST_P(CleanStop, EndsEveryProcessOfTheServer) {
   const StopCase& c = GetParam();
-  bundle_.PlaceStandin(c.exe);
-  if (!c.options.empty()) bundle_.SetStandinOptions(c.exe, c.options);
+  const std::string exe = std::string(c.folder) + c.exe;
+  bundle_.PlaceStandin(exe);
+  if (!c.options.empty()) bundle_.SetStandinOptions(exe, c.options);
   bool ending = false;
   Win32Platform platform([] {}, [&] { return ending; });
-  ServerControl control(platform, bundle_.Dir());
+  ServerControl control(platform, bundle_.Dir() + c.folder);
   control.SetInitHostsEnabled(false);
 
   control.Start(c.id);
@@ -93,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "apache\\bin\\httpd.exe", {"child=1", "ignore-event=1"}, 2, Ending::Terminated,
                  StopAt::Running},
         StopCase{"FtpServerIsTerminated", ServerId::FtpServ, "ftpserv\\SlimFTPd.exe", {}, 1,
-                 Ending::Terminated, StopAt::Running}),
+                 Ending::Terminated, StopAt::Running},
+        // Found by its path in a folder of any name, its event signalled by its id.
+        StopCase{"ApacheAndChildInAFolderOfAnyName", ServerId::Apache, "apache\\bin\\httpd.exe",
+                 {"child=1"}, 2, Ending::Clean, StopAt::Running, "開発 ə 🚀\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop holds each process it found and ends it only through that handle: a held process

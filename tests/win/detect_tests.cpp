@@ -5,11 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/ansi.h"
 #include "core/control.h"
 #include "core/platform.h"
 #include "core/platform_win32.h"
 #include "core/profile.h"
 #include "core/text.h"
+#include "core/unicode.h"
 #include "support/test_env.h"
 
 namespace tarn {
@@ -88,11 +90,12 @@ const Placement kPlacements[] = {
 
 class DetectTest : public testing::Test {
  protected:
-  // Places and starts the three stand-ins; returns their ids in the order of kPlacements.
-  std::vector<uint32_t> StartServers() {
+  // Places and starts the three stand-ins below folder; returns their ids in the order of
+  // kPlacements.
+  std::vector<uint32_t> StartServers(const std::string& folder = kServerFolder) {
     std::vector<uint32_t> pids;
     for (const auto& p : kPlacements) {
-      const std::string exe = bundle_.PlaceStandin(std::string(kServerFolder) + p.relative);
+      const std::string exe = bundle_.PlaceStandin(folder + p.relative);
       processes_.push_back(std::make_unique<TestProcess>(exe));
       EXPECT_TRUE(processes_.back()->Started()) << exe;
       pids.push_back(processes_.back()->Pid());
@@ -109,11 +112,19 @@ class DetectTest : public testing::Test {
     return pids;
   }
 
-  void WriteSettings(const std::vector<std::string>& values) {
+  // config.ini as an older panel wrote it, in the ANSI code page; or in UTF-8 with its mark.
+  enum class Encoding { Ansi, Utf8 };
+  void WriteSettings(const std::vector<std::string>& values, Encoding encoding = Encoding::Ansi) {
     std::string ini = "[Files]\r\n";
     for (size_t i = 0; i < values.size(); ++i)
       ini += std::string(kPlacements[i].key) + "=" + values[i] + "\r\n";
-    bundle_.WriteFile("config.ini", ini);
+    if (encoding == Encoding::Utf8) {
+      bundle_.WriteFile("config.ini", std::string(kUtf8Bom) + ini);
+      return;
+    }
+    const std::optional<std::string> ansi = AnsiFromUtf8(ini);
+    ASSERT_TRUE(ansi) << "not in the ANSI code page: " << ini;
+    bundle_.WriteFile("config.ini", *ansi);
   }
 
   // Reads the settings from the bundle's config.ini as the panel does at start-up, then detects.
@@ -294,6 +305,29 @@ TEST_F(DetectTest, SettingsInOtherSpellingsOfThePathFindTheServers) {
     EXPECT_EQ(control_.ProcessId(id), static_cast<int32_t>(pids[i]));
     EXPECT_PRED2(SamePath, control_.ServerPath(id),
                  bundle_.Path(std::string(kServerFolder) + kPlacements[i].relative));
+  }
+}
+
+// A bundle in a folder whose name no ANSI code page holds, a character beyond the Basic
+// Multilingual Plane among it, named in a UTF-8 config.ini in each form of a setting: each
+// server is found, by its exact path.
+TEST_F(DetectTest, FindsTheServersInAFolderOfAnyName) {
+  const std::string folder = "開発 ə 🚀\\";
+  const std::string appDir = bundle_.Dir();
+  const std::vector<std::string> values = {folder + kPlacements[0].relative,
+                                           appDir + folder + kPlacements[1].relative,
+                                           appDir.substr(2) + folder + kPlacements[2].relative};
+  WriteSettings(values, Encoding::Utf8);
+  const std::vector<uint32_t> pids = StartServers(folder);
+
+  Detect();
+
+  for (size_t i = 0; i < pids.size(); ++i) {
+    const ServerId id = kPlacements[i].id;
+    SCOPED_TRACE(values[i]);
+    EXPECT_EQ(control_.ProcessId(id), static_cast<int32_t>(pids[i]));
+    EXPECT_TRUE(control_.IsRunning(id));
+    EXPECT_EQ(control_.ServerPath(id), bundle_.Path(folder + kPlacements[i].relative));
   }
 }
 

@@ -7,6 +7,10 @@
 #include <thread>
 
 #include "core/fileio.h"
+#include "core/log_tail.h"
+#include "core/profile.h"
+#include "core/unicode.h"
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 #include "support/test_env.h"
 
@@ -21,20 +25,20 @@ class FileReplaceTest : public ::testing::Test {
 
   // Open for reading without delete sharing: the rename behind a replacement is refused.
   UniqueHandle Hold() const {
-    return UniqueHandle(CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return UniqueHandle(CreateFileW(Wide(path_).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
   // Our own temporary files ("trn*.tmp"); Wine's ReplaceFile leaves its own "rf*.tmp" behind
   // after a refusal, which Windows does not.
   int OwnTemporaryFiles() const {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(bundle_.Path("trn*.tmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
+    WIN32_FIND_DATAW found;
+    const FindHandle search(FindFirstFileW(Wide(bundle_.Path("trn*.tmp")).c_str(), &found));
+    if (!search) return 0;
     int n = 0;
     do ++n;
-    while (FindNextFileA(search, &found));
-    FindClose(search);
+    while (FindNextFileW(search.Get(), &found));
     return n;
   }
 
@@ -71,6 +75,61 @@ TEST_F(FileReplaceTest, HolderThatKeepsItGetsAnErrorAndTheFileStaysWhole) {
   EXPECT_TRUE(ReplaceFileContents(path_, "new")) << "the file stayed locked";
   EXPECT_EQ(bundle_.ReadFile("php.ini"), "new");
 }
+
+// The file code in folders and files of any name NTFS allows: characters of no ANSI code page,
+// one beyond the Basic Multilingual Plane (a surrogate pair), an unpaired surrogate.
+struct AnyName {
+  const char* what;
+  std::string name;
+};
+
+void PrintTo(const AnyName& c, std::ostream* os) { *os << c.what; }
+
+class FileOfAnyName : public ::testing::TestWithParam<AnyName> {};
+
+TEST_P(FileOfAnyName, IsWrittenReplacedReadAndFound) {
+  const std::string& name = GetParam().name;
+  TempBundle bundle("names");
+  bundle.WriteFile(name + "\\keep.txt", "");
+  const std::string folder = bundle.Path(name + "\\");
+  EXPECT_TRUE(DirectoryExists(folder));
+  const std::string file = folder + name + ".ini";
+
+  ASSERT_TRUE(ReplaceFileContents(file, "first"));  // a new file
+  EXPECT_TRUE(FileExists(file));
+  ASSERT_TRUE(ReplaceFileContents(file, "second"));  // in place of the old one
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(file, bytes));
+  EXPECT_EQ(bytes, "second");
+
+  // config.ini's values there: a path with the name is written, the file turns UTF-8.
+  ProfileFile ini(file);
+  ini.WriteString("Files", "ApacheExe", folder + "httpd.exe");
+  EXPECT_EQ(ini.ReadString("Files", "ApacheExe", ""), folder + "httpd.exe");
+  EXPECT_EQ(bundle.ReadFile(name + "\\" + name + ".ini").rfind(kUtf8Bom, 0), 0u);
+
+  // The newest log of the folder, by the time of its last write.
+  bundle.WriteFile(name + "\\old " + name + ".log", "old\n");
+  bundle.WriteFile(name + "\\" + name + ".log", "Ошибка 開発\r\n");
+  const std::string newest = folder + name + ".log";
+  {
+    UniqueHandle old(CreateFileW(Wide(folder + "old " + name + ".log").c_str(),
+                                 FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(old);
+    FILETIME early{};
+    early.dwHighDateTime = 0x01000000;  // long before the other one
+    ASSERT_TRUE(SetFileTime(old.Get(), nullptr, nullptr, &early));
+  }
+  EXPECT_EQ(NewestFileEndingIn(folder, ".LOG"), newest);
+  EXPECT_EQ(LastLogLine(newest), "Ошибка 開発");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileOfAnyName,
+    ::testing::Values(AnyName{"NoCodePage", "開発 ə 🚀"}, AnyName{"Cyrillic", "Сервер"},
+                      AnyName{"UnpairedSurrogate", Utf8FromUtf16(u"x\xD83D y")}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace tarn

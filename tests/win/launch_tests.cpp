@@ -13,6 +13,7 @@
 #include "core/process_table_win32.h"
 #include "core/profile.h"
 #include "core/text.h"
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 #include "support/in_bundle.h"
 #include "support/test_env.h"
@@ -27,24 +28,27 @@ using test::WaitUntil;
 
 constexpr char kReportOption[] = "--report-startup=";
 constexpr unsigned kNoExit = 0;  // bound at exit, for waits while the application runs on
+// A folder whose name no ANSI code page holds, with a character beyond the Basic Multilingual
+// Plane (a surrogate pair in UTF-16).
+constexpr char kAnyName[] = "開発 ə 🚀\\";
 
 std::string OwnPath() {
-  char buf[MAX_PATH * 2];
-  const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  return std::string(buf, n);
+  wchar_t buf[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, buf, ARRAYSIZE(buf));
+  return Utf8(std::wstring_view(buf, n));
 }
 
 int ReportStartup(const std::string& file) {
-  STARTUPINFOA si{};
+  STARTUPINFOW si{};
   si.cb = sizeof si;
-  GetStartupInfoA(&si);
+  GetStartupInfoW(&si);
   const HWND console = GetConsoleWindow();
   const std::string text =
       "flags=" + std::to_string(si.dwFlags) + "\r\nshow=" + std::to_string(si.wShowWindow) +
       "\r\npriority=" + std::to_string(GetPriorityClass(GetCurrentProcess())) +
       "\r\nconsole=" + (console ? "1" : "0") +
       "\r\nvisible-console=" + (console && IsWindowVisible(console) ? "1" : "0") + "\r\n";
-  UniqueHandle out(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  UniqueHandle out(CreateFileW(Wide(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   if (!out || !WriteFile(out.Get(), text.data(), static_cast<DWORD>(text.size()), &written,
@@ -58,35 +62,35 @@ class PostBox {
  public:
   static constexpr UINT kMessage = WM_APP + 7;
   PostBox() {
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &PostBox::Proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = kClass;
-    RegisterClassExA(&wc);
-    hwnd_ = CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    RegisterClassExW(&wc);
+    hwnd_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~PostBox() {
     DestroyWindow(hwnd_);
-    UnregisterClassA(kClass, GetModuleHandleA(nullptr));
+    UnregisterClassW(kClass, GetModuleHandleW(nullptr));
   }
   PostBox(const PostBox&) = delete;
   PostBox& operator=(const PostBox&) = delete;
 
-  bool Post() { return PostMessageA(hwnd_, kMessage, 0, 0); }
+  bool Post() { return PostMessageW(hwnd_, kMessage, 0, 0); }
   int Received() const { return received_; }
 
  private:
-  static constexpr const char* kClass = "TarnLaunchTestPostBox";
+  static constexpr const wchar_t* kClass = L"TarnLaunchTestPostBox";
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<PostBox*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<PostBox*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self && msg == kMessage) {
       ++self->received_;
       return 0;
     }
-    return DefWindowProcA(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
   }
   HWND hwnd_ = nullptr;
   int received_ = 0;
@@ -95,7 +99,7 @@ class PostBox {
 // Takes away whatever a test left in this thread's queue.
 void DrainQueue() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
 }
 
@@ -126,6 +130,54 @@ TEST_F(InBundle, ServersStartWithTheirOwnParametersAndWorkingFolders) {
   }
   // Exactly the parameter text, leading blank included, and nothing of the program's name.
   EXPECT_EQ(" --standalone", StartOf("mysql\\bin\\mysqld.exe")->commandLine);
+}
+
+// A bundle in a folder of any name: the server starts from its exact path in its own folder,
+// the table finds it by that path (the image name read in UTF-16, a surrogate pair included),
+// the system resolves its final path to the same text, and the stop finds and ends it.
+TEST_F(InBundle, ServerInAFolderOfAnyNameStartsThereAndIsFoundAndStoppedByItsPath) {
+  const std::string appDir = bundle_.Dir() + kAnyName;
+  const std::string relative = std::string(kAnyName) + "ftpserv\\SlimFTPd.exe";
+  const std::string exe = bundle_.PlaceStandin(relative);
+  Win32Platform platform;
+  ServerControl control(platform, appDir);
+  control.SetInitHostsEnabled(false);
+
+  control.Start(ServerId::FtpServ);
+  ASSERT_TRUE(control.IsRunning(ServerId::FtpServ));
+  ASSERT_TRUE(WaitUntil([&] { return StartOf(relative).has_value(); }, 20000));
+  const auto start = StartOf(relative);
+  EXPECT_EQ(exe, start->exe);
+  EXPECT_EQ(appDir + "ftpserv\\", start->workDir);
+  EXPECT_EQ(static_cast<int32_t>(start->pid), control.ProcessId(ServerId::FtpServ));
+  EXPECT_EQ(exe, control.ServerPath(ServerId::FtpServ));
+  EXPECT_EQ("\\\\?\\" + exe, platform.FinalPathName(exe));
+  bool found = false;
+  for (const TLpModuleInfo& p : platform.GetProcessList({"SlimFTPd.exe"})) {
+    if (p.ProcessID != start->pid) continue;
+    found = true;
+    EXPECT_EQ(exe, p.FileName);
+  }
+  EXPECT_TRUE(found) << "not in the table";
+
+  control.Stop(ServerId::FtpServ);
+  EXPECT_FALSE(control.IsRunning(ServerId::FtpServ));
+  EXPECT_TRUE(WaitUntil([&] { return !test::ProcessAlive(start->pid); }, 10000));
+}
+
+// A hook command naming a program and arguments in a folder of any name reaches the program
+// exactly, and its exit code counts.
+TEST_F(InBundle, HookInAFolderOfAnyNameGetsItsExactCommandLine) {
+  const std::string relative = std::string(kAnyName) + "php\\php.exe";
+  const std::string php = bundle_.PlaceStandin(relative);
+  bundle_.SetStandinOptions(relative, {"exit=0"});
+  const std::string command = "\"" + php + "\" -n \"" + bundle_.Dir() + kAnyName + "Сервер.php\"";
+  Win32Platform platform;
+  EXPECT_TRUE(platform.RunCommandAndWait(command, kNoExit));
+  const auto starts = bundle_.Records("start", relative);
+  ASSERT_EQ(1u, starts.size());
+  EXPECT_EQ(command, starts[0].commandLine);
+  EXPECT_EQ(php, starts[0].exe);
 }
 
 // Both kinds of launch start the child hidden, at normal priority; a hook's console of its own
@@ -329,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace tarn
 
 int main(int argc, char** argv) {
-  const std::string commandLine = GetCommandLineA();
+  const std::string commandLine = tarn::Utf8(GetCommandLineW());
   const auto at = commandLine.find(tarn::kReportOption);
   if (at != std::string::npos)
     return tarn::ReportStartup(commandLine.substr(at + sizeof tarn::kReportOption - 1));

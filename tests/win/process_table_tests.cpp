@@ -359,6 +359,34 @@ TEST_F(ProcessTableTest, SnapshotTableLeavesNoHandleOpen) {
   EXPECT_TRUE(SamePath(e->FileName, exe)) << e->FileName;
 }
 
+// A process of any name: its exact path in every table (the image-name query and the module
+// list both read in UTF-16), its exact file name from the snapshot, and found by that name,
+// A..Z folded, among the wanted ones.
+TEST_F(ProcessTableTest, ProcessOfAnyNameIsNamedExactlyInEveryTable) {
+  const std::string exe = bundle_.PlaceStandin("開発 ə 🚀\\サーバー 🚀.exe");
+  TestProcess& p = Start(exe);
+  WaitStarted(p);
+  for (ProcessListMode mode : {ProcessListMode::Automatic, ProcessListMode::PsapiOnly}) {
+    SCOPED_TRACE(mode == ProcessListMode::Automatic ? "automatic" : "module list");
+    const TLpModuleInfoArray paths = Table(ProcessNames::FullPath, mode);
+    const TLpModuleInfo* full = EntryOf(paths, p.Pid());
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->FileName, exe);
+    const TLpModuleInfoArray names = Table(ProcessNames::ExeName, mode);
+    const TLpModuleInfo* name = EntryOf(names, p.Pid());
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->FileName, "サーバー 🚀.exe");
+  }
+  const TLpModuleInfoArray wanted = SnapshotTable({"サーバー 🚀.EXE"});
+  const TLpModuleInfo* e = EntryOf(wanted, p.Pid());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->FileName, exe);
+  const TLpModuleInfoArray unwanted = SnapshotTable({"httpd.exe"});
+  e = EntryOf(unwanted, p.Pid());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->FileName, "サーバー 🚀.exe");
+}
+
 // The fixed name belongs to id 0 only, and that id carries nothing else, in both tables. (Wine
 // does not list it; the naming itself is covered by NtProcessNameTest.)
 TEST_F(ProcessTableTest, FixedNamesOnlyOnTheirIds) {
