@@ -308,6 +308,18 @@ TEST_F(DetectTest, SettingsInOtherSpellingsOfThePathFindTheServers) {
   }
 }
 
+// Any text Windows can hold reaches the system and comes back exactly: an unpaired surrogate
+// (which NTFS allows in a name), a surrogate pair, characters of no ANSI code page.
+TEST(FullPathNameTest, KeepsNamesOfAnyText) {
+  Win32Platform platform;
+  for (const std::string name : {Utf8FromUtf16(u"x\xD83D y"), Utf8FromUtf16(u"\xDC00"),
+                                 std::string("開発 ə 🚀"), std::string("Сервер")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(platform.FullPathName("C:\\a\\" + name + "\\.\\b\\..\\" + name + ".exe"),
+              "C:\\a\\" + name + "\\" + name + ".exe");
+  }
+}
+
 // A bundle in a folder whose name no ANSI code page holds, a character beyond the Basic
 // Multilingual Plane among it, named in a UTF-8 config.ini in each form of a setting: each
 // server is found, by its exact path.

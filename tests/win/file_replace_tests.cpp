@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "core/ansi.h"
 #include "core/fileio.h"
 #include "core/log_tail.h"
 #include "core/profile.h"
@@ -76,11 +77,14 @@ TEST_F(FileReplaceTest, HolderThatKeepsItGetsAnErrorAndTheFileStaysWhole) {
   EXPECT_EQ(bundle_.ReadFile("php.ini"), "new");
 }
 
-// The file code in folders and files of any name NTFS allows: characters of no ANSI code page,
-// one beyond the Basic Multilingual Plane (a surrogate pair), an unpaired surrogate.
+// The file code in folders and files of any name: characters of no ANSI code page, one beyond
+// the Basic Multilingual Plane (a surrogate pair), and Cyrillic of the ANSI code page. (An
+// unpaired surrogate, which NTFS allows too, Wine cannot put in a host file name: such a name
+// is checked through the path forms in detect_tests.)
 struct AnyName {
   const char* what;
   std::string name;
+  bool ansiFile;  // whether config.ini stays in the ANSI code page with a path of the name
 };
 
 void PrintTo(const AnyName& c, std::ostream* os) { *os << c.what; }
@@ -102,11 +106,15 @@ TEST_P(FileOfAnyName, IsWrittenReplacedReadAndFound) {
   ASSERT_TRUE(ReadWholeFile(file, bytes));
   EXPECT_EQ(bytes, "second");
 
-  // config.ini's values there: a path with the name is written, the file turns UTF-8.
+  // config.ini's values there: a path with the name is written in the ANSI code page where it
+  // fits, or the file turns UTF-8 with its mark.
   ProfileFile ini(file);
   ini.WriteString("Files", "ApacheExe", folder + "httpd.exe");
   EXPECT_EQ(ini.ReadString("Files", "ApacheExe", ""), folder + "httpd.exe");
-  EXPECT_EQ(bundle.ReadFile(name + "\\" + name + ".ini").rfind(kUtf8Bom, 0), 0u);
+  const std::string text = "second\r\n\r\n[Files]\r\nApacheExe=" + folder + "httpd.exe\r\n";
+  EXPECT_EQ(bundle.ReadFile(name + "\\" + name + ".ini"),
+            GetParam().ansiFile ? AnsiFromUtf8(text).value_or("?")
+                                : std::string(kUtf8Bom) + text);
 
   // The newest log of the folder, by the time of its last write.
   bundle.WriteFile(name + "\\old " + name + ".log", "old\n");
@@ -127,8 +135,8 @@ TEST_P(FileOfAnyName, IsWrittenReplacedReadAndFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FileOfAnyName,
-    ::testing::Values(AnyName{"NoCodePage", "開発 ə 🚀"}, AnyName{"Cyrillic", "Сервер"},
-                      AnyName{"UnpairedSurrogate", Utf8FromUtf16(u"x\xD83D y")}),
+    ::testing::Values(AnyName{"NoCodePage", "開発 ə 🚀", false},
+                      AnyName{"Cyrillic", "Сервер", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
