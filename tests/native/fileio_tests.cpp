@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "core/fileio.h"
@@ -10,19 +9,28 @@ namespace tarn {
 namespace {
 
 // Fills as GetModuleFileNameW does: a text cut to the buffer returns the buffer's size.
-size_t FillCut(const std::string& text, char* buffer, size_t size, int& calls) {
+template <typename Char>
+size_t FillCut(const std::basic_string<Char>& text, Char* buffer, size_t size, int& calls) {
   ++calls;
   const size_t n = std::min(text.size(), size);
-  std::memcpy(buffer, text.data(), n);
+  std::copy(text.begin(), text.begin() + n, buffer);
   return n;
 }
 
+// In characters of either width: the Windows functions fill UTF-16 units.
 TEST(ExecutableFolderTest, TextOfAnyLengthIsReadWhole) {
   for (const size_t length : {1u, 255u, 256u, 257u, 1000u, 40000u}) {
     const std::string path = "C:\\" + std::string(length, 'x');
     int calls = 0;
     EXPECT_EQ(TextOfGrowingBuffer([&](char* b, size_t s) { return FillCut(path, b, s, calls); }),
               path)
+        << length;
+    EXPECT_LE(calls, 9);
+    const std::wstring wide = L"C:\\" + std::wstring(length, L'\x958B');
+    calls = 0;
+    EXPECT_EQ(TextOfGrowingBuffer<wchar_t>(
+                  [&](wchar_t* b, size_t s) { return FillCut(wide, b, s, calls); }),
+              wide)
         << length;
     EXPECT_LE(calls, 9);
   }

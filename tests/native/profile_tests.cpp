@@ -381,7 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
                      kMark + "; Настройки \u0098\r\n[Files]\r\n"
                              "ApacheExe=D:\\開発 ə 🚀\\httpd.exe\r\n[Misc]\r\nAutoStart=0\r\n"},
         EncodingCase{"OutsideTheCodePageAsANewKey", kOldFile, false, "Misc", "HomeFolderCommand",
-                     "explorer D:\\開発", kMark + kOldFileText + "HomeFolderCommand=explorer D:\\開発\r\n"},
+                     "explorer D:\\開発",
+                     kMark + kOldFileText + "HomeFolderCommand=explorer D:\\開発\r\n"},
         EncodingCase{"OutsideTheCodePageInANewSection", kOldFile, false, "Tools", "InitCommand",
                      "D:\\開発\\php.exe",
                      kMark + kOldFileText + "\r\n[Tools]\r\nInitCommand=D:\\開発\\php.exe\r\n"},
@@ -389,7 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Utf8KeepsItsMark", kMark + "[Misc]\r\nAutoStart=0\r\nX=開発\r\n", false,
                      "misc", "autostart", "1", kMark + "[Misc]\r\nAutoStart=1\r\nX=開発\r\n"},
         EncodingCase{"Utf8CyrillicValueInUtf8", kMark + "[Files]\r\nApacheExe=x\r\n", false,
-                     "Files", "ApacheExe", "C:\\Сервер", kMark + "[Files]\r\nApacheExe=C:\\Сервер\r\n"},
+                     "Files", "ApacheExe", "C:\\Сервер",
+                     kMark + "[Files]\r\nApacheExe=C:\\Сервер\r\n"},
         EncodingCase{"Utf8MarkAlone", kMark, false, "S", "K", "v", kMark + "[S]\r\nK=v\r\n"},
         // A new file: ANSI when the value fits, UTF-8 with a mark otherwise.
         EncodingCase{"NewFileInCp1251", "", true, "S", "K", "C:\\Сервер",

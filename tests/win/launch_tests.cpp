@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/fileio.h"
 #include "core/platform_win32.h"
 #include "core/process_table_win32.h"
 #include "core/profile.h"
@@ -47,7 +48,8 @@ int ReportStartup(const std::string& file) {
       "flags=" + std::to_string(si.dwFlags) + "\r\nshow=" + std::to_string(si.wShowWindow) +
       "\r\npriority=" + std::to_string(GetPriorityClass(GetCurrentProcess())) +
       "\r\nconsole=" + (console ? "1" : "0") +
-      "\r\nvisible-console=" + (console && IsWindowVisible(console) ? "1" : "0") + "\r\n";
+      "\r\nvisible-console=" + (console && IsWindowVisible(console) ? "1" : "0") +
+      "\r\nfolder=" + ExecutableFolder() + "\r\n";
   UniqueHandle out(CreateFileW(Wide(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
@@ -178,6 +180,29 @@ TEST_F(InBundle, HookInAFolderOfAnyNameGetsItsExactCommandLine) {
   ASSERT_EQ(1u, starts.size());
   EXPECT_EQ(command, starts[0].commandLine);
   EXPECT_EQ(php, starts[0].exe);
+}
+
+// A program in a folder of any name knows its own folder (where the panel finds config.ini).
+TEST_F(InBundle, ProgramInAFolderOfAnyNameKnowsItsFolder) {
+  const std::string folder = bundle_.Dir() + kAnyName;
+  const std::string copy =
+      bundle_.PlaceStandin(std::string(kAnyName) + "launch_tests.exe", OwnPath());
+  const std::string report = folder + "report.txt";
+  Win32Platform platform;
+  ASSERT_NE(-1, platform.RunProcess(copy, std::nullopt,
+                                    std::string("launch_tests ") + kReportOption + report));
+  std::string text;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        try {
+          text = bundle_.ReadFile(std::string(kAnyName) + "report.txt");
+        } catch (const std::exception&) {
+          return false;
+        }
+        return text.find("folder=") != std::string::npos;
+      },
+      20000));
+  EXPECT_NE(std::string::npos, text.find("\r\nfolder=" + folder + "\r\n")) << text;
 }
 
 // Both kinds of launch start the child hidden, at normal priority; a hook's console of its own

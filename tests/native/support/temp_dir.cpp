@@ -32,7 +32,9 @@ FILE* OpenFile(const std::string& path, bool write) {
 #else
 std::string Native(const std::string& path) { return NativePath(path); }
 
-FILE* OpenFile(const std::string& path, bool write) { return fopen(path.c_str(), write ? "wb" : "rb"); }
+FILE* OpenFile(const std::string& path, bool write) {
+  return fopen(path.c_str(), write ? "wb" : "rb");
+}
 #endif
 
 }  // namespace
@@ -126,7 +128,8 @@ bool TempDir::Exists(const std::string& relative) const {
 void TempDir::MakeDir(const std::string& relative) const {
   const std::string path = Native(Path(relative));
 #ifdef _WIN32
-  if (!CreateDirectoryW(Wide(path).c_str(), nullptr)) throw std::runtime_error("cannot create " + path);
+  if (!CreateDirectoryW(Wide(path).c_str(), nullptr))
+    throw std::runtime_error("cannot create " + path);
 #else
   if (mkdir(path.c_str(), 0777) != 0) throw std::runtime_error("cannot create " + path);
 #endif
@@ -160,8 +163,8 @@ void TempDir::Extend(const std::string& relative, long long size) const {
 void TempDir::SetWriteTime(const std::string& relative, long long seconds) const {
   const std::string path = Native(Path(relative));
 #ifdef _WIN32
-  const UniqueHandle f(CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueHandle f(CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) throw std::runtime_error("cannot open " + path);
   // 100 ns steps since 1601.
   const unsigned long long ticks = (static_cast<unsigned long long>(seconds) + 11644473600ull) *
