@@ -15,6 +15,12 @@ namespace {
 constexpr char kPhpExe[] = "php\\php.exe";
 constexpr char kMysqldExe[] = "mysql\\bin\\mysqld.exe";
 
+// RT_VERSION, RT_MANIFEST and resource 1 of each, as the wide functions take them whatever the
+// UNICODE macro says.
+const wchar_t* const kVersionType = MAKEINTRESOURCEW(16);
+const wchar_t* const kManifestType = MAKEINTRESOURCEW(24);
+const wchar_t* const kFirstResource = MAKEINTRESOURCEW(1);
+
 using ModuleOfData = UniqueResource<HMODULE, &FreeLibrary>;
 
 // The file mapped for its resources alone: its code is never run and its imports never loaded,
@@ -40,13 +46,12 @@ std::string_view ResourceBytes(const ModuleOfData& module, const wchar_t* name,
 
 std::optional<FileVersion> ProgramFileVersion(const std::string& exePath) {
   const ModuleOfData module = LoadAsData(exePath);
-  return FixedFileVersion(ResourceBytes(module, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION));
+  return FixedFileVersion(ResourceBytes(module, kFirstResource, kVersionType));
 }
 
 bool ProgramDeclaresUtf8CodePage(const std::string& exePath) {
   const ModuleOfData module = LoadAsData(exePath);
-  return DeclaresUtf8CodePage(
-      ResourceBytes(module, MAKEINTRESOURCEW(CREATEPROCESS_MANIFEST_RESOURCE_ID), RT_MANIFEST));
+  return DeclaresUtf8CodePage(ResourceBytes(module, kFirstResource, kManifestType));
 }
 
 uint32_t WindowsBuildNumber() {

@@ -779,5 +779,194 @@ TEST_F(ApplyTest, TmpDirTakesTheShortNameAndNothingElseDoes) {
   EXPECT_EQ(report.events, (std::vector<std::string>{"completed", "completed"}));
 }
 
+
+// --- read back by the servers' own parsers -------------------------------------------------------
+// Where Debian's php-cli, mariadb-client and apache2-bin are installed, the files of each folder
+// name are read back by PHP 8.2's, MariaDB's and Apache 2.4's own readers and must give exactly
+// the folder meant; elsewhere (and under Wine) the test says it was skipped.
+
+bool ToolPresent(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A path of the tests' folders as the tools outside take it: the code under test writes
+// backslashes, which the file layer makes slashes natively.
+std::string Posix(const std::string& path) { return ReplaceAll(path, "\\", "/"); }
+
+// What the command prints (its error output too), its final line break dropped.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// "--key=value" lines of my_print_defaults, in order.
+std::vector<std::string> MySqlOptions(const std::string& file, const char* group) {
+  std::vector<std::string> options;
+  const std::string out = Output("my_print_defaults --defaults-file='" + Posix(file) + "' " + group);
+  for (size_t start = 0; start < out.size();) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    options.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  return options;
+}
+
+constexpr char kApacheMpm[] = "/usr/lib/apache2/modules/mod_mpm_prefork.so";
+
+// The argument of a directive line as Apache takes it: the line's directive replaced by Error,
+// which ends the parse with its argument as the message. The message comes escaped as Apache's
+// log escapes it (\\, \", \xHH), and is unescaped here.
+std::string ApacheArgument(const TempDir& dir, const std::string& lines) {
+  dir.Write("probe.conf", "LoadModule mpm_prefork_module " + std::string(kApacheMpm) + "\n" +
+                              lines + "\n");
+  const std::string out = Output("apache2 -t -f '" + Posix(dir.Path("probe.conf")) + "'");
+  const size_t syntax = out.find("AH00526:");
+  if (syntax == std::string::npos) return "<no error: " + out + ">";
+  const size_t start = out.find('\n', syntax);
+  if (start == std::string::npos) return "<" + out + ">";
+  std::string message = out.substr(start + 1, out.find('\n', start + 1) - start - 1), text;
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (message[i] == '\\' && i + 1 < message.size() && message[i + 1] == 'x' &&
+        i + 3 < message.size()) {
+      text += static_cast<char>(std::stoi(message.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else if (message[i] == '\\' && i + 1 < message.size()) {
+      text += message[++i];
+    } else {
+      text += message[i];
+    }
+  }
+  return text;
+}
+
+// The argument of the first line of text that begins with the directive.
+std::string Line(const std::string& text, const std::string& directive) {
+  const size_t at = text.find(directive);
+  return at == std::string::npos ? "" : text.substr(at, text.find('\r', at) - at);
+}
+
+// The folder as each server must read it: single separators of the style.
+std::string Meant(const std::string& appDir, PathStyle style, const std::string& rest) {
+  std::string folder = appDir.substr(0, appDir.size() - 1);
+  if (style == PathStyle::Windows) return folder + ReplaceAll(rest, "/", "\\");
+  return ReplaceAll(ToUnixPath(folder), "\\", "/") + rest;
+}
+
+// The base as Apache must read it from ServerRoot and from "${SRVROOT}".
+std::string MeantForApache(const std::string& appDir, PathStyle style, bool srvRoot) {
+  const std::string base = Meant(appDir, style, "");
+  if (style == PathStyle::Windows) {
+    const std::string slashes = ReplaceAll(base, "\\", "/");
+    return slashes.size() == 2 ? slashes + "/" : slashes;  // a drive's root
+  }
+  if (!base.empty()) return base;
+  return srvRoot ? "/." : "/";
+}
+
+struct FolderCase {
+  const char* name;
+  const char* appDir;
+  const char* shortDir;  // the system's short name for it
+};
+
+class ReadBackTest : public ::testing::TestWithParam<std::tuple<FolderCase, PathStyle>> {};
+
+TEST_P(ReadBackTest, EachServerReadsTheFolderMeant) {
+  const bool php = ToolPresent("php"), mysql = ToolPresent("my_print_defaults"),
+             apache = ToolPresent("apache2") &&
+                      std::system((std::string("test -f ") + kApacheMpm).c_str()) == 0;
+  if (!php && !mysql && !apache) GTEST_SKIP() << "none of php, my_print_defaults, apache2";
+  const auto& [folder, style] = GetParam();
+  TempDir dir;
+  dir.MakeDir("php");
+  dir.MakeDir("mysql");
+  dir.MakeDir("apache");
+  dir.MakeDir("apache\\conf");
+  dir.Write("php\\php.ini",
+            "[PHP]\nupload_tmp_dir = \"C:\\old\"\nmemory_limit = 77M\n"
+            "[Session]\nsession.save_path = /old\nsession.name = TARNSESSION\n");
+  dir.Write("mysql\\my.ini",
+            "[client]\nsocket=/old\nport=3307\n[mysqld]\nbasedir=/old\ntmpdir=/old\n"
+            "socket=/old\nport=3307\n");
+  dir.Write("apache\\conf\\httpd.conf",
+            "Define SRVROOT \"c:/old\"\nServerRoot \"${SRVROOT}\"\n");
+  FakeApplySystem system;
+  system.facts = ServerFacts{FileVersion{8, 2}, true, 19045};
+  system.shortPath = folder.shortDir;
+  RecordingReport report;
+  ApplyConfiguration(dir.Dir(), DeriveBaseDir(folder.appDir, style), style, system, report);
+  ASSERT_EQ(report.events, std::vector<std::string>{"completed"});
+
+  const std::string appDir = folder.appDir;
+  const bool semicolon = appDir.find(';') != std::string::npos;
+  if (php) {
+    EXPECT_EQ(Output("php -n -c '" + Posix(dir.Path("php\\php.ini")) +
+                     "' -r 'foreach ([\"upload_tmp_dir\", \"memory_limit\", "
+                     "\"session.save_path\", \"session.name\"] as $k) echo ini_get($k), \"|\";'"),
+              Meant(appDir, style, "/temp/files") + "|77M|" + (semicolon ? "0;600;" : "") +
+                  Meant(appDir, style, "/temp/sessions") + "|TARNSESSION|")
+        << dir.Read("php\\php.ini");
+  }
+  if (mysql) {
+    const std::string my = dir.Path("mysql\\my.ini");
+    EXPECT_EQ(MySqlOptions(my, "client"),
+              (std::vector<std::string>{"--socket=" + Meant(appDir, style, "/temp/mysql.sock"),
+                                        "--port=3307"}))
+        << dir.Read("mysql\\my.ini");
+    const std::string tmpDir = semicolon ? Meant(folder.shortDir, style, "/temp/mysql")
+                                         : Meant(appDir, style, "/temp/mysql");
+    EXPECT_EQ(tmpDir.find(';'), std::string::npos);
+    EXPECT_EQ(MySqlOptions(my, "mysqld"),
+              (std::vector<std::string>{"--basedir=" + Meant(appDir, style, "/mysql"),
+                                        "--tmpdir=" + tmpDir,
+                                        "--socket=" + Meant(appDir, style, "/temp/mysql.sock"),
+                                        "--port=3307"}))
+        << dir.Read("mysql\\my.ini");
+  }
+  if (apache) {
+    const std::string httpd = dir.Read("apache\\conf\\httpd.conf");
+    const std::string define = Line(httpd, "Define SRVROOT");
+    const std::string serverRoot = Line(httpd, "ServerRoot");
+    // "${SRVROOT}" inside quotes, as httpd.conf uses it: the value unescaped a second time.
+    EXPECT_EQ(ApacheArgument(dir, define + "\nError \"${SRVROOT}\""),
+              MeantForApache(appDir, style, true))
+        << define;
+    EXPECT_EQ(ApacheArgument(dir, "Error" + serverRoot.substr(std::string("ServerRoot").size())),
+              MeantForApache(appDir, style, false))
+        << serverRoot;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ReadBackTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // Each of PHP's words between blanks stopped an unquoted php.ini.
+            FolderCase{"ProjectsOnHold", "C:\\Projects on hold\\srv\\", ""},
+            FolderCase{"Yes", "C:\\a yes b\\", ""}, FolderCase{"True", "C:\\a true b\\", ""},
+            FolderCase{"No", "C:\\a no b\\", ""}, FolderCase{"Off", "C:\\a off b\\", ""},
+            FolderCase{"False", "C:\\a false b\\", ""}, FolderCase{"None", "C:\\a none b\\", ""},
+            FolderCase{"Null", "C:\\a null b\\", ""},
+            // PHP's constants and its expansion.
+            FolderCase{"PhpOs", "C:\\a PHP_OS b\\", ""}, FolderCase{"EAll", "C:\\a E_ALL b\\", ""},
+            FolderCase{"Expansion", "C:\\${x}\\srv\\", ""},
+            FolderCase{"Semicolon", "C:\\a;b\\srv\\", "C:\\AB5C~1\\srv\\"},
+            FolderCase{"Share", "\\\\host\\share\\srv\\", ""}, FolderCase{"DriveRoot", "E:\\", ""},
+            FolderCase{"Cyrillic", "C:\\Users\\Иван\\Сервер\\", ""},
+            FolderCase{"Cjk", "D:\\開発\\tarnwick\\", ""},
+            FolderCase{"Emoji", "C:\\Sites 🚀\\srv\\", ""}),
+        ::testing::Values(PathStyle::Unix, PathStyle::Windows)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == PathStyle::Unix ? "Unix" : "Windows");
+    });
+
 }  // namespace
 }  // namespace tarn
