@@ -3,7 +3,8 @@
 // mysqld.exe creates the event "MySQLShutdown<pid>", httpd.exe the event "ap<pid>_shutdown",
 // and either ends cleanly (exit code 0) when its event is set. The others create no event.
 //
-// Each start appends one line to the file named by TARN_STANDIN_LOG (no variable, no log):
+// Each start appends one line, in UTF-8, to the file named by TARN_STANDIN_LOG (no variable, no
+// log):
 //   event TAB pid TAB exe path TAB current folder TAB command line CR LF
 // with '%', TAB, CR and LF in a field written as %25, %09, %0D, %0A. Events: "start",
 // "clean-exit" (its shutdown event was set), "timed-exit" (its wait ran out), "child-failed",
@@ -24,11 +25,14 @@
 #include <map>
 #include <string>
 
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 
 namespace {
 
 using Handle = tarn::UniqueHandle;
+using tarn::Utf8;
+using tarn::Wide;
 
 struct Self {
   DWORD pid = GetCurrentProcessId();
@@ -65,10 +69,10 @@ void Log(const Self& self, const char* event) {
   if (self.logPath.empty()) return;
   std::string line = Escape(event) + "\t" + std::to_string(self.pid) + "\t" + Escape(self.exe) +
                      "\t" + Escape(self.workDir) + "\t" + Escape(self.commandLine) + "\r\n";
-  Handle writers(CreateMutexA(nullptr, FALSE, "TarnStandinLogWriters"));
+  Handle writers(CreateMutexW(nullptr, FALSE, L"TarnStandinLogWriters"));
   const bool held = writers && WaitForSingleObject(writers.Get(), 10000) != WAIT_TIMEOUT;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    Handle f(CreateFileA(self.logPath.c_str(), FILE_APPEND_DATA,
+    Handle f(CreateFileW(Wide(self.logPath).c_str(), FILE_APPEND_DATA,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (f) {
@@ -100,7 +104,7 @@ void AddOption(std::map<std::string, std::string>& options, const std::string& i
 }
 
 void ReadOptionsFile(const std::string& path, std::map<std::string, std::string>& options) {
-  Handle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  Handle f(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return;
   std::string text;
@@ -145,17 +149,17 @@ struct Child {
 };
 
 bool StartChild(const Self& self, Child& child) {
-  std::string cmd = "\"" + self.exe + "\" --standin-is-child=1";
-  STARTUPINFOA si{};
+  std::wstring cmd = Wide("\"" + self.exe + "\" --standin-is-child=1");
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   // Detached, as the parent may have no console to share; no console host is started for it.
-  if (!CreateProcessA(self.exe.c_str(), &cmd[0], nullptr, nullptr, FALSE,
+  if (!CreateProcessW(Wide(self.exe).c_str(), cmd.data(), nullptr, nullptr, FALSE,
                       CREATE_SUSPENDED | DETACHED_PROCESS, nullptr, nullptr, &si, &pi))
     return false;
   child.process.Reset(pi.hProcess);
   Handle thread(pi.hThread);
-  child.stop.Reset(CreateEventA(nullptr, TRUE, FALSE, ChildEventName(pi.dwProcessId).c_str()));
+  child.stop.Reset(CreateEventW(nullptr, TRUE, FALSE, Wide(ChildEventName(pi.dwProcessId)).c_str()));
   if (!child.stop) {
     TerminateProcess(pi.hProcess, 1);
     child.process.Reset(nullptr);
@@ -172,8 +176,8 @@ void EndChild(Child& child) {
 }
 
 int RunChild(const Self& self) {
-  Handle stop(OpenEventA(SYNCHRONIZE, FALSE, ChildEventName(self.pid).c_str()));
-  if (!stop) stop.Reset(CreateEventA(nullptr, TRUE, FALSE, ChildEventName(self.pid).c_str()));
+  Handle stop(OpenEventW(SYNCHRONIZE, FALSE, Wide(ChildEventName(self.pid)).c_str()));
+  if (!stop) stop.Reset(CreateEventW(nullptr, TRUE, FALSE, Wide(ChildEventName(self.pid)).c_str()));
   if (!stop) return 2;
   WaitForSingleObject(stop.Get(), INFINITE);
   Log(self, "clean-exit");
@@ -207,16 +211,15 @@ bool ListenOn(unsigned short port) {
 
 int main() {
   Self self;
-  char buf[MAX_PATH * 2];
-  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  self.exe.assign(buf, n);
-  self.commandLine = GetCommandLineA();
-  n = GetCurrentDirectoryA(sizeof buf, buf);
-  self.workDir.assign(buf, n);
+  std::wstring buf(32768, L'\0');
+  DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+  self.exe = Utf8(std::wstring_view(buf.data(), n));
+  self.commandLine = Utf8(GetCommandLineW());
+  n = GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
+  self.workDir = Utf8(std::wstring_view(buf.data(), n));
   if (!self.workDir.empty() && self.workDir.back() != '\\') self.workDir += '\\';
-  char logPath[32768];
-  n = GetEnvironmentVariableA("TARN_STANDIN_LOG", logPath, sizeof logPath);
-  if (n > 0 && n < sizeof logPath) self.logPath.assign(logPath, n);
+  n = GetEnvironmentVariableW(L"TARN_STANDIN_LOG", buf.data(), static_cast<DWORD>(buf.size()));
+  if (n > 0 && n < buf.size()) self.logPath = Utf8(std::wstring_view(buf.data(), n));
 
   const size_t slash = self.exe.rfind('\\');
   const std::string fileName = self.exe.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -255,7 +258,7 @@ int main() {
   if (role == "httpd.exe") eventName = "ap" + std::to_string(self.pid) + "_shutdown";
   Handle shutdown;
   if (!eventName.empty()) {
-    shutdown.Reset(CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
+    shutdown.Reset(CreateEventW(nullptr, TRUE, FALSE, Wide(eventName).c_str()));
     if (!shutdown) return 2;
   }
 

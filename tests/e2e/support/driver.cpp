@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/wide_win32.h"
 #include "ui/gdi.h"
 
 namespace tarn::test {
@@ -77,17 +78,16 @@ RunningProgram::RunningProgram(const std::string& exe, const std::string& argume
                                const std::string& workDir) {
   std::string commandLine = "\"" + exe + "\"";
   if (!arguments.empty()) commandLine += " " + arguments;
-  std::vector<char> buffer(commandLine.begin(), commandLine.end());
-  buffer.push_back('\0');
-  STARTUPINFOA si = {};
+  std::wstring buffer = Wide(commandLine);
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   // Wine now and then fails a start on a loaded machine with ERROR_INTERNAL_ERROR; a second
   // try succeeds. Any other failure is the test's answer.
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
+    if (CreateProcessW(Wide(exe).c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       workDir.empty() ? nullptr : Wide(workDir).c_str(), &si, &pi)) {
       error = ERROR_SUCCESS;
       break;
     }
@@ -120,7 +120,7 @@ DWORD RunningProgram::ExitCode() const {
 void RunningProgram::Stop(int graceMs) {
   if (!Running()) return;
   const auto windows = WindowsOf(pid_, true);
-  for (HWND w : windows) PostMessageA(w, WM_CLOSE, 0, 0);
+  for (HWND w : windows) PostMessageW(w, WM_CLOSE, 0, 0);
   if (!windows.empty() && WaitForExit(graceMs)) return;
   TerminateProcess(process_.Get(), 1);
   WaitForExit(10000);
@@ -170,22 +170,23 @@ std::vector<HWND> ChildrenOf(HWND parent) {
 
 std::string GetText(HWND window) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
                            &length))
     return {};
-  std::vector<char> buffer(length + 1, '\0');
+  std::wstring buffer(length + 1, L'\0');
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXT, buffer.size(),
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(),
                            reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
                            kSendTimeoutMs, &copied))
     return {};
-  return std::string(buffer.data(), copied < buffer.size() ? copied : buffer.size() - 1);
+  buffer.resize(copied < buffer.size() ? copied : buffer.size() - 1);
+  return Utf8(buffer);
 }
 
 std::string ClassOf(HWND window) {
-  char name[256];
-  const int n = GetClassNameA(window, name, sizeof name);
-  return std::string(name, n > 0 ? static_cast<size_t>(n) : 0);
+  wchar_t name[256];
+  const int n = GetClassNameW(window, name, ARRAYSIZE(name));
+  return Utf8(std::wstring_view(name, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 bool IsVisible(HWND window) { return IsWindowVisible(window) != FALSE; }
@@ -193,7 +194,7 @@ bool IsEnabled(HWND window) { return IsWindowEnabled(window) != FALSE; }
 
 int GetCheck(HWND button) {
   DWORD_PTR state = 0;
-  SendMessageTimeoutA(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state);
+  SendMessageTimeoutW(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state);
   return static_cast<int>(state);
 }
 
@@ -208,13 +209,13 @@ RECT ClientRectOnScreen(HWND window) {
 
 bool Click(HWND button, int timeoutMs) {
   DWORD_PTR ignored = 0;
-  return SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeoutMs),
+  return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeoutMs),
                              &ignored) != 0;
 }
 
-void ClickAsync(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+void ClickAsync(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
-void PostClose(HWND window) { PostMessageA(window, WM_CLOSE, 0, 0); }
+void PostClose(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
 
 bool WaitForWindowGone(HWND window, int timeoutMs) {
   return Poll([&] { return !IsWindow(window); }, timeoutMs);
@@ -249,7 +250,7 @@ bool Answer(const MessageBoxInfo& box, int buttonId, int timeoutMs) {
   HWND button = GetDlgItem(box.hwnd, buttonId);
   if (!button || !IsWindowVisible(button)) return false;
   // The command itself rather than a simulated mouse click: it does not depend on focus.
-  PostMessageA(box.hwnd, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+  PostMessageW(box.hwnd, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
                reinterpret_cast<LPARAM>(button));
   return WaitForWindowGone(box.hwnd, timeoutMs);
 }
@@ -266,7 +267,7 @@ COLORREF PixelColour(HWND window, int x, int y) {
   // Painting happens when the owner's queue runs dry; two round trips let it get there.
   DWORD_PTR ignored = 0;
   for (int i = 0; i < 2; ++i) {
-    SendMessageTimeoutA(root, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+    SendMessageTimeoutW(root, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
     Sleep(100);
   }
   POINT p{x, y};
@@ -312,13 +313,13 @@ bool SaveScreenshot(const std::string& bmpPath) {
   header.bfType = 0x4D42;  // "BM"
   header.bfOffBits = sizeof header + sizeof info.bmiHeader;
   header.bfSize = header.bfOffBits + info.bmiHeader.biSizeImage;
-  std::unique_ptr<FILE, FileCloser> file(fopen(bmpPath.c_str(), "wb"));
+  std::unique_ptr<FILE, FileCloser> file(_wfopen(Wide(bmpPath).c_str(), L"wb"));
   if (!file) return false;
   bool ok = fwrite(&header, sizeof header, 1, file.get()) == 1 &&
             fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, file.get()) == 1 &&
             fwrite(bits, info.bmiHeader.biSizeImage, 1, file.get()) == 1;
   ok = fclose(file.release()) == 0 && ok;
-  if (!ok) DeleteFileA(bmpPath.c_str());
+  if (!ok) DeleteFileW(Wide(bmpPath).c_str());
   return ok;
 }
 

@@ -50,7 +50,7 @@ HWND FindChildById(HWND parent, int controlId);
 // Every descendant, hidden ones included, in the order EnumChildWindows gives them.
 std::vector<HWND> ChildrenOf(HWND parent);
 
-std::string GetText(HWND window);  // WM_GETTEXT: the caption, CP1251
+std::string GetText(HWND window);  // WM_GETTEXT through the wide message, as UTF-8
 std::string ClassOf(HWND window);
 bool IsVisible(HWND window);
 bool IsEnabled(HWND window);

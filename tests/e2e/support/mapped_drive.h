@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 #include "support/test_env.h"
 
@@ -23,9 +24,9 @@ class MappedDrive {
     if (!letter_) return;
     using UnixName = char*(CDECL*)(const WCHAR*);
     const auto unixName = reinterpret_cast<UnixName>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
     if (!unixName) {
-      defined_ = DefineDosDeviceA(0, Drive().c_str(), folder.c_str()) != 0;
+      defined_ = DefineDosDeviceW(0, Wide(Drive()).c_str(), Wide(folder).c_str()) != 0;
     } else {
       const std::string target = UnixPath(unixName, folder);
       const std::string cDrive = UnixPath(unixName, "C:\\");  // .../dosdevices/c:/
@@ -38,7 +39,7 @@ class MappedDrive {
   }
 
   ~MappedDrive() {
-    if (defined_) DefineDosDeviceA(DDD_REMOVE_DEFINITION, Drive().c_str(), nullptr);
+    if (defined_) DefineDosDeviceW(DDD_REMOVE_DEFINITION, Wide(Drive()).c_str(), nullptr);
     if (link_.empty()) return;
     RunUnix("Z:\\bin\\rm", "rm -f \"" + link_ + "\"");
     WaitUntil([&] { return !Seen(); }, 10000);
@@ -54,8 +55,8 @@ class MappedDrive {
  private:
   template <typename UnixName>
   static std::string UnixPath(UnixName unixName, const std::string& path) {
-    std::wstring wide(path.begin(), path.end());  // ASCII paths only
-    char* name = unixName(wide.c_str());
+    // Wine gives the Unix name in UTF-8, as the Unix side spells it.
+    char* name = unixName(Wide(path).c_str());
     if (!name) return std::string();
     std::string result = name;
     HeapFree(GetProcessHeap(), 0, name);
@@ -64,11 +65,12 @@ class MappedDrive {
 
   // Wine runs a Unix program that CreateProcess is given; its process handle cannot be waited
   // for, so the callers wait for the drive to come or go instead.
-  static void RunUnix(const std::string& program, std::string commandLine) {
-    STARTUPINFOA si = {};
+  static void RunUnix(const std::string& program, const std::string& commandLine) {
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+    std::wstring line = Wide(commandLine);
+    if (CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        nullptr, &si, &pi)) {
       UniqueHandle thread(pi.hThread);
       UniqueHandle process(pi.hProcess);
@@ -76,7 +78,7 @@ class MappedDrive {
   }
 
   bool Seen() const {
-    return GetFileAttributesA((Root() + probe_).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(Wide(Root() + probe_).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   std::string probe_;
@@ -91,10 +93,9 @@ class MappedDrive {
 inline std::string ThroughUnixRoot(const std::string& folder) {
   using UnixName = char*(CDECL*)(const WCHAR*);
   const auto unixName = reinterpret_cast<UnixName>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
   if (!unixName) return std::string();
-  std::wstring wide(folder.begin(), folder.end());  // ASCII paths only
-  char* name = unixName(wide.c_str());
+  char* name = unixName(Wide(folder).c_str());
   if (!name) return std::string();
   std::string path = std::string("Z:") + name;
   HeapFree(GetProcessHeap(), 0, name);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/wide_win32.h"
 #include "panel/commands.h"
 
 namespace tarn::test {
@@ -10,7 +11,7 @@ PanelRun::PanelRun(const std::string& name) : bundle_(name) {
   for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe, kPhpExe}) bundle_.PlaceStandin(exe);
   bundle_.SetStandinOptions(kPhpExe, {"exit=0"});
   const std::string panel = bundle_.Path("tarnpanel.exe");
-  if (!CopyFileA((BinDir() + "tarnpanel.exe").c_str(), panel.c_str(), FALSE))
+  if (!CopyFileW(Wide(BinDir() + "tarnpanel.exe").c_str(), Wide(panel).c_str(), FALSE))
     throw std::runtime_error("cannot copy tarnpanel.exe into " + bundle_.Dir());
 }
 
@@ -61,11 +62,11 @@ HWND PanelRun::ControlAt(int x, int y, const char* className) const {
   return q.found;
 }
 
-void PanelRun::Command(unsigned id) const { PostMessageA(main_, WM_COMMAND, id, 0); }
+void PanelRun::Command(unsigned id) const { PostMessageW(main_, WM_COMMAND, id, 0); }
 
 bool PanelRun::WaitAnswering(int timeoutMs) const {
   DWORD_PTR ignored = 0;
-  return SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_BLOCK, static_cast<UINT>(timeoutMs),
+  return SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_BLOCK, static_cast<UINT>(timeoutMs),
                              &ignored) != 0;
 }
 
@@ -84,7 +85,7 @@ bool PanelRun::WaitIdle(int timeoutMs) const {
 }
 
 void PanelRun::TrayMouse(UINT mouseMessage) const {
-  PostMessageA(Tray(), panel::kTrayCallbackMessage, 1, mouseMessage);
+  PostMessageW(Tray(), panel::kTrayCallbackMessage, 1, mouseMessage);
 }
 
 }  // namespace tarn::test

@@ -6,22 +6,23 @@
 #include <fstream>
 #include <vector>
 
+#include "core/wide_win32.h"
 #include "ui/gdi.h"
 
 namespace tarn::test {
 namespace {
 
 std::string ClassName(HWND hwnd) {
-  char buffer[64] = {};
-  GetClassNameA(hwnd, buffer, sizeof buffer);
-  return buffer;
+  wchar_t buffer[64] = {};
+  GetClassNameW(hwnd, buffer, ARRAYSIZE(buffer));
+  return Utf8(buffer);
 }
 
 std::string Text(HWND hwnd) {
-  char buffer[1024] = {};
+  wchar_t buffer[1024] = {};
   const LRESULT length =
-      SendMessageA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-  return std::string(buffer, static_cast<size_t>(length));
+      SendMessageW(hwnd, WM_GETTEXT, ARRAYSIZE(buffer), reinterpret_cast<LPARAM>(buffer));
+  return Utf8(std::wstring_view(buffer, static_cast<size_t>(length)));
 }
 
 BOOL CALLBACK Collect(HWND child, LPARAM list) {
@@ -32,11 +33,12 @@ BOOL CALLBACK Collect(HWND child, LPARAM list) {
 // The extent of text in the control's font: one line, or wrapped at width.
 SIZE Measure(HWND control, const std::string& text, int wrapWidth) {
   ui::WindowDC dc(control);
-  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
   ui::Selection selected(dc.Get(), font ? font : GetStockObject(SYSTEM_FONT));
   RECT r{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
   const UINT format = DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
-  DrawTextA(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r, format);
+  const std::wstring wide = Wide(text);
+  DrawTextW(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &r, format);
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
@@ -66,9 +68,9 @@ void ExpectTextsFit(HWND form, const char* name) {
   int measured = 0;
   for (HWND child : children) {
     const std::string text = Text(child);
-    if (text.empty() || !(GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE)) continue;
+    if (text.empty() || !(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) continue;
     const std::string kind = ClassName(child);
-    const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+    const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
     RECT box{};
     GetClientRect(child, &box);
     const int width = box.right, height = box.bottom;
@@ -115,9 +117,9 @@ void ScreenshotOf(HWND window, const std::string& name) {
   // Lets the window finish painting; nothing is asserted on the picture.
   for (int i = 0; i < 20; ++i) {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      DispatchMessageW(&msg);
     }
     Sleep(50);
   }

@@ -3,18 +3,19 @@
 #include <windows.h>
 
 #include "core/text.h"
+#include "core/wide_win32.h"
 
 namespace tarn::test {
 
 void InBundle::SetUp() {
-  char buf[MAX_PATH * 2];
-  previousDir_.assign(buf, GetCurrentDirectoryA(sizeof buf, buf));
-  ASSERT_TRUE(SetCurrentDirectoryA(bundle_.Dir().c_str()));
+  wchar_t buf[32768];
+  previousDir_ = Utf8(std::wstring_view(buf, GetCurrentDirectoryW(ARRAYSIZE(buf), buf)));
+  ASSERT_TRUE(SetCurrentDirectoryW(Wide(bundle_.Dir()).c_str()));
 }
 
 // Out of the bundle's folder first, so that the folder can be deleted once its processes end.
 void InBundle::TearDown() {
-  SetCurrentDirectoryA(previousDir_.c_str());
+  SetCurrentDirectoryW(Wide(previousDir_).c_str());
   bundle_.KillAll();
 }
 

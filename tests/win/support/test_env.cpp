@@ -8,6 +8,7 @@
 
 #include "core/system_library_win32.h"
 #include "core/text.h"
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 #include "support/temp_dir.h"
 
@@ -23,18 +24,18 @@ std::string WithBackslash(std::string dir) {
 }
 
 std::string Env(const char* name) {
-  char buf[32768];
-  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) return {};
-  return std::string(buf, n);
+  wchar_t buf[32768];
+  DWORD n = GetEnvironmentVariableW(Wide(name).c_str(), buf, ARRAYSIZE(buf));
+  if (n == 0 || n >= ARRAYSIZE(buf)) return {};
+  return Utf8(std::wstring_view(buf, n));
 }
 
 // The folder of this test program: where the programs of this build are when TARN_BIN is unset
 // (a test started by hand).
 std::string OwnFolder() {
-  char buf[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  return ExtractFileDir(std::string(buf, n));
+  wchar_t buf[32768];
+  DWORD n = GetModuleFileNameW(nullptr, buf, ARRAYSIZE(buf));
+  return ExtractFileDir(Utf8(std::wstring_view(buf, n)));
 }
 
 // The message of a failed call; the error code is taken before anything else can change it.
@@ -54,7 +55,7 @@ void CreateFolders(const std::string& path) {
   }
   for (size_t i = path.find('\\', start); i != std::string::npos; i = path.find('\\', i + 1)) {
     std::string part = path.substr(0, i);
-    if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!CreateDirectoryW(Wide(part).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
       throw std::runtime_error(Fail("cannot create folder " + part));
   }
 }
@@ -84,18 +85,18 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 }
 
 // The environment block of this process without the stand-ins' log variable.
-std::string EnvironmentWithoutLog() {
-  std::string block;
-  char* env = GetEnvironmentStringsA();
+std::wstring EnvironmentWithoutLog() {
+  std::wstring block;
+  wchar_t* env = GetEnvironmentStringsW();
   const std::string prefix = LowerAscii(std::string(kLogVariable) + "=");
-  for (const char* p = env; *p; p += strlen(p) + 1) {
-    std::string entry = p;
-    if (LowerAscii(entry.substr(0, prefix.size())) == prefix) continue;
+  for (const wchar_t* p = env; *p; p += wcslen(p) + 1) {
+    const std::wstring entry = p;
+    if (LowerAscii(Utf8(entry.substr(0, prefix.size()))) == prefix) continue;
     block += entry;
-    block += '\0';
+    block += L'\0';
   }
-  FreeEnvironmentStringsA(env);
-  block += '\0';
+  FreeEnvironmentStringsW(env);
+  block += L'\0';
   return block;
 }
 
@@ -126,15 +127,16 @@ std::string StandinPath64() { return BinDir64() + "standin64.exe"; }
 
 bool CanRun32Bit() {
   const std::string exe = StandinPath32();
-  if (GetFileAttributesA(exe.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  if (GetFileAttributesW(Wide(exe).c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   // A probe that exits at once with a code of its own; kept out of any bundle's log.
-  std::string cmd = "\"" + exe + "\" --standin-exit=32";
-  std::string env = EnvironmentWithoutLog();
-  STARTUPINFOA si{};
+  std::wstring cmd = Wide("\"" + exe + "\" --standin-exit=32");
+  std::wstring env = EnvironmentWithoutLog();
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                      env.data(), nullptr, &si, &pi))
+  if (!CreateProcessW(Wide(exe).c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                      DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT, env.data(), nullptr, &si,
+                      &pi))
     return false;
   Handle process(pi.hProcess), thread(pi.hThread);
   if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) {
@@ -147,35 +149,36 @@ bool CanRun32Bit() {
 }
 
 TempBundle::TempBundle(const std::string& name) {
-  char temp[MAX_PATH + 1];
-  DWORD n = GetTempPathA(sizeof temp, temp);
-  if (n == 0 || n > MAX_PATH) throw std::runtime_error(Fail("GetTempPathA failed"));
-  const std::string base =
-      WithBackslash(temp) + "tarn-" + name + "-" + std::to_string(GetCurrentProcessId()) + "-";
+  wchar_t temp[MAX_PATH + 1];
+  DWORD n = GetTempPathW(ARRAYSIZE(temp), temp);
+  if (n == 0 || n > MAX_PATH) throw std::runtime_error(Fail("GetTempPathW failed"));
+  const std::string base = WithBackslash(Utf8(temp)) + "tarn-" + name + "-" +
+                           std::to_string(GetCurrentProcessId()) + "-";
   for (unsigned i = 0;; ++i) {
     std::string candidate = base + std::to_string(i);
-    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+    if (CreateDirectoryW(Wide(candidate).c_str(), nullptr)) {
       // The temp folder may be given in 8.3 form; processes report long paths.
-      char longPath[MAX_PATH + 1];
-      DWORD len = GetLongPathNameA(candidate.c_str(), longPath, sizeof longPath);
-      dir_ = WithBackslash(len > 0 && len <= MAX_PATH ? std::string(longPath, len) : candidate);
+      wchar_t longPath[32768];
+      DWORD len = GetLongPathNameW(Wide(candidate).c_str(), longPath, ARRAYSIZE(longPath));
+      dir_ = WithBackslash(len > 0 && len < ARRAYSIZE(longPath)
+                               ? Utf8(std::wstring_view(longPath, len))
+                               : candidate);
       break;
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS || i > 10000)
-      throw std::runtime_error(Fail("cannot create a folder under " + std::string(temp)));
+      throw std::runtime_error(Fail("cannot create a folder under " + Utf8(temp)));
   }
-  char previous[32768];
-  DWORD p = GetEnvironmentVariableA(kLogVariable, previous, sizeof previous);
-  hadLog_ = p > 0 && p < sizeof previous;
-  if (hadLog_) previousLog_.assign(previous, p);
-  SetEnvironmentVariableA(kLogVariable, LogPath().c_str());
+  previousLog_ = Env(kLogVariable);
+  hadLog_ = !previousLog_.empty();
+  SetEnvironmentVariableW(Wide(kLogVariable).c_str(), Wide(LogPath()).c_str());
 }
 
 TempBundle::~TempBundle() {
   KillAll();
-  SetEnvironmentVariableA(kLogVariable, hadLog_ ? previousLog_.c_str() : nullptr);
+  SetEnvironmentVariableW(Wide(kLogVariable).c_str(),
+                          hadLog_ ? Wide(previousLog_).c_str() : nullptr);
   // A just-ended process may hold its image file a little longer.
-  WaitUntil([&] { return DeleteTree(dir_) || GetFileAttributesA(dir_.c_str()) ==
+  WaitUntil([&] { return DeleteTree(dir_) || GetFileAttributesW(Wide(dir_).c_str()) ==
                                                    INVALID_FILE_ATTRIBUTES; },
             10000, 100);
 }
@@ -183,7 +186,7 @@ TempBundle::~TempBundle() {
 std::string TempBundle::PlaceStandin(const std::string& relative, const std::string& standin) {
   std::string target = Path(relative);
   CreateFolders(target);
-  if (!CopyFileA(standin.c_str(), target.c_str(), FALSE))
+  if (!CopyFileW(Wide(standin).c_str(), Wide(target).c_str(), FALSE))
     throw std::runtime_error(Fail("cannot copy " + standin + " to " + target));
   return target;
 }
@@ -202,7 +205,7 @@ void TempBundle::SetStandinOptions(const std::string& relative,
 void TempBundle::WriteFile(const std::string& relative, const std::string& bytes) {
   std::string target = Path(relative);
   CreateFolders(target);
-  Handle f(CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  Handle f(CreateFileW(Wide(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   if (!f || !::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
@@ -213,7 +216,7 @@ void TempBundle::WriteFile(const std::string& relative, const std::string& bytes
 
 namespace {
 std::string ReadWholeFile(const std::string& source) {
-  Handle f(CreateFileA(source.c_str(), GENERIC_READ,
+  Handle f(CreateFileW(Wide(source).c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) throw std::runtime_error(Fail("cannot open " + source));
@@ -230,14 +233,14 @@ std::string TempBundle::ReadFile(const std::string& relative) const {
 }
 
 bool TempBundle::Exists(const std::string& relative) const {
-  return GetFileAttributesA(Path(relative).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(Wide(Path(relative)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string TempBundle::LogPath() const { return dir_ + "standin.log"; }
 
 std::vector<StandinRecord> TempBundle::ReadLog() const {
   std::vector<StandinRecord> records;
-  if (GetFileAttributesA(LogPath().c_str()) == INVALID_FILE_ATTRIBUTES) return records;
+  if (GetFileAttributesW(Wide(LogPath()).c_str()) == INVALID_FILE_ATTRIBUTES) return records;
   const std::string text = ReadWholeFile(LogPath());
   size_t start = 0;
   // A line is complete only with its CR LF; a stand-in may be writing the last one.
@@ -262,18 +265,18 @@ void TempBundle::KillAll() {
   for (int pass = 0; pass < 20; ++pass) {
     Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snap) return;
-    PROCESSENTRY32 pe{};
+    PROCESSENTRY32W pe{};
     pe.dwSize = sizeof pe;
     int found = 0;
-    for (BOOL ok = Process32First(snap.Get(), &pe); ok; ok = Process32Next(snap.Get(), &pe)) {
+    for (BOOL ok = Process32FirstW(snap.Get(), &pe); ok; ok = Process32NextW(snap.Get(), &pe)) {
       if (pe.th32ProcessID == 0 || pe.th32ProcessID == GetCurrentProcessId()) continue;
       Handle p(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
                            FALSE, pe.th32ProcessID));
       if (!p) continue;
-      char path[MAX_PATH * 2];
-      DWORD size = sizeof path;
-      if (!QueryFullProcessImageNameA(p.Get(), 0, path, &size)) continue;
-      if (LowerAscii(std::string(path, size)).rfind(inside, 0) != 0) continue;
+      wchar_t path[32768];
+      DWORD size = ARRAYSIZE(path);
+      if (!QueryFullProcessImageNameW(p.Get(), 0, path, &size)) continue;
+      if (LowerAscii(Utf8(std::wstring_view(path, size))).rfind(inside, 0) != 0) continue;
       if (WaitForSingleObject(p.Get(), 0) == WAIT_OBJECT_0) continue;  // already ended
       ++found;
       TerminateProcess(p.Get(), 1);
@@ -341,17 +344,17 @@ std::vector<StandinRecord> TempBundle::Records(const std::string& event,
                                                const std::string& relative) const {
   std::vector<StandinRecord> out;
   for (const StandinRecord& r : RecordsOf(ReadLog(), event))
-    if (_stricmp(r.exe.c_str(), Path(relative).c_str()) == 0) out.push_back(r);
+    if (SamePath(r.exe, Path(relative))) out.push_back(r);
   return out;
 }
 
 TestProcess::TestProcess(const std::string& exe, const std::string& commandLine) {
-  std::string cmd = commandLine.empty() ? "\"" + exe + "\"" : commandLine;
-  STARTUPINFOA si{};
+  std::wstring cmd = Wide(commandLine.empty() ? "\"" + exe + "\"" : commandLine);
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   // No console at all: under Wine a console of its own would add a console host process.
-  if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+  if (!CreateProcessW(Wide(exe).c_str(), cmd.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
                       nullptr, nullptr, &si, &pi)) {
     startError_ = GetLastError();
     return;

@@ -23,7 +23,7 @@ struct StandinRecord {
   std::string event;        // "start", "clean-exit", ...
   uint32_t pid = 0;
   std::string exe;          // full path of the stand-in's executable
-  std::string commandLine;  // its GetCommandLineA(), exactly
+  std::string commandLine;  // its GetCommandLineW(), exactly, as UTF-8
   std::string workDir;      // its current folder at start, ending in a backslash
 };
 
