@@ -31,6 +31,7 @@
 #include "core/process_table_win32.h"
 #include "core/servers.h"
 #include "core/text.h"
+#include "core/wide_win32.h"
 #include "core/win32_handle.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
@@ -38,12 +39,14 @@
 namespace {
 
 using tarn::UniqueHandle;
+using tarn::Utf8;
+using tarn::Wide;
 
 bool MakeFolders(const std::string& root, const std::string& relativeFile) {
   for (size_t i = relativeFile.find('\\'); i != std::string::npos;
        i = relativeFile.find('\\', i + 1)) {
     std::string part = root + relativeFile.substr(0, i);
-    if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!CreateDirectoryW(Wide(part).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
       return false;
   }
   return true;
@@ -61,7 +64,7 @@ class Crowd {
     processes_.clear();
     for (int i = 0; i < 50; ++i) {
       tarn::test::DeleteTree(dir_);
-      if (GetFileAttributesA(dir_.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+      if (GetFileAttributesW(Wide(dir_).c_str()) == INVALID_FILE_ATTRIBUTES) break;
       Sleep(100);
     }
   }
@@ -72,7 +75,7 @@ class Crowd {
 
   bool Place(const std::string& standin, const std::string& relative) {
     return MakeFolders(dir_, relative) &&
-           CopyFileA(standin.c_str(), (dir_ + relative).c_str(), FALSE);
+           CopyFileW(Wide(standin).c_str(), Wide(dir_ + relative).c_str(), FALSE);
   }
 
   bool Start(const std::string& relative) {
@@ -83,12 +86,13 @@ class Crowd {
 
   // Any program, ended with the stand-ins; its process handle, or nullptr.
   // Detached: a console of its own would add a console host process under Wine.
-  HANDLE Launch(const std::string& exe, std::string cmd) {
-    STARTUPINFOA si{};
+  HANDLE Launch(const std::string& exe, const std::string& commandLine) {
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                        nullptr, dir_.c_str(), &si, &pi))
+    std::wstring cmd = Wide(commandLine);
+    if (!CreateProcessW(Wide(exe).c_str(), cmd.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                        nullptr, Wide(dir_).c_str(), &si, &pi))
       return nullptr;
     CloseHandle(pi.hThread);
     processes_.emplace_back(pi.hProcess);
@@ -112,17 +116,17 @@ double Now() {
 size_t ToolHelpWalk() {
   UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return 0;
-  PROCESSENTRY32 entry{};
+  PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   size_t n = 0;
-  for (BOOL ok = Process32First(snapshot.Get(), &entry); ok;
-       ok = Process32Next(snapshot.Get(), &entry))
+  for (BOOL ok = Process32FirstW(snapshot.Get(), &entry); ok;
+       ok = Process32NextW(snapshot.Get(), &entry))
     ++n;
   return n;
 }
 
 std::string ReadWhole(const std::string& path) {
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   std::string text;
   if (!file) return text;
@@ -137,18 +141,18 @@ std::string ReadWhole(const std::string& path) {
 // it is found by its command line in /proc (reached through the Z: drive), and its time read
 // from there. 0 when not found.
 int LinuxPidOf(const std::string& marker) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
   int pid = 0;
   do {
-    const int candidate = std::atoi(found.cFileName);
+    const int candidate = std::atoi(Utf8(found.cFileName).c_str());
     if (candidate <= 0) continue;
-    std::string cmdline = ReadWhole("Z:\\proc\\" + std::string(found.cFileName) + "\\cmdline");
+    std::string cmdline = ReadWhole("Z:\\proc\\" + Utf8(found.cFileName) + "\\cmdline");
     for (char& c : cmdline)
       if (c == '\0') c = ' ';
     if (cmdline.find(marker) != std::string::npos) pid = candidate;
-  } while (pid == 0 && FindNextFileA(search, &found));
+  } while (pid == 0 && FindNextFileW(search, &found));
   FindClose(search);
   return pid;
 }
@@ -157,18 +161,18 @@ int LinuxPidOf(const std::string& marker) {
 // else from stat in ticks of 10 ms.
 double LinuxCpuMs(int pid) {
   const std::string dir = "Z:\\proc\\" + std::to_string(pid) + "\\";
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((dir + "task\\*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Wide(dir + "task\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     double ns = 0;
     bool any = false;
     do {
-      if (std::atoi(found.cFileName) <= 0) continue;
-      const std::string line = ReadWhole(dir + "task\\" + found.cFileName + "\\schedstat");
+      if (std::atoi(Utf8(found.cFileName).c_str()) <= 0) continue;
+      const std::string line = ReadWhole(dir + "task\\" + Utf8(found.cFileName) + "\\schedstat");
       if (line.empty()) continue;
       ns += std::atof(line.c_str());
       any = true;
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     if (any) return ns / 1e6;
   }
@@ -218,20 +222,20 @@ int Detect(tarn::ServerControl& control) {
 
 // The Linux process of this prefix's Wine server (its environment names our WINEPREFIX), or 0.
 int WineServerPid() {
-  char prefix[MAX_PATH + 1] = {};
-  if (!GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix)) return 0;
-  const std::string wanted = std::string("WINEPREFIX=") + prefix + '\0';
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
+  wchar_t prefix[MAX_PATH + 1] = {};
+  if (!GetEnvironmentVariableW(L"WINEPREFIX", prefix, ARRAYSIZE(prefix))) return 0;
+  const std::string wanted = "WINEPREFIX=" + Utf8(prefix) + '\0';
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
   int pid = 0;
   do {
-    if (std::atoi(found.cFileName) <= 0) continue;
-    const std::string dir = "Z:\\proc\\" + std::string(found.cFileName) + "\\";
+    if (std::atoi(Utf8(found.cFileName).c_str()) <= 0) continue;
+    const std::string dir = "Z:\\proc\\" + Utf8(found.cFileName) + "\\";
     if (ReadWhole(dir + "cmdline").find("wineserver") == std::string::npos) continue;
     if (ReadWhole(dir + "environ").find(wanted) != std::string::npos)
-      pid = std::atoi(found.cFileName);
-  } while (pid == 0 && FindNextFileA(search, &found));
+      pid = std::atoi(Utf8(found.cFileName).c_str());
+  } while (pid == 0 && FindNextFileW(search, &found));
   FindClose(search);
   return pid;
 }
@@ -271,15 +275,16 @@ bool MeasureIdle(Crowd& crowd, const std::string& exe, const std::string& comman
 // number of seconds: one after the other, so that the Wine server's time is either's own.
 bool IdleRun(Crowd& crowd, int seconds) {
   const std::string panel = crowd.Dir() + "tarnpanel.exe";
-  if (!CopyFileA((tarn::test::BinDir() + "tarnpanel.exe").c_str(), panel.c_str(), FALSE)) {
+  if (!CopyFileW(Wide(tarn::test::BinDir() + "tarnpanel.exe").c_str(), Wide(panel).c_str(),
+                 FALSE)) {
     std::printf("no tarnpanel.exe in %s\n", tarn::test::BinDir().c_str());
     return false;
   }
   std::string ini = "[Misc]\r\nShowBalloon=0\r\nCloseQuery=0\r\n";
-  char extra[512] = {};
-  if (GetEnvironmentVariableA("TARN_BENCH_INI", extra, sizeof extra)) ini += extra;
-  UniqueHandle config(CreateFileA((crowd.Dir() + "config.ini").c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  wchar_t extra[512] = {};
+  if (GetEnvironmentVariableW(L"TARN_BENCH_INI", extra, ARRAYSIZE(extra))) ini += Utf8(extra);
+  UniqueHandle config(CreateFileW(Wide(crowd.Dir() + "config.ini").c_str(), GENERIC_WRITE, 0,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   if (!config || !WriteFile(config.Get(), ini.data(), static_cast<DWORD>(ini.size()), &written,
                             nullptr)) {
@@ -287,8 +292,9 @@ bool IdleRun(Crowd& crowd, int seconds) {
     return false;
   }
   config.Reset();
-  char self[MAX_PATH + 1] = {};
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  wchar_t selfPath[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, selfPath, MAX_PATH);
+  const std::string self = Utf8(selfPath);
   // The folder on its command line tells this run's reference from any other.
   const std::string referenceMarker = "--snapshot-each-second " + crowd.Dir();
   const int serverPid = WineServerPid();
@@ -300,7 +306,7 @@ bool IdleRun(Crowd& crowd, int seconds) {
   // The panel's start-up (windows, tray icon, first detection) is not counted.
   if (!MeasureIdle(crowd, panel, "\"" + panel + "\"", panel, 5000, seconds, serverPid,
                    panelCost) ||
-      !MeasureIdle(crowd, self, "\"" + std::string(self) + "\" " + referenceMarker,
+      !MeasureIdle(crowd, self, "\"" + self + "\" " + referenceMarker,
                    referenceMarker, 2000, seconds, serverPid, referenceCost))
     return false;
 
@@ -338,24 +344,24 @@ int main(int argc, char** argv) {
   const int idleSeconds = argc > 4 ? std::atoi(argv[4]) : 60;
 
   const std::string standin = tarn::test::StandinPath();
-  if (GetFileAttributesA(standin.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (GetFileAttributesW(Wide(standin).c_str()) == INVALID_FILE_ATTRIBUTES) {
     std::printf("no stand-in at %s; build the standin target first\n", standin.c_str());
     return 1;
   }
-  SetEnvironmentVariableA("TARN_STANDIN_LOG", nullptr);  // the stand-ins log nowhere
+  SetEnvironmentVariableW(L"TARN_STANDIN_LOG", nullptr);  // the stand-ins log nowhere
 
-  char temp[MAX_PATH + 1];
-  GetTempPathA(sizeof temp, temp);
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(ARRAYSIZE(temp), temp);
   // Unique beyond this prefix: the idle run finds its programs by this folder in /proc.
-  std::string dir = std::string(temp) + "tarn-bench-" + std::to_string(GetCurrentProcessId()) +
+  std::string dir = Utf8(temp) + "tarn-bench-" + std::to_string(GetCurrentProcessId()) +
                     "-" + std::to_string(GetTickCount());
-  if (!CreateDirectoryA(dir.c_str(), nullptr)) {
+  if (!CreateDirectoryW(Wide(dir).c_str(), nullptr)) {
     std::printf("cannot create %s\n", dir.c_str());
     return 1;
   }
-  char longDir[MAX_PATH + 1];
-  DWORD len = GetLongPathNameA(dir.c_str(), longDir, sizeof longDir);
-  if (len > 0 && len <= MAX_PATH) dir.assign(longDir, len);
+  wchar_t longDir[MAX_PATH + 1];
+  DWORD len = GetLongPathNameW(Wide(dir).c_str(), longDir, ARRAYSIZE(longDir));
+  if (len > 0 && len <= MAX_PATH) dir = Utf8(std::wstring_view(longDir, len));
   Crowd crowd(dir + "\\");
 
   // The servers where the panel's built-in settings place them.

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "configurator/ravelto_logic.h"
+#include "core/wide_win32.h"
 #include "core/fileio.h"
 #include "core/profile.h"
 
@@ -84,11 +85,11 @@ Step Measure(Run run) {
 }
 
 std::string TempFolder() {
-  char base[MAX_PATH];
-  GetTempPathA(MAX_PATH, base);
+  wchar_t base[MAX_PATH + 1];
+  GetTempPathW(ARRAYSIZE(base), base);
   std::string dir =
-      std::string(base) + "tarn-bench-rewrite-" + std::to_string(GetCurrentProcessId()) + "\\";
-  CreateDirectoryA(dir.c_str(), nullptr);
+      tarn::Utf8(base) + "tarn-bench-rewrite-" + std::to_string(GetCurrentProcessId()) + "\\";
+  CreateDirectoryW(tarn::Wide(dir).c_str(), nullptr);
   return dir;
 }
 
@@ -162,8 +163,8 @@ int main(int argc, char** argv) {
            }),
            fileMiB, read);
   }
-  DeleteFileA(php.c_str());
-  DeleteFileA(httpd.c_str());
-  RemoveDirectoryA(dir.c_str());
+  DeleteFileW(tarn::Wide(php).c_str());
+  DeleteFileW(tarn::Wide(httpd).c_str());
+  RemoveDirectoryW(tarn::Wide(dir).c_str());
   return ok ? 0 : 1;
 }

@@ -1,36 +1,56 @@
 #include "configurator/frmMain.h"
 
 #include <shellapi.h>
-#include <stdlib.h>
 
-#include <cstring>
+#include <string_view>
 
+#include "configurator/apply_system_win32.h"
 #include "core/fileio.h"
 #include "core/project.h"
+#include "core/unique_resource.h"
+#include "core/wide_win32.h"
 #include "ui/application.h"
 
 TfMain* fMain = nullptr;
 
 namespace {
 
-// Only the first argument counts, compared exactly.
-bool UnattendedRequested() { return __argc > 1 && std::strcmp(__argv[1], "-a") == 0; }
+// The exit code of an unattended apply that was refused.
+constexpr int kRefusedExitCode = 1;
+
+using CommandLineArguments = tarn::UniqueResource<LPWSTR*, &LocalFree>;
+
+// Only the first argument counts, compared exactly. Read from the wide command line: the narrow
+// one holds only what the ANSI code page can, and could turn a character into "-".
+bool UnattendedRequested() {
+  int count = 0;
+  const CommandLineArguments arguments(CommandLineToArgvW(GetCommandLineW(), &count));
+  return arguments && count > 1 && std::wstring_view(arguments.Get()[1]) == L"-a";
+}
 
 // The apply's reports, in boxes owned by the window.
 class BoxReport : public tarn::ApplyReport {
  public:
   explicit BoxReport(HWND owner) : owner_(owner) {}
   void MissingFile(const std::string& fullPath) override {
-    std::string text = "Файл " + fullPath + " не найден.";
-    MessageBoxA(owner_, text.c_str(), "Ошибка", MB_OK | MB_ICONERROR);
+    Show("Файл " + fullPath + " не найден.", "Ошибка", MB_ICONERROR);
+  }
+  void Refused(const std::string& message) override {
+    refused_ = true;
+    Show(message, "Ошибка", MB_ICONERROR);
   }
   void Completed() override {
-    MessageBoxA(owner_, "Настройка конфигурационных файлов завершена.", "Информация",
-                MB_OK | MB_ICONINFORMATION);
+    Show("Настройка конфигурационных файлов завершена.", "Информация", MB_ICONINFORMATION);
   }
+  bool WasRefused() const { return refused_; }
 
  private:
+  void Show(const std::string& text, const std::string& title, UINT icon) {
+    MessageBoxW(owner_, tarn::Wide(text).c_str(), tarn::Wide(title).c_str(), MB_OK | icon);
+  }
+
   HWND owner_;
+  bool refused_ = false;
 };
 
 ui::FormArgs MainFormArgs() {
@@ -96,13 +116,17 @@ std::string TfMain::ExpandTemplate(const std::string& pathTemplate) const {
 
 std::string TfMain::ToUnixPath(const std::string& path) const { return tarn::ToUnixPath(path); }
 
-void TfMain::btnApplyClick() {
+void TfMain::btnApplyClick() { Apply(); }
+
+bool TfMain::Apply() {
   BoxReport report(Handle());
-  tarn::ApplyConfiguration(appDir_, BaseDir, SelectedStyle(), report);
+  tarn::ApplyConfiguration(appDir_, BaseDir, SelectedStyle(), tarn::WindowsApplySystem(), report);
+  return !report.WasRefused();
 }
 
 void TfMain::lblQuorvelClick() {
-  ShellExecuteA(Handle(), "open", tarn::kProjectSite, "", "", SW_SHOWNORMAL);
+  ShellExecuteW(Handle(), L"open", tarn::Wide(tarn::kProjectSite).c_str(), L"", L"",
+                SW_SHOWNORMAL);
 }
 
 void TfMain::lblQuorvelMouseLeave() { lblQuorvel.SetFontColor(ui::Color::System(COLOR_HIGHLIGHT)); }
@@ -112,8 +136,9 @@ void TfMain::lblQuorvelMouseMove() { lblQuorvel.SetFontColor(ui::Color::System(C
 void TfMain::FormCreate() {
   rgPathStyleClick();
   if (!UnattendedRequested()) return;
-  // A failing apply throws past this point: the error box shows it and the window opens.
-  btnApplyClick();
+  // A failing apply throws past this point: the error box shows it and the window opens. A
+  // refused one has shown why and ends the run, telling its caller by the exit code.
+  if (!Apply()) exitCode_ = kRefusedExitCode;
   Hide();
   if (ui::Application* app = ui::Application::Current()) {
     app->SetShowMainForm(false);

@@ -26,6 +26,9 @@ class TfMain : public ui::Form {
   void lblQuorvelMouseMove();
   void FormCreate() override;
 
+  // What the process ends with: 0, or 1 after an unattended apply that was refused.
+  int ExitCode() const { return exitCode_; }
+
   // Derived from AppDir at creation and at every style selection; never ends in a backslash.
   std::string BaseDir;
   std::string ExpandTemplate(const std::string& pathTemplate) const;
@@ -36,8 +39,11 @@ class TfMain : public ui::Form {
 
  private:
   tarn::PathStyle SelectedStyle() const;
+  // False when the apply was refused and nothing written.
+  bool Apply();
 
   std::string appDir_;
+  int exitCode_ = 0;
 };
 
 extern TfMain* fMain;

@@ -1,5 +1,5 @@
 // ravelto's entry: the window carries its own taskbar button; "-a" as the first argument applies
-// unattended during the window's creation.
+// unattended during the window's creation, and ends with a non-zero code when it was refused.
 #include <windows.h>
 
 #include "configurator/frmMain.h"
@@ -11,5 +11,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   TfMain main;
   application.CreateForm(main);
   application.Run();
-  return 0;
+  return main.ExitCode();
 }

@@ -1,43 +1,49 @@
 #include "configurator/ravelto_logic.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "core/ansi.h"
 #include "core/error.h"
 #include "core/fileio.h"
 #include "core/profile.h"
 #include "core/text.h"
+#include "core/unicode.h"
 
 namespace tarn {
 
 namespace {
 
+// How a key's path becomes its value, beyond the quoting of its file.
+enum class ValueRule { Path, SessionSavePath, TmpDir };
+
 struct KeyWrite {
   const char* section;
   const char* key;
   const char* pathTemplate;
+  ValueRule rule;
 };
 
 constexpr char kPhpIni[] = "php\\php.ini";
 constexpr KeyWrite kPhpWrites[] = {
-    {"PHP", "upload_tmp_dir", "{basedir}\\temp\\files"},
-    {"session", "session.save_path", "{basedir}\\temp\\sessions"},
+    {"PHP", "upload_tmp_dir", "{basedir}\\temp\\files", ValueRule::Path},
+    {"session", "session.save_path", "{basedir}\\temp\\sessions", ValueRule::SessionSavePath},
 };
 
 constexpr char kMyIni[] = "mysql\\my.ini";
 constexpr KeyWrite kMyWrites[] = {
-    {"client", "socket", "{basedir}\\temp\\mysql.sock"},
-    {"mysqld", "basedir", "{basedir}\\mysql"},
-    {"mysqld", "tmpdir", "{basedir}\\temp\\mysql"},
-    {"mysqld", "socket", "{basedir}\\temp\\mysql.sock"},
+    {"client", "socket", "{basedir}\\temp\\mysql.sock", ValueRule::Path},
+    {"mysqld", "basedir", "{basedir}\\mysql", ValueRule::Path},
+    {"mysqld", "tmpdir", "{basedir}\\temp\\mysql", ValueRule::TmpDir},
+    {"mysqld", "socket", "{basedir}\\temp\\mysql.sock", ValueRule::Path},
 };
 
 constexpr char kHttpdConf[] = "apache\\conf\\httpd.conf";
-constexpr char kServerRootTemplate[] = "ServerRoot \"{basedir}\"";
-constexpr char kDefineSrvRootTemplate[] = "Define SRVROOT \"{basedir}\"";
 
 constexpr std::string_view kPlaceholder = "{basedir}";
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsControl(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -56,22 +62,99 @@ bool DefinesSrvRoot(std::string_view trimmed) {
   return StartsWith(rest, kName) && (rest.size() == kName.size() || IsControl(rest[kName.size()]));
 }
 
-// ${SRVROOT} goes on with "/..." wherever httpd.conf uses it: at a drive's root "/" would make
-// "//htdocs" of it, which Windows takes for a share, so there the root is named "/.".
-std::string SrvRootBase(const std::string& baseDir, PathStyle style) {
-  return style == PathStyle::Unix && baseDir == "/" ? "/." : baseDir;
+char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i])) return false;
+  return true;
+}
+
+// --- the plan: every value made, and refused, before anything is written -----------------------
+
+struct PlannedValue {
+  const KeyWrite* write;
+  std::string bytes;  // in the file's encoding
+};
+
+struct PlannedProfile {
+  std::string path;
+  bool present = false;
+  std::vector<PlannedValue> values;
+};
+
+std::string EncodingName(TextEncoding encoding) {
+  return encoding == TextEncoding::Utf8 ? std::string("UTF-8")
+                                        : "кодовой странице " + std::to_string(AnsiCodePage());
+}
+
+std::optional<std::string> Encode(const std::string& utf8, TextEncoding encoding) {
+  if (encoding == TextEncoding::Ansi) return AnsiFromUtf8(utf8);
+  if (!IsValidUtf8(utf8)) return std::nullopt;
+  return utf8;
+}
+
+class Refusal {
+ public:
+  explicit Refusal(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// The refusals name the base directory as the window shows it.
+Refusal EncodingRefusal(const std::string& file, const char* server, TextEncoding encoding,
+                        const std::string& baseDir) {
+  return Refusal("Файл " + file + " не записан: " + server + " читает его в " +
+                 EncodingName(encoding) + ", где нельзя записать путь " + baseDir +
+                 ". Ни один файл не изменён.");
+}
+
+Refusal TmpDirRefusal(const std::string& file, const std::string& baseDir) {
+  return Refusal("Файл " + file + " не записан: MySQL делит путь tmpdir по знаку \";\", а у пути " +
+                 baseDir + " нет короткого имени без этого знака. Ни один файл не изменён.");
+}
+
+struct ServerFile {
+  const char* server;
+  TextEncoding encoding;
+  std::string (*quote)(const std::string&);
+};
+
+// The values of one profile file in its encoding; throws Refusal when one cannot be written.
+template <size_t N>
+PlannedProfile PlanProfile(const std::string& path, const KeyWrite (&writes)[N],
+                           const ServerFile& file, const std::string& appDir,
+                           const std::string& baseDir, PathStyle style,
+                           const ApplySystem& system) {
+  PlannedProfile plan{path, FileExists(path), {}};
+  if (!plan.present) return plan;
+  for (const KeyWrite& w : writes) {
+    std::string path = ExpandTemplate(w.pathTemplate, baseDir, style);
+    if (w.rule == ValueRule::SessionSavePath) path = SessionSavePath(path);
+    // MySQL cuts tmpdir into several folders at ";", with no way to escape one.
+    if (w.rule == ValueRule::TmpDir && path.find(';') != std::string::npos) {
+      const std::string shortDir = system.ShortPathOf(appDir);
+      if (shortDir.empty() || shortDir.find(';') != std::string::npos)
+        throw TmpDirRefusal(plan.path, baseDir);
+      path = ExpandTemplate(w.pathTemplate, DeriveBaseDir(shortDir, style), style);
+    }
+    std::optional<std::string> bytes = Encode(file.quote(path), file.encoding);
+    if (!bytes) throw EncodingRefusal(plan.path, file.server, file.encoding, baseDir);
+    plan.values.push_back({&w, std::move(*bytes)});
+  }
+  return plan;
 }
 
 // Returns false when the file is missing.
-template <size_t N>
-bool WriteKeys(const std::string& path, const KeyWrite (&writes)[N], const std::string& baseDir,
-               PathStyle style) {
-  if (!FileExists(path)) return false;
-  ProfileFile ini(path, ProfileFile::Encoding::Bytes);
+bool WriteProfile(const PlannedProfile& plan) {
+  if (!plan.present) return false;
+  ProfileFile ini(plan.path, ProfileFile::Encoding::Bytes);
   // PHP and MySQL read the last occurrence of a key, so every one of them is written.
-  for (const auto& w : writes)
-    ini.WriteStringEverywhere(w.section, w.key,
-                              ProfileValue(ExpandTemplate(w.pathTemplate, baseDir, style)));
+  for (const PlannedValue& v : plan.values)
+    ini.WriteStringEverywhere(v.write->section, v.write->key, v.bytes);
   return true;
 }
 
@@ -120,7 +203,15 @@ std::string ExpandTemplate(const std::string& pathTemplate, const std::string& b
   return ReplaceAll(ReplaceAll(expanded, "/", "\\"), "\\", "\\\\");
 }
 
-std::string ProfileValue(const std::string& path) {
+std::string PhpIniValue(const std::string& path) {
+  return "\"" + ReplaceAll(path, "${", "\\${") + "\"";
+}
+
+std::string SessionSavePath(const std::string& path) {
+  return path.find(';') == std::string::npos ? path : "0;600;" + path;
+}
+
+std::string MyIniValue(const std::string& path) {
   // php.ini reads ( ) & ! ~ ^ | = as operators and ' as a quote; ";" starts a comment there and
   // "#" and ";" in my.ini.
   constexpr char kSpecial[] = "()&!~^|=';#";
@@ -130,11 +221,22 @@ std::string ProfileValue(const std::string& path) {
   return "\"" + path + "\"";
 }
 
+std::string HttpdServerRoot(const std::string& baseDir, PathStyle style) {
+  if (style == PathStyle::Unix) return baseDir;
+  std::string root = ReplaceAll(baseDir, "\\", "/");
+  // "E:" alone would be the current folder of drive E.
+  if (root.size() == 2 && root[1] == ':') root += '/';
+  return root;
+}
+
+std::string HttpdSrvRoot(const std::string& baseDir, PathStyle style) {
+  return style == PathStyle::Unix && baseDir == "/" ? "/." : HttpdServerRoot(baseDir, style);
+}
+
 std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& baseDir,
                              PathStyle style) {
-  const std::string serverRoot = ExpandTemplate(kServerRootTemplate, baseDir, style);
-  const std::string defineSrvRoot =
-      ExpandTemplate(kDefineSrvRootTemplate, SrvRootBase(baseDir, style), style);
+  const std::string serverRoot = "ServerRoot \"" + HttpdServerRoot(baseDir, style) + "\"";
+  const std::string defineSrvRoot = "Define SRVROOT \"" + HttpdSrvRoot(baseDir, style) + "\"";
   std::string_view text = httpdConf;
   std::string out;
   // Every break may grow to CR LF; reserving that much spares a copy of a big file.
@@ -163,19 +265,89 @@ std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& ba
   return out;
 }
 
+TextEncoding PhpIniEncoding(const std::optional<FileVersion>& phpVersion) {
+  if (!phpVersion) return TextEncoding::Utf8;
+  const bool before71 =
+      phpVersion->major < 7 || (phpVersion->major == 7 && phpVersion->minor < 1);
+  return before71 ? TextEncoding::Ansi : TextEncoding::Utf8;
+}
+
+TextEncoding MyIniEncoding(bool mysqldDeclaresUtf8, uint32_t windowsBuild) {
+  return mysqldDeclaresUtf8 && windowsBuild >= kFirstBuildWithUtf8CodePage ? TextEncoding::Utf8
+                                                                           : TextEncoding::Ansi;
+}
+
+std::optional<FileVersion> FixedFileVersion(std::string_view versionResource) {
+  // VS_FIXEDFILEINFO: the signature 0xFEEF04BD, the structure's version, then the file version's
+  // high double word (major << 16 | minor), all little-endian and 32-bit aligned.
+  constexpr char kSignature[] = {'\xBD', '\x04', '\xEF', '\xFE'};
+  constexpr size_t kFileVersionMs = 8;
+  for (size_t at = 0; at + kFileVersionMs + 4 <= versionResource.size(); at += 4) {
+    if (std::memcmp(versionResource.data() + at, kSignature, sizeof kSignature) != 0) continue;
+    const auto byte = [&](size_t i) {
+      return static_cast<uint16_t>(static_cast<unsigned char>(versionResource[at + i]));
+    };
+    FileVersion version;
+    version.minor = static_cast<uint16_t>(byte(kFileVersionMs) | byte(kFileVersionMs + 1) << 8);
+    version.major =
+        static_cast<uint16_t>(byte(kFileVersionMs + 2) | byte(kFileVersionMs + 3) << 8);
+    return version;
+  }
+  return std::nullopt;
+}
+
+bool DeclaresUtf8CodePage(std::string_view manifest) {
+  for (size_t open = manifest.find('<'); open != std::string_view::npos;
+       open = manifest.find('<', open + 1)) {
+    if (manifest.compare(open, 4, "<!--") == 0) {  // a comment declares nothing
+      open = manifest.find("-->", open);
+      if (open == std::string_view::npos) return false;
+      continue;
+    }
+    const size_t close = manifest.find('>', open);
+    if (close == std::string_view::npos) return false;
+    const std::string_view tag = manifest.substr(open + 1, close - open - 1);
+    // The element's name without its namespace prefix; end tags, comments and empty elements
+    // ("<x/>") hold no value.
+    std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
+    if (const size_t colon = name.rfind(':'); colon != std::string_view::npos)
+      name.remove_prefix(colon + 1);
+    if (name != "activeCodePage" || tag.empty() || tag.back() == '/') continue;
+    const size_t valueEnd = manifest.find('<', close);
+    const std::string_view value = manifest.substr(close + 1, valueEnd - close - 1);
+    if (EqualNoCase(TrimControl(value), "UTF-8")) return true;
+  }
+  return false;
+}
+
 void ApplyConfiguration(const std::string& appDir, const std::string& baseDir, PathStyle style,
-                        ApplyReport& report) {
+                        const ApplySystem& system, ApplyReport& report) {
+  const ServerFacts facts = system.FactsOf(appDir);
+  const ServerFile php{"PHP", PhpIniEncoding(facts.phpVersion), &PhpIniValue};
+  const ServerFile my{"MySQL", MyIniEncoding(facts.mysqldDeclaresUtf8, facts.windowsBuild),
+                      &MyIniValue};
+  const std::string httpd = appDir + kHttpdConf;
+  PlannedProfile phpPlan, myPlan;
+  try {
+    phpPlan = PlanProfile(appDir + kPhpIni, kPhpWrites, php, appDir, baseDir, style, system);
+    myPlan = PlanProfile(appDir + kMyIni, kMyWrites, my, appDir, baseDir, style, system);
+    // Apache reads its configuration as UTF-8.
+    if (FileExists(httpd) && !(IsValidUtf8(HttpdServerRoot(baseDir, style)) &&
+                               IsValidUtf8(HttpdSrvRoot(baseDir, style))))
+      throw EncodingRefusal(httpd, "Apache", TextEncoding::Utf8, baseDir);
+  } catch (const Refusal& refusal) {
+    report.Refused(refusal.Message());
+    return;
+  }
+
   bool missing = false;
   const auto step = [&](const std::string& path, bool done) {
     if (done) return;
     missing = true;
     report.MissingFile(path);
   };
-  const std::string php = appDir + kPhpIni;
-  step(php, WriteKeys(php, kPhpWrites, baseDir, style));
-  const std::string my = appDir + kMyIni;
-  step(my, WriteKeys(my, kMyWrites, baseDir, style));
-  const std::string httpd = appDir + kHttpdConf;
+  step(phpPlan.path, WriteProfile(phpPlan));
+  step(myPlan.path, WriteProfile(myPlan));
   step(httpd, RewriteHttpdConfFile(httpd, baseDir, style));
   if (!missing) report.Completed();
 }

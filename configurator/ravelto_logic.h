@@ -1,7 +1,11 @@
 // Where the bundle lives, written into its servers' configuration: the base directory in the two
-// path styles, template expansion, and the rewrite of php.ini, my.ini and httpd.conf.
+// path styles, template expansion, each server's way of reading a value and the encoding it
+// reads it in, and the rewrite of php.ini, my.ini and httpd.conf.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarn {
 
@@ -27,30 +31,97 @@ std::string DeriveBaseDir(const std::string& appDir, PathStyle style);
 std::string ExpandTemplate(const std::string& pathTemplate, const std::string& baseDir,
                            PathStyle style);
 
-// A path as php.ini and my.ini take it back: in double quotes when it holds a character that
-// either format reads as syntax or as the start of a comment, or blanks at its ends; otherwise
-// as it is.
-std::string ProfileValue(const std::string& path);
+// A path as php.ini gives it back exactly: always in double quotes, where PHP reads neither its
+// words (on, none, ...) nor its constants (PHP_OS, E_ALL, ...), with "\$" for each "$" before "{",
+// which PHP would expand even there. Inside the quotes PHP reads "\\" as one backslash, so a
+// Windows-style path with doubled backslashes comes back with single ones.
+std::string PhpIniValue(const std::string& path);
+
+// session.save_path as PHP's file handler takes it: a path with ";" gets the depth and mode in
+// front ("0;600;", PHP's defaults), since the handler cuts the value at its first two ";".
+std::string SessionSavePath(const std::string& path);
+
+// A path as my.ini gives it back: in double quotes when it holds a character that php.ini or
+// my.ini reads as syntax or as the start of a comment, or blanks at its ends; otherwise as it is.
+std::string MyIniValue(const std::string& path);
+
+// The base as httpd.conf's ServerRoot takes it. Windows style is written with slashes (a share
+// "//host/share/srv", a drive's root "E:/"): backslashes there would be unescaped once where
+// Define reads them and again where "${SRVROOT}/..." is used inside quotes.
+std::string HttpdServerRoot(const std::string& baseDir, PathStyle style);
+// The base as Define SRVROOT takes it: ServerRoot's, except "/." for the root in Unix style,
+// since "${SRVROOT}/htdocs" must not become "//htdocs", a share to Windows.
+std::string HttpdSrvRoot(const std::string& baseDir, PathStyle style);
 
 // httpd.conf with the base written in: every line whose text, trimmed of characters 0..32,
 // begins with "ServerRoot" becomes ServerRoot "<base>", and every "Define SRVROOT" line
 // Define SRVROOT "<base>". Every line is written back with CR LF; an empty text stays empty, and
-// a UTF-8 byte-order mark stays in front.
+// a UTF-8 byte-order mark stays in front. The values are the UTF-8 text Apache reads.
 std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& baseDir,
                              PathStyle style);
+
+// --- the encodings the servers read ------------------------------------------------------------
+
+enum class TextEncoding { Utf8, Ansi };
+
+struct FileVersion {
+  uint16_t major = 0;
+  uint16_t minor = 0;
+};
+
+// What the encodings depend on, learnt from the bundle's programs and the system.
+struct ServerFacts {
+  // php\php.exe's file version; nothing when it has no version resource or cannot be read.
+  std::optional<FileVersion> phpVersion;
+  // Whether mysql\bin\mysqld.exe's manifest declares the UTF-8 active code page.
+  bool mysqldDeclaresUtf8 = false;
+  // The build of Windows as it really is (not as a program without a manifest entry is told).
+  uint32_t windowsBuild = 0;
+};
+
+// PHP reads paths as UTF-8 since 7.1; every PHP we ship is newer, so a php.exe that says
+// nothing counts as one. Older ones read the system's ANSI code page.
+TextEncoding PhpIniEncoding(const std::optional<FileVersion>& phpVersion);
+// MySQL reads my.ini in the code page it runs with: UTF-8 where its manifest asks for that and
+// Windows honours it (Windows 10 1903, build 18362, and later), the ANSI code page otherwise.
+TextEncoding MyIniEncoding(bool mysqldDeclaresUtf8, uint32_t windowsBuild);
+constexpr uint32_t kFirstBuildWithUtf8CodePage = 18362;
+
+// The file version of a version resource's bytes, found by the signature of its fixed part;
+// nothing when there is none.
+std::optional<FileVersion> FixedFileVersion(std::string_view versionResource);
+// Whether a manifest's text has an activeCodePage element (of any namespace prefix) whose value
+// is UTF-8, letter case aside.
+bool DeclaresUtf8CodePage(std::string_view manifest);
+
+// --- the apply ---------------------------------------------------------------------------------
+
+// What the apply learns from the system.
+class ApplySystem {
+ public:
+  virtual ~ApplySystem() = default;
+  // The facts of the bundle in appDir (ending in a backslash).
+  virtual ServerFacts FactsOf(const std::string& appDir) const = 0;
+  // The short (8.3) form of an existing path, as the system gives it; empty when it has none.
+  virtual std::string ShortPathOf(const std::string& path) const = 0;
+};
 
 // What the apply tells its user.
 class ApplyReport {
  public:
   virtual ~ApplyReport() = default;
   virtual void MissingFile(const std::string& fullPath) = 0;
+  // Nothing was written, for the reason the message gives.
+  virtual void Refused(const std::string& message) = 0;
   virtual void Completed() = 0;
 };
 
-// Writes php.ini, my.ini and httpd.conf under appDir. A missing file is reported and skipped; a
+// Writes php.ini, my.ini and httpd.conf under appDir, each value in its reader's encoding. Every
+// value of every file present is made first: when one cannot be written as its server would
+// read it, the apply is refused and no file changes. A missing file is reported and skipped; a
 // file that cannot be read or written throws AppError and ends the apply there, with what was
 // written before staying written. httpd.conf is only replaced once its new text is complete.
 void ApplyConfiguration(const std::string& appDir, const std::string& baseDir, PathStyle style,
-                        ApplyReport& report);
+                        const ApplySystem& system, ApplyReport& report);
 
 }  // namespace tarn

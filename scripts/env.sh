@@ -5,7 +5,9 @@ TARN_BUILD="${TARN_BUILD_DIR:-$TARN_ROOT/build}"
 export WINEPREFIX="$TARN_BUILD/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=ru_RU.UTF-8
+# Wine takes its ANSI code page from the locale: 1251 for ru_RU. A test of another Windows
+# language sets TARN_LC_ALL (en_US.UTF-8: code page 1252).
+export LC_ALL=${TARN_LC_ALL:-ru_RU.UTF-8}
 
 # Some machines cannot run 32-bit Linux programs (the kernel's 32-bit emulation is off), and so
 # no 32-bit Wine. There the tests and the demo run the 64-bit build of the same sources.

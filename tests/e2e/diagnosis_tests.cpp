@@ -13,6 +13,7 @@
 
 #include "core/tcp_table_win32.h"
 #include "panel/commands.h"
+#include "core/wide_win32.h"
 #include "support/driver.h"
 #include "support/panel_run.h"
 #include "support/test_env.h"
@@ -73,7 +74,7 @@ class LogViewerAssociation {
     ok_ = Set(kProgId + std::string("\\shell\\open\\command"), command);
     for (const char* extension : {".log", ".err"}) {
       HKEY existing = nullptr;
-      if (RegOpenKeyExA(HKEY_CLASSES_ROOT, extension, 0, KEY_READ, &existing) == ERROR_SUCCESS) {
+      if (RegOpenKeyExW(HKEY_CLASSES_ROOT, Wide(extension).c_str(), 0, KEY_READ, &existing) == ERROR_SUCCESS) {
         RegCloseKey(existing);
         ok_ = false;  // someone else's association is left alone
         continue;
@@ -83,8 +84,8 @@ class LogViewerAssociation {
     }
   }
   ~LogViewerAssociation() {
-    for (const std::string& key : created_) RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
-    RegDeleteTreeA(HKEY_CLASSES_ROOT, kProgId);
+    for (const std::string& key : created_) RegDeleteTreeW(HKEY_CLASSES_ROOT, Wide(key).c_str());
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, Wide(kProgId).c_str());
   }
   bool Ok() const { return ok_; }
 
@@ -92,12 +93,13 @@ class LogViewerAssociation {
   static constexpr const char* kProgId = "TarnTestLogFile";
   static bool Set(const std::string& key, const std::string& value) {
     HKEY k = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, Wide(key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                        &k, nullptr) != ERROR_SUCCESS)
       return false;
-    const bool ok = RegSetValueExA(k, nullptr, 0, REG_SZ,
-                                   reinterpret_cast<const BYTE*>(value.c_str()),
-                                   static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+    const std::wstring text = Wide(value);
+    const bool ok = RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) ==
+                    ERROR_SUCCESS;
     RegCloseKey(k);
     return ok;
   }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/wide_win32.h"
 #include "support/driver.h"
 #include "support/test_env.h"
 
@@ -14,6 +15,7 @@ namespace tarn::test {
 namespace {
 
 constexpr char kProbeClass[] = "TarnDriverProbe";
+constexpr wchar_t kProbeClassWide[] = L"TarnDriverProbe";
 constexpr int kApplyId = 101;
 constexpr int kBoxId = 102;
 constexpr int kStatusId = 103;
@@ -24,14 +26,14 @@ const COLORREF kBackground = RGB(0, 128, 255);
 class ProbeWindow {
  public:
   ProbeWindow() {
-    ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, &ProbeWindow::Run, this, 0, nullptr);
     if (!thread_ || WaitForSingleObject(ready_, 10000) != WAIT_OBJECT_0 || !hwnd)
       throw std::runtime_error("the probe window was not created");
   }
   ~ProbeWindow() {
-    if (hwnd) PostMessageA(hwnd, WM_CLOSE, 0, 0);
-    if (hidden) PostMessageA(hidden, WM_CLOSE, 0, 0);
+    if (hwnd) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    if (hidden) PostMessageW(hidden, WM_CLOSE, 0, 0);
     if (thread_) {
       WaitForSingleObject(thread_, 10000);
       CloseHandle(thread_);
@@ -54,42 +56,42 @@ class ProbeWindow {
   }
 
   void Loop() {
-    WNDCLASSA wc = {};
+    WNDCLASSW wc = {};
     wc.lpfnWndProc = &ProbeWindow::Proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kProbeClass;
-    RegisterClassA(&wc);
-    hwnd = CreateWindowExA(0, kProbeClass, "Проба", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320,
-                           200, nullptr, nullptr, wc.hInstance, this);
-    hidden = CreateWindowExA(0, kProbeClass, "Скрытое", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                             nullptr, nullptr, wc.hInstance, this);
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = kProbeClassWide;
+    RegisterClassW(&wc);
+    hwnd = CreateWindowExW(0, kProbeClassWide, L"Проба", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                           100, 320, 200, nullptr, nullptr, wc.hInstance, this);
+    hidden = CreateWindowExW(0, kProbeClassWide, L"Скрытое 開発 ə 🚀", WS_OVERLAPPEDWINDOW, 0, 0,
+                             100, 100, nullptr, nullptr, wc.hInstance, this);
     if (hwnd) {
-      CreateWindowExA(0, "STATIC", "Статус: готов", WS_CHILD | WS_VISIBLE, 8, 100, 200, 16, hwnd,
+      CreateWindowExW(0, L"STATIC", L"Статус: готов", WS_CHILD | WS_VISIBLE, 8, 100, 200, 16, hwnd,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)), wc.hInstance,
                       nullptr);
-      CreateWindowExA(0, "BUTTON", "Применить", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 130, 89,
+      CreateWindowExW(0, L"BUTTON", L"Применить", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 8, 130, 89,
                       22, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kApplyId)),
                       wc.hInstance, nullptr);
-      CreateWindowExA(0, "BUTTON", "Спросить", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 108, 130, 89,
+      CreateWindowExW(0, L"BUTTON", L"Спросить", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 108, 130, 89,
                       22, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBoxId)), wc.hInstance,
                       nullptr);
     }
     SetEvent(ready_);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      DispatchMessageW(&msg);
     }
   }
 
   static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
-      auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-      SetWindowLongPtrA(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+      SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
-    auto* self = reinterpret_cast<ProbeWindow*>(GetWindowLongPtrA(w, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(w, msg, wp, lp);
+    auto* self = reinterpret_cast<ProbeWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(w, msg, wp, lp);
     switch (msg) {
       case WM_ERASEBKGND: {
         RECT r;
@@ -100,9 +102,9 @@ class ProbeWindow {
       case WM_COMMAND:
         if (LOWORD(wp) == kApplyId) {
           ++self->clicks;
-          SetDlgItemTextA(w, kStatusId, "Нажато");
+          SetDlgItemTextW(w, kStatusId, L"Нажато");
         } else if (LOWORD(wp) == kBoxId) {
-          self->boxResult = MessageBoxA(w, "Файл C:\\srv\\php\\php.ini не найден.", "Ошибка",
+          self->boxResult = MessageBoxW(w, L"Файл C:\\srv\\php\\php.ini не найден.", L"Ошибка",
                                         MB_YESNO | MB_ICONQUESTION);
         }
         return 0;
@@ -113,7 +115,7 @@ class ProbeWindow {
         if (w == self->hwnd) PostQuitMessage(0);
         return 0;
     }
-    return DefWindowProcA(w, msg, wp, lp);
+    return DefWindowProcW(w, msg, wp, lp);
   }
 
   HANDLE ready_ = nullptr;
@@ -129,8 +131,9 @@ class DriverTest : public ::testing::Test {
 
 TEST_F(DriverTest, FindsWindowsAndControlsAndReadsTheirTexts) {
   EXPECT_EQ(FindWindowOf(pid, kProbeClass, "Проба", 5000), probe.hwnd);
-  EXPECT_EQ(FindWindowOf(pid, kProbeClass, "Скрытое", 200), nullptr);
-  EXPECT_EQ(FindWindowOf(pid, kProbeClass, "Скрытое", 200, true), probe.hidden);
+  // Texts cross as UTF-16 and come back as UTF-8 exactly, beyond the BMP too.
+  EXPECT_EQ(FindWindowOf(pid, kProbeClass, "Скрытое 開発 ə 🚀", 200), nullptr);
+  EXPECT_EQ(FindWindowOf(pid, kProbeClass, "Скрытое 開発 ə 🚀", 200, true), probe.hidden);
   EXPECT_EQ(FindWindowOf(pid + 4, kProbeClass, nullptr, 200, true), nullptr);
   EXPECT_TRUE(IsVisible(probe.hwnd));
   EXPECT_FALSE(IsVisible(probe.hidden));
@@ -178,18 +181,18 @@ TEST_F(DriverTest, PixelColourAndScreenshotShowTheWindowsBackground) {
   EXPECT_EQ(PixelColour(probe.hwnd, 5, 5), kBackground);
   EXPECT_EQ(PixelColour(probe.hidden, 5, 5), CLR_INVALID);
 
-  char folder[MAX_PATH];
-  ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
-  const std::string path = std::string(folder) + "tarn-driver-" + std::to_string(pid) + ".bmp";
+  wchar_t folder[MAX_PATH + 1];
+  ASSERT_NE(GetTempPathW(ARRAYSIZE(folder), folder), 0u);
+  const std::string path = Utf8(folder) + "tarn-driver-" + std::to_string(pid) + ".bmp";
   ASSERT_TRUE(SaveScreenshot(path));
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = _wfopen(Wide(path).c_str(), L"rb");
   ASSERT_NE(f, nullptr);
   std::string bytes;
   char buffer[65536];
   size_t n;
   while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
   fclose(f);
-  DeleteFileA(path.c_str());
+  DeleteFileW(Wide(path).c_str());
 
   ASSERT_GT(bytes.size(), sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
   BITMAPFILEHEADER file;

@@ -11,6 +11,7 @@
 
 #include "core/platform_win32.h"
 #include "core/text.h"
+#include "core/wide_win32.h"
 #include "support/driver.h"
 #include "support/mapped_drive.h"
 #include "panel/commands.h"
@@ -154,7 +155,7 @@ TEST_F(PanelTest, ServerStartedAndEndedOutsideThePanelIsFollowedByThePoll) {
 }
 
 TEST_F(PanelTest, FailedLaunchShowsTheErrorAndStaysStopped) {
-  ASSERT_TRUE(DeleteFileA(run.Bundle().Path(kApacheExe).c_str()));
+  ASSERT_TRUE(DeleteFileW(Wide(run.Bundle().Path(kApacheExe)).c_str()));
   StartShown();
   ClickAsync(Button(kApacheRow));
   MessageBoxInfo box = WaitForMessageBox(run.Pid(), 10000);
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PanelTest, CloseBoxOnlyHidesAndTheTrayIconTogglesTheWindow) {
   StartShown();
-  PostMessageA(run.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  PostMessageW(run.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(run.Main()); }, 5000));
   EXPECT_TRUE(NoMessageBox(run.Pid(), 500));
   EXPECT_TRUE(run.Program().Running());
@@ -233,7 +234,7 @@ TEST_F(PanelTest, ExitAsksAndNoChangesNothingYesSavesThePositions) {
   EXPECT_FALSE(run.Program().WaitForExit(1000));
   EXPECT_TRUE(IsWindowVisible(run.Main()));
   // After a No the close box hides again rather than ending the program.
-  PostMessageA(run.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  PostMessageW(run.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(run.Main()); }, 5000));
   EXPECT_TRUE(NoMessageBox(run.Pid(), 500));
 
@@ -262,11 +263,11 @@ TEST_F(PanelTest, LogOffRunsTheNormalShutdownWithoutAsking) {
   ASSERT_TRUE(Click(Button(kMySqlRow), 20000));
   ASSERT_EQ(Status(kMySqlRow), kRunning);
   DWORD_PTR answer = 0;
-  ASSERT_NE(SendMessageTimeoutA(run.Main(), WM_QUERYENDSESSION, 0, 0, SMTO_BLOCK, 5000, &answer),
+  ASSERT_NE(SendMessageTimeoutW(run.Main(), WM_QUERYENDSESSION, 0, 0, SMTO_BLOCK, 5000, &answer),
             0);
   EXPECT_EQ(answer, TRUE);
   EXPECT_TRUE(NoMessageBox(run.Pid(), 500));
-  SendMessageTimeoutA(run.Main(), WM_ENDSESSION, TRUE, 0, SMTO_BLOCK, 20000, &answer);
+  SendMessageTimeoutW(run.Main(), WM_ENDSESSION, TRUE, 0, SMTO_BLOCK, 20000, &answer);
   EXPECT_EQ(Records("clean-exit", kMySqlExe).size(), 1u) << "MySQL was not stopped";
   EXPECT_NE(run.ReadConfig().find("[MainWindow]"), std::string::npos);
   EXPECT_TRUE(run.Program().WaitForExit(15000));
@@ -356,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Panel, PositionTest,
 std::vector<HWND> TaskbarWindows(uint32_t pid) {
   std::vector<HWND> out;
   for (HWND w : WindowsOf(pid)) {
-    const LONG_PTR ex = GetWindowLongPtrA(w, GWL_EXSTYLE);
+    const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
     const bool owned = GetWindow(w, GW_OWNER) != nullptr;
     if ((ex & WS_EX_APPWINDOW) || (!owned && !(ex & WS_EX_TOOLWINDOW))) out.push_back(w);
   }

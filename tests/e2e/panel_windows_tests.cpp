@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/wide_win32.h"
 #include "support/driver.h"
 #include "panel/commands.h"
 #include "support/panel_run.h"
@@ -28,20 +29,20 @@ constexpr const char* kStopAll = "Остановить все";
 constexpr const char* kRestartAll = "Перезапустить все";
 
 bool DirectoryAt(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Names inside a folder, "." and ".." left out.
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = Utf8(found.cFileName);
     if (name != "." && name != "..") names.push_back(name);
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
@@ -57,9 +58,9 @@ void Screenshot(const std::string& name) {
 
 // A message box shows an icon in a visible SS_ICON static.
 BOOL CALLBACK FindIcon(HWND child, LPARAM found) {
-  const LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+  const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
   if (ClassOf(child) == "Static" && (style & SS_TYPEMASK) == SS_ICON && IsVisible(child) &&
-      SendMessageA(child, STM_GETICON, 0, 0) != 0) {
+      SendMessageW(child, STM_GETICON, 0, 0) != 0) {
     *reinterpret_cast<bool*>(found) = true;
     return FALSE;
   }
@@ -80,8 +81,9 @@ class PanelWindowsTest : public ::testing::Test {
  protected:
   // -1 when the key is missing.
   int ConfigValue(const char* section, const char* key) {
-    return static_cast<int>(GetPrivateProfileIntA(section, key, -1,
-                                                   run_.Bundle().Path("config.ini").c_str()));
+    return static_cast<int>(GetPrivateProfileIntW(
+        Wide(section).c_str(), Wide(key).c_str(), -1,
+        Wide(run_.Bundle().Path("config.ini")).c_str()));
   }
 
   void StartPanel() {
@@ -148,7 +150,7 @@ TEST_F(PanelWindowsTest, ToolbarStartsAtOriginAboveAllAndIsSavedWhereItWasMoved)
   EXPECT_EQ(rect.top, 0);
   EXPECT_EQ(rect.right - rect.left, 218);
   EXPECT_EQ(rect.bottom - rect.top, 41);
-  const LONG_PTR exStyle = GetWindowLongPtrA(toolbar, GWL_EXSTYLE);
+  const LONG_PTR exStyle = GetWindowLongPtrW(toolbar, GWL_EXSTYLE);
   EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
   EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "the toolbar must have no taskbar button";
   EXPECT_TRUE(exStyle & WS_EX_LAYERED);
@@ -321,7 +323,7 @@ TEST_F(PanelWindowsTest, RightClickOnTheBackgroundOpensTheOnTopSwitchButNotOnABu
   ASSERT_NE(toolbar, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return IsVisible(toolbar); }, 10000));
   ASSERT_TRUE(run_.WaitShown());
-  EXPECT_FALSE(GetWindowLongPtrA(toolbar, GWL_EXSTYLE) & WS_EX_TOPMOST)
+  EXPECT_FALSE(GetWindowLongPtrW(toolbar, GWL_EXSTYLE) & WS_EX_TOPMOST)
       << "an unchecked \"Выше всех\" keeps the toolbar a normal window";
 
   // On an enabled button (the folder button is never disabled) the click is the button's own.
@@ -336,7 +338,7 @@ TEST_F(PanelWindowsTest, RightClickOnTheBackgroundOpensTheOnTopSwitchButNotOnABu
   PressKey(VK_RETURN);
   ASSERT_TRUE(WaitForWindowGone(menu, 5000));
   EXPECT_TRUE(WaitUntil(
-      [&] { return (GetWindowLongPtrA(toolbar, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 5000))
+      [&] { return (GetWindowLongPtrW(toolbar, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 5000))
       << "checking \"Выше всех\" puts the toolbar above all";
   EXPECT_TRUE(IsVisible(toolbar));
   HRGN region = CreateRectRgn(0, 0, 0, 0);
@@ -420,11 +422,11 @@ TEST_F(PanelWindowsTest, SettingsWriteFailureIsReportedAndTheDialogStaysOpen) {
   StartPanel();
   HWND dialog = Open(panel::kCmdConfig, kConfigClass);
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
 
   ClickAsync(FindChild(dialog, "Button", "ОК"));
   MessageBoxInfo box = WaitForMessageBox(run_.Pid(), 10000);
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_NE(box.hwnd, nullptr) << "the failed write was not reported";
   EXPECT_EQ(box.title, "Tarnwick");
   EXPECT_EQ(box.text, "Unable to write to " + path + ".");
@@ -525,10 +527,10 @@ TEST_P(WizardTest, CreatesTheHostOrSaysWhyNot) {
   const WizardCase& c = GetParam();
   TempBundle& bundle = run_.Bundle();
   if (c.vhostsFolder) {
-    ASSERT_TRUE(CreateDirectoryA(bundle.Path("vhosts").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Wide(bundle.Path("vhosts")).c_str(), nullptr));
   }
   if (c.hostExists) {
-    ASSERT_TRUE(CreateDirectoryA(bundle.Path(std::string("vhosts\\") + c.name).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Wide(bundle.Path(std::string("vhosts\\") + c.name)).c_str(), nullptr));
   }
   StartPanel();
   HWND wizard = Open(panel::kCmdNewHost, kNewHostClass);
@@ -536,7 +538,7 @@ TEST_P(WizardTest, CreatesTheHostOrSaysWhyNot) {
   EXPECT_EQ(GetText(wizard), "Мастер создания виртуальных хостов");
   HWND edit = FindChild(wizard, "Edit", nullptr);
   ASSERT_NE(edit, nullptr);
-  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.name));
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(c.name).c_str()));
   if (c.created) Screenshot("wizard");
 
   ClickAsync(FindChild(wizard, "Button", "Создать"));
@@ -591,7 +593,7 @@ class WizardRestartTest : public PanelWindowsTest, public ::testing::WithParamIn
 
 TEST_P(WizardRestartTest, RestartsApacheOnlyWhenItRuns) {
   const bool apacheRunning = GetParam();
-  ASSERT_TRUE(CreateDirectoryA(run_.Bundle().Path("vhosts").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Wide(run_.Bundle().Path("vhosts")).c_str(), nullptr));
   StartPanel();
   HWND toolbar = Window(kToolbarClass);
   ASSERT_TRUE(WaitForStoppedButtons(toolbar));
@@ -612,8 +614,8 @@ TEST_P(WizardRestartTest, RestartsApacheOnlyWhenItRuns) {
   if (GetCheck(restart) != BST_CHECKED) {
     ASSERT_TRUE(Click(restart));
   }
-  SendMessageA(FindChild(wizard, "Edit", nullptr), WM_SETTEXT, 0,
-               reinterpret_cast<LPARAM>("restart.local"));
+  SendMessageW(FindChild(wizard, "Edit", nullptr), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(L"restart.local"));
   ClickAsync(FindChild(wizard, "Button", "Создать"));
   MessageBoxInfo box = WaitForMessageBox(run_.Pid(), 10000);
   ASSERT_EQ(box.text, "Виртуальный хост restart.local создан!");
@@ -663,8 +665,8 @@ TEST_P(AboutTest, ClosesAndOpensAgainWhereItWas) {
       info.cbSize = sizeof info;
       GetGUIThreadInfo(GetWindowThreadProcessId(about, nullptr), &info);
       HWND focus = info.hwndFocus ? info.hwndFocus : ok;
-      PostMessageA(focus, WM_KEYDOWN, key, 1);
-      PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+      PostMessageW(focus, WM_KEYDOWN, key, 1);
+      PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
       break;
     }
   }

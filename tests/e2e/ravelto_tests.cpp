@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/ansi.h"
 #include "core/project.h"
+#include "core/wide_win32.h"
 #include "support/driver.h"
 #include "support/mapped_drive.h"
 #include "support/test_env.h"
@@ -84,18 +84,56 @@ std::string ExpectedHttpdConf(const std::string& serverRoot) {
          "DocumentRoot \"/old/home/localhost/www\"\r\n";
 }
 
+// What Windows' own profile reader takes for a value (quotes stripped, nothing unescaped).
 std::string ProfileValue(const std::string& file, const char* section, const char* key) {
-  char buffer[2048] = {};
-  DWORD n = GetPrivateProfileStringA(section, key, "<missing>", buffer, sizeof buffer,
-                                     file.c_str());
-  return std::string(buffer, n);
+  wchar_t buffer[2048] = {};
+  DWORD n = GetPrivateProfileStringW(tarn::Wide(section).c_str(), tarn::Wide(key).c_str(),
+                                     L"<missing>", buffer, 2048, tarn::Wide(file).c_str());
+  return tarn::Utf8(std::wstring_view(buffer, n));
+}
+
+// Files by their UTF-8 names through the wide functions, for folders such as "Сервер" or "開発"
+// whatever the ANSI code page can name (written here, the shared support being another's).
+
+bool MakeFolders(const std::string& path) {
+  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
+    const std::wstring folder = tarn::Wide(path.substr(0, at));
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
+  }
+  return true;
+}
+
+bool CopyInto(const std::string& from, const std::string& to) {
+  return MakeFolders(to) && CopyFileW(tarn::Wide(from).c_str(), tarn::Wide(to).c_str(), FALSE);
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  if (!MakeFolders(path)) return false;
+  tarn::UniqueHandle file(CreateFileW(tarn::Wide(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                           nullptr) &&
+         written == bytes.size();
+}
+
+std::string ReadBytes(const std::string& path) {
+  tarn::UniqueHandle file(CreateFileW(tarn::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string bytes;
+  char buffer[4096];
+  for (DWORD n = 0; file && ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0;)
+    bytes.append(buffer, n);
+  return bytes;
 }
 
 class RaveltoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     exe_ = bundle_.Path("ravelto.exe");
-    ASSERT_TRUE(CopyFileA((BinDir() + "ravelto.exe").c_str(), exe_.c_str(), FALSE))
+    ASSERT_TRUE(CopyFileW(tarn::Wide(BinDir() + "ravelto.exe").c_str(), tarn::Wide(exe_).c_str(),
+                          FALSE))
         << "cannot copy ravelto.exe from " << BinDir();
     // The bundle's folder as both styles write it, worked out here from the folder's name.
     std::string dir = bundle_.Dir();
@@ -107,7 +145,7 @@ class RaveltoTest : public ::testing::Test {
   void TearDown() override {
     if (program_) program_->Stop();
     for (const char* file : {"php\\php.ini", "mysql\\my.ini", "apache\\conf\\httpd.conf"}) {
-      SetFileAttributesA(bundle_.Path(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+      SetFileAttributesW(tarn::Wide(bundle_.Path(file)).c_str(), FILE_ATTRIBUTE_NORMAL);
     }
   }
 
@@ -126,8 +164,10 @@ class RaveltoTest : public ::testing::Test {
     return FindWindowOf(program_->Pid(), nullptr, kCaption, kWaitMs);
   }
 
-  void ExpectValues(const std::string& slash, const std::string& separatorOfWindows) {
-    // slash: the base directory as written; separatorOfWindows: "/" or "\\\\".
+  void ExpectValues(const std::string& slash, const std::string& separatorOfWindows,
+                    const std::string& serverRoot) {
+    // slash: the base directory as written; separatorOfWindows: "/" or "\\\\"; serverRoot: the
+    // base as httpd.conf takes it.
     std::string php = bundle_.Path("php\\php.ini"), my = bundle_.Path("mysql\\my.ini");
     auto path = [&](const char* rest) {
       return slash + ReplaceEvery(rest, '/', separatorOfWindows);
@@ -144,7 +184,7 @@ class RaveltoTest : public ::testing::Test {
     EXPECT_EQ(ProfileValue(my, "mysqld", "key_buffer_size"), "16M");
     EXPECT_NE(bundle_.ReadFile("php\\php.ini").find("; Tarnwick's PHP settings   ;"),
               std::string::npos);
-    EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"), ExpectedHttpdConf(slash));
+    EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"), ExpectedHttpdConf(serverRoot));
   }
 
   void ExpectUntouched() {
@@ -172,7 +212,7 @@ TEST_F(RaveltoTest, UnattendedRunShowsOnlyTheCompletionAndEnds) {
   ASSERT_TRUE(Answer(box, IDOK));
   EXPECT_TRUE(program.WaitForExit(kWaitMs)) << "the program did not end";
   EXPECT_EQ(program.ExitCode(), 0u);
-  ExpectValues(unixBase_, "/");
+  ExpectValues(unixBase_, "/", unixBase_);
 }
 
 struct InteractiveCase {
@@ -214,10 +254,10 @@ TEST_F(RaveltoTest, WindowShowsItsControlsAtTheirPlaces) {
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 401);
   EXPECT_EQ(client.bottom, 176);
-  LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+  LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   EXPECT_NE(style & WS_MINIMIZEBOX, 0);
   EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
-  EXPECT_NE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+  EXPECT_NE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
 
   struct Expected {
     const char* windowClass;
@@ -257,7 +297,7 @@ TEST_F(RaveltoTest, WindowShowsItsControlsAtTheirPlaces) {
   EXPECT_EQ(GetCheck(unix), BST_CHECKED);
   EXPECT_EQ(GetCheck(windows), BST_UNCHECKED);
   HWND edit = FindChild(window, "Edit", nullptr);
-  EXPECT_NE(GetWindowLongPtrA(edit, GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_NE(GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY, 0);
 
   // Tab order: the edit box, the selected style, the button, and round again.
   HWND apply = FindChild(window, "Button", "Применить");
@@ -288,7 +328,7 @@ TEST_F(RaveltoTest, AllFilesMissingGivesThreeBoxesInOrderAndNoCompletion) {
 TEST_F(RaveltoTest, ReadOnlyPhpIniIsReportedAndTheWindowOpens) {
   WriteAllThree();
   std::string php = bundle_.Path("php\\php.ini");
-  ASSERT_TRUE(SetFileAttributesA(php.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(tarn::Wide(php).c_str(), FILE_ATTRIBUTE_READONLY));
   RunningProgram& program = Start("-a");
   MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
   ASSERT_NE(box.hwnd, nullptr);
@@ -324,19 +364,18 @@ TEST_F(RaveltoTest, WindowsStyleWritesDoubledBackslashes) {
   EXPECT_EQ(box.title, "Информация");
   EXPECT_EQ(box.text, kCompleted);
   ASSERT_TRUE(Answer(box, IDOK));
-  ExpectValues(ReplaceEvery(windowsBase_, '\\', "\\\\"), "\\\\");
+  // httpd.conf takes the Windows path with slashes.
+  ExpectValues(ReplaceEvery(windowsBase_, '\\', "\\\\"), "\\\\", ReplaceEvery(windowsBase_, '\\', "/"));
   EXPECT_TRUE(program.Running()) << "an interactive apply ended the program";
 }
 
 // --- a bundle reached through a drive letter ---------------------------------------------------
 
 std::string ReadFixture(const std::string& name) {
-  char source[MAX_PATH] = {};
-  GetEnvironmentVariableA("TARN_SRC", source, MAX_PATH);
-  std::ifstream in(std::string(source) + "\\tests\\e2e\\fixtures\\" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  wchar_t source[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"TARN_SRC", source, MAX_PATH);
+  return ReadBytes(tarn::Utf8(std::wstring_view(source, n < MAX_PATH ? n : 0)) +
+                   "\\tests\\e2e\\fixtures\\" + name);
 }
 
 // The text with every whole line equal to from replaced by to; each from must occur.
@@ -393,7 +432,7 @@ TEST_P(RaveltoDriveTest, UnattendedRunChangesOnlyTheLinesItMust) {
   // The fixture put ravelto.exe in the bundle's root, which the drive's root is.
   const std::string exe = drive.Root() + inside + "ravelto.exe";
   if (!inside.empty()) {
-    ASSERT_TRUE(CopyFileA(exe_.c_str(), exe.c_str(), FALSE)) << exe;
+    ASSERT_TRUE(CopyFileW(tarn::Wide(exe_).c_str(), tarn::Wide(exe).c_str(), FALSE)) << exe;
   }
 
   {
@@ -408,13 +447,17 @@ TEST_P(RaveltoDriveTest, UnattendedRunChangesOnlyTheLinesItMust) {
 
   const std::string base = c.base, q = c.quote;
   const auto value = [&](const char* rest) { return q + (base == "/" ? "" : base) + rest + q; };
+  // php.ini takes every value in quotes.
+  const auto phpValue = [&](const char* rest) {
+    return "\"" + (base == "/" ? "" : base) + rest + "\"";
+  };
   EXPECT_EQ(bundle_.ReadFile(inside + "php\\php.ini"),
             ReplaceLines(php, {{"upload_tmp_dir = \"C:\\Old Place\\temp\\files\"",
-                                "upload_tmp_dir = " + value("/temp/files")},
+                                "upload_tmp_dir = " + phpValue("/temp/files")},
                                {"upload_tmp_dir = \"D:\\scratch\\uploads\"",
-                                "upload_tmp_dir = " + value("/temp/files")},
+                                "upload_tmp_dir = " + phpValue("/temp/files")},
                                {"session.save_path = \"C:\\Old Place\\temp\\sessions\"",
-                                "session.save_path = " + value("/temp/sessions")}}));
+                                "session.save_path = " + phpValue("/temp/sessions")}}));
   EXPECT_EQ(bundle_.ReadFile(inside + "mysql\\my.ini"),
             ReplaceLines(my, {{"socket\t\t= \"C:/Old Place/temp/mysql.sock\"",
                                "socket\t\t= " + value("/temp/mysql.sock")},
@@ -436,6 +479,106 @@ INSTANTIATE_TEST_SUITE_P(
         // A folder whose name PHP and MySQL would misread unquoted.
         DriveCase{"FolderOfSpecialName", "srv (x86)&co", "/srv (x86)&co", "/srv (x86)&co", "\""}),
     [](const ::testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
+
+
+// --- each server's encoding, in a folder named beyond ASCII ------------------------------------
+
+// The build of the Windows the test runs on, as ravelto learns it.
+uint32_t WindowsBuild() {
+  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+  const auto rtlGetVersion = reinterpret_cast<RtlGetVersionFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  return rtlGetVersion && rtlGetVersion(&info) == 0 ? info.dwBuildNumber : 0;
+}
+
+enum class Expected { Utf8, Cp1251, Refused };
+
+struct EncodingCase {
+  const char* name;
+  const char* folder;   // the bundle's folder inside the temporary one
+  const char* php;      // the stand-in for php\php.exe
+  const char* mysqld;   // for mysql\bin\mysqld.exe
+  Expected phpIni;
+  Expected myIni;       // where Windows honours a UTF-8 manifest (build 18362 on)
+};
+
+class RaveltoEncodingTest : public RaveltoTest, public ::testing::WithParamInterface<EncodingCase> {
+};
+
+TEST_P(RaveltoEncodingTest, EachFileInItsServersEncodingOrNoneAtAll) {
+  const EncodingCase& c = GetParam();
+  ASSERT_EQ(tarn::AnsiCodePage(), 1251u) << "the prefix's code page";
+  const std::string dir = bundle_.Dir() + c.folder + "\\";
+  const std::string exe = dir + "ravelto.exe";
+  ASSERT_TRUE(CopyInto(exe_, exe)) << exe;
+  ASSERT_TRUE(CopyInto(BinDir() + c.php + ".exe", dir + "php\\php.exe"));
+  ASSERT_TRUE(CopyInto(BinDir() + c.mysqld + ".exe", dir + "mysql\\bin\\mysqld.exe"));
+  ASSERT_TRUE(WriteBytes(dir + "php\\php.ini", kPhpIni));
+  ASSERT_TRUE(WriteBytes(dir + "mysql\\my.ini", kMyIni));
+  ASSERT_TRUE(WriteBytes(dir + "apache\\conf\\httpd.conf", kHttpdConf));
+  // A mysqld.exe that asks for UTF-8 gets it only from Windows 10 1903 on.
+  const Expected myIni =
+      c.myIni == Expected::Utf8 && WindowsBuild() < 18362 ? Expected::Cp1251 : c.myIni;
+  const bool refused = c.phpIni == Expected::Refused || myIni == Expected::Refused;
+
+  RunningProgram program(exe, "-a", dir);
+  MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
+  ASSERT_NE(box.hwnd, nullptr) << "no box";
+  const std::string base = ReplaceEvery(dir.substr(2, dir.size() - 3), '\\', "/");
+  if (refused) {
+    EXPECT_EQ(box.title, "Ошибка");
+    EXPECT_EQ(box.text, "Файл " + dir + (c.phpIni == Expected::Refused
+                                              ? "php\\php.ini не записан: PHP"
+                                              : "mysql\\my.ini не записан: MySQL") +
+                            " читает его в кодовой странице 1251, где нельзя записать путь " +
+                            base + ". Ни один файл не изменён.");
+  } else {
+    EXPECT_EQ(box.title, "Информация");
+    EXPECT_EQ(box.text, kCompleted);
+  }
+  ASSERT_TRUE(Answer(box, IDOK));
+  ASSERT_TRUE(program.WaitForExit(kWaitMs)) << "the program did not end";
+  EXPECT_EQ(program.ExitCode(), refused ? 1u : 0u);
+
+  if (refused) {
+    EXPECT_EQ(ReadBytes(dir + "php\\php.ini"), kPhpIni);
+    EXPECT_EQ(ReadBytes(dir + "mysql\\my.ini"), kMyIni);
+    EXPECT_EQ(ReadBytes(dir + "apache\\conf\\httpd.conf"), kHttpdConf);
+    return;
+  }
+  const auto encoded = [&](Expected e, const std::string& text) {
+    return e == Expected::Utf8 ? text : tarn::AnsiFromUtf8(text).value_or("<no cp1251 form>");
+  };
+  const std::string phpBase = encoded(c.phpIni, base), myBase = encoded(myIni, base);
+  EXPECT_EQ(ReadBytes(dir + "php\\php.ini"),
+            ReplaceLines(kPhpIni, {{"upload_tmp_dir = \"C:\\old\\temp\\files\"",
+                                    "upload_tmp_dir = \"" + phpBase + "/temp/files\""},
+                                   {"session.save_path = \"C:\\old\\temp\\sessions\"",
+                                    "session.save_path = \"" + phpBase + "/temp/sessions\""}}));
+  EXPECT_EQ(ReadBytes(dir + "mysql\\my.ini"),
+            ReplaceLines(kMyIni, {{"socket=/old/temp/mysql.sock",
+                                   "socket=" + myBase + "/temp/mysql.sock"},
+                                  {"basedir=/old/mysql", "basedir=" + myBase + "/mysql"},
+                                  {"tmpdir=/old/temp/mysql", "tmpdir=" + myBase + "/temp/mysql"}}));
+  // Apache reads UTF-8, whatever the others read.
+  EXPECT_EQ(ReadBytes(dir + "apache\\conf\\httpd.conf"), ExpectedHttpdConf(base));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, RaveltoEncodingTest,
+    ::testing::Values(
+        EncodingCase{"NewServers", "Сервер", "pe_fixture_php_8_2", "pe_fixture_mysqld_utf8",
+                     Expected::Utf8, Expected::Utf8},
+        EncodingCase{"OldServers", "Сервер", "pe_fixture_php_5_6", "pe_fixture_mysqld_ansi",
+                     Expected::Cp1251, Expected::Cp1251},
+        // 開発 has no form in code page 1251, which this mysqld.exe reads my.ini in.
+        EncodingCase{"BeyondTheCodePage", "開発", "pe_fixture_php_8_2", "pe_fixture_mysqld_ansi",
+                     Expected::Utf8, Expected::Refused}),
+    [](const ::testing::TestParamInfo<EncodingCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/wide_win32.h"
 #include "support/driver.h"
 #include "support/panel_run.h"
 #include "support/test_env.h"
@@ -30,12 +31,13 @@ TEST(SingleInstance, SecondStartFromTheSameBundleShowsTheFirstAndStartsNothing) 
   for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe})
     ASSERT_EQ(StartsOf(run.Bundle(), exe), 1u) << exe;
   const size_t startsBefore = RecordsOf(run.Bundle().ReadLog(), "start").size();
-  PostMessageA(run.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  PostMessageW(run.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(run.Main()); }, 5000));
 
   // The folder spelt in other letter case is the same bundle.
-  std::string upper = run.Bundle().Path("tarnpanel.exe");
-  CharUpperA(upper.data());
+  std::wstring upperWide = Wide(run.Bundle().Path("tarnpanel.exe"));
+  CharUpperW(upperWide.data());
+  const std::string upper = Utf8(upperWide);
   RunningProgram second(upper, "", run.Bundle().Dir());
   ASSERT_TRUE(second.WaitForExit(20000)) << "the second panel keeps running";
   EXPECT_EQ(second.ExitCode(), 0u);

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "configurator/ravelto_logic.h"
 #include "core/error.h"
+#include "core/text.h"
 #include "support/temp_dir.h"
 
 namespace tarn {
@@ -212,17 +217,22 @@ TEST_P(RewriteHttpdConfStyleTest, BothLinesTakeTheExpandedBase) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RewriteHttpdConfStyleTest,
     ::testing::Values(
+        // Windows style with slashes: Apache would unescape doubled backslashes twice.
         StyledRewriteCase{"Windows", "D:\\Web\\srv\\", PathStyle::Windows,
-                          "Define SRVROOT \"D:\\\\Web\\\\srv\"\r\n"
-                          "ServerRoot \"D:\\\\Web\\\\srv\"\r\n"},
+                          "Define SRVROOT \"D:/Web/srv\"\r\n"
+                          "ServerRoot \"D:/Web/srv\"\r\n"},
+        StyledRewriteCase{"ShareWindows", "\\\\host\\share\\srv\\", PathStyle::Windows,
+                          "Define SRVROOT \"//host/share/srv\"\r\n"
+                          "ServerRoot \"//host/share/srv\"\r\n"},
         StyledRewriteCase{"Share", "\\\\host\\share\\srv\\", PathStyle::Unix,
                           "Define SRVROOT \"//host/share/srv\"\r\n"
                           "ServerRoot \"//host/share/srv\"\r\n"},
         // "${SRVROOT}/htdocs" must not become "//htdocs", a share to Windows: the root is "/.".
         StyledRewriteCase{"DriveRoot", "E:\\", PathStyle::Unix,
                           "Define SRVROOT \"/.\"\r\nServerRoot \"/\"\r\n"},
+        // "E:" alone would name drive E's current folder.
         StyledRewriteCase{"DriveRootWindows", "E:\\", PathStyle::Windows,
-                          "Define SRVROOT \"E:\"\r\nServerRoot \"E:\"\r\n"}),
+                          "Define SRVROOT \"E:/\"\r\nServerRoot \"E:/\"\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- values in php.ini and my.ini ----------------------------------------------------------------
@@ -232,14 +242,14 @@ struct ValueCase {
   const char* written;
 };
 
-class ProfileValueTest : public ::testing::TestWithParam<ValueCase> {};
+class MyIniValueTest : public ::testing::TestWithParam<ValueCase> {};
 
-TEST_P(ProfileValueTest, QuotedExactlyWhenPhpOrMySqlWouldMisreadIt) {
-  EXPECT_EQ(ProfileValue(GetParam().path), GetParam().written);
+TEST_P(MyIniValueTest, QuotedExactlyWhenPhpOrMySqlWouldMisreadIt) {
+  EXPECT_EQ(MyIniValue(GetParam().path), GetParam().written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ProfileValueTest,
+    Cases, MyIniValueTest,
     ::testing::Values(ValueCase{"/srv/temp/files", "/srv/temp/files"},
                       ValueCase{"C:\\\\srv\\\\temp", "C:\\\\srv\\\\temp"},
                       ValueCase{"/Мои сайты/{x}.v1-2_3,4@5+6%7$8", "/Мои сайты/{x}.v1-2_3,4@5+6%7$8"},
@@ -252,6 +262,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"/a=b", "\"/a=b\""}, ValueCase{" /a", "\" /a\""},
                       ValueCase{"/a\t", "\"/a\t\""}));
 
+class PhpIniValueTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(PhpIniValueTest, AlwaysQuotedWithEveryDollarBeforeABraceEscaped) {
+  EXPECT_EQ(PhpIniValue(GetParam().path), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhpIniValueTest,
+    ::testing::Values(ValueCase{"/srv/temp/files", "\"/srv/temp/files\""},
+                      ValueCase{"C:\\\\srv\\\\temp", "\"C:\\\\srv\\\\temp\""},
+                      ValueCase{"", "\"\""}, ValueCase{"/Projects on hold", "\"/Projects on hold\""},
+                      ValueCase{"/${x}/${y}", "\"/\\${x}/\\${y}\""},
+                      ValueCase{"C:\\\\${x}", "\"C:\\\\\\${x}\""},
+                      ValueCase{"/$x/$/{x}/$$", "\"/$x/$/{x}/$$\""},  // no brace behind: as is
+                      ValueCase{"/$${x}", "\"/$\\${x}\""}, ValueCase{"/a;b#c", "\"/a;b#c\""}));
+
+TEST(SessionSavePathTest, DepthAndModeInFrontOnlyOfAPathWithASemicolon) {
+  EXPECT_EQ(SessionSavePath("/srv/temp/sessions"), "/srv/temp/sessions");
+  EXPECT_EQ(SessionSavePath("/a;b/temp/sessions"), "0;600;/a;b/temp/sessions");
+  EXPECT_EQ(SessionSavePath("C:\\\\a;b;c"), "0;600;C:\\\\a;b;c");
+}
+
 // --- the apply -----------------------------------------------------------------------------------
 
 class RecordingReport : public ApplyReport {
@@ -259,8 +291,27 @@ class RecordingReport : public ApplyReport {
   void MissingFile(const std::string& fullPath) override {
     events.push_back("missing " + fullPath);
   }
+  void Refused(const std::string& message) override { events.push_back("refused " + message); }
   void Completed() override { events.push_back("completed"); }
   std::vector<std::string> events;
+};
+
+// The facts as a test sets them; the short name the same for whatever folder is asked.
+class FakeApplySystem : public ApplySystem {
+ public:
+  ServerFacts FactsOf(const std::string& appDir) const override {
+    factsAskedFor.push_back(appDir);
+    return facts;
+  }
+  std::string ShortPathOf(const std::string& path) const override {
+    shortNameAskedFor.push_back(path);
+    return shortPath;
+  }
+
+  ServerFacts facts;
+  std::string shortPath;
+  mutable std::vector<std::string> factsAskedFor;
+  mutable std::vector<std::string> shortNameAskedFor;
 };
 
 constexpr char kPhpIni[] =
@@ -298,12 +349,12 @@ struct ApplyCase {
 const ApplyCase kUnixResult{PathStyle::Unix,
                             "[PHP]\r\n"
                             "; Temporary directory for HTTP uploaded files\r\n"
-                            "upload_tmp_dir = /srv/temp/files\r\n"
+                            "upload_tmp_dir = \"/srv/temp/files\"\r\n"
                             "memory_limit = 128M\r\n"
                             "\r\n"
                             "[Session]\r\n"
                             ";session.save_path = \"/tmp\"\r\n"
-                            "session.save_path = /srv/temp/sessions\r\n"
+                            "session.save_path = \"/srv/temp/sessions\"\r\n"
                             "session.use_cookies = 1\r\n",
                             "[client]\n"
                             "port=3306\n"
@@ -321,12 +372,12 @@ const ApplyCase kUnixResult{PathStyle::Unix,
 const ApplyCase kWindowsResult{PathStyle::Windows,
                                "[PHP]\r\n"
                                "; Temporary directory for HTTP uploaded files\r\n"
-                               "upload_tmp_dir = C:\\\\srv\\\\temp\\\\files\r\n"
+                               "upload_tmp_dir = \"C:\\\\srv\\\\temp\\\\files\"\r\n"
                                "memory_limit = 128M\r\n"
                                "\r\n"
                                "[Session]\r\n"
                                ";session.save_path = \"/tmp\"\r\n"
-                               "session.save_path = C:\\\\srv\\\\temp\\\\sessions\r\n"
+                               "session.save_path = \"C:\\\\srv\\\\temp\\\\sessions\"\r\n"
                                "session.use_cookies = 1\r\n",
                                "[client]\n"
                                "port=3306\n"
@@ -338,7 +389,7 @@ const ApplyCase kWindowsResult{PathStyle::Windows,
                                "tmpdir=C:\\\\srv\\\\temp\\\\mysql\n"
                                "socket=C:\\\\srv\\\\temp\\\\mysql.sock\n",
                                "# Apache\r\n"
-                               "ServerRoot \"C:\\\\srv\"\r\n"
+                               "ServerRoot \"C:/srv\"\r\n"
                                "Listen 80\r\n"};
 
 class ApplyTest : public ::testing::Test {
@@ -354,7 +405,7 @@ class ApplyTest : public ::testing::Test {
   }
   // The bundle is said to live in C:\srv; the files are wherever the test folder is.
   void Apply(PathStyle style) {
-    ApplyConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", style), style, report);
+    ApplyConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", style), style, system, report);
   }
   void ExpectFiles(const ApplyCase& c) {
     EXPECT_EQ(dir.Read("php\\php.ini"), c.phpIni);
@@ -366,6 +417,7 @@ class ApplyTest : public ::testing::Test {
   }
 
   TempDir dir;
+  FakeApplySystem system;
   RecordingReport report;
 };
 
@@ -405,7 +457,7 @@ TEST_F(ApplyTest, EveryOccurrenceTakesTheValueQuotedWhereNeeded) {
             "[PHP]\nupload_tmp_dir=/c\n[other]\nupload_tmp_dir=/d\n");
   dir.Write("mysql\\my.ini", "[mysqld]\nbasedir=/a\n[client]\nport=1\n[mysqld]\nbasedir=/b\n");
   ApplyConfiguration(dir.Dir(), DeriveBaseDir("C:\\a&b\\", PathStyle::Unix), PathStyle::Unix,
-                     report);
+                     system, report);
   EXPECT_EQ(dir.Read("php\\php.ini"),
             "[PHP]\nupload_tmp_dir=\"/a&b/temp/files\"\nupload_tmp_dir=\"/a&b/temp/files\"\n"
             "[Session]\nsession.save_path=\"/a&b/temp/sessions\"\n"
@@ -488,6 +540,433 @@ TEST_F(ApplyTest, UnreadableHttpdConfIsReportedAndLeftAlone) {
   EXPECT_EQ(httpd.substr(0, sizeof kHttpdConf - 1), kHttpdConf);
   EXPECT_TRUE(report.events.empty());
 }
+
+
+// --- the encodings the servers read --------------------------------------------------------------
+
+struct PhpEncodingCase {
+  std::optional<FileVersion> version;
+  TextEncoding expected;
+};
+
+TEST(EncodingChoiceTest, PhpReadsUtf8From71OnAndWhenItSaysNothing) {
+  const PhpEncodingCase cases[] = {
+      {std::nullopt, TextEncoding::Utf8},           {FileVersion{4, 4}, TextEncoding::Ansi},
+      {FileVersion{5, 6}, TextEncoding::Ansi},      {FileVersion{5, 99}, TextEncoding::Ansi},
+      {FileVersion{7, 0}, TextEncoding::Ansi},      {FileVersion{7, 1}, TextEncoding::Utf8},
+      {FileVersion{7, 4}, TextEncoding::Utf8},      {FileVersion{8, 0}, TextEncoding::Utf8},
+      {FileVersion{8, 2}, TextEncoding::Utf8},      {FileVersion{10, 0}, TextEncoding::Utf8},
+      {FileVersion{0, 0}, TextEncoding::Ansi},  // a resource that says 0.0 is taken at its word
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PhpIniEncoding(c.version), c.expected)
+        << (c.version ? std::to_string(c.version->major) + "." + std::to_string(c.version->minor)
+                      : std::string("none"));
+}
+
+TEST(EncodingChoiceTest, MySqlReadsUtf8OnlyWhereItAsksAndWindowsHonoursIt) {
+  const struct {
+    bool declaresUtf8;
+    uint32_t build;
+    TextEncoding expected;
+  } cases[] = {
+      {true, 18362, TextEncoding::Utf8},  {true, 19045, TextEncoding::Utf8},
+      {true, 22631, TextEncoding::Utf8},  {true, 18361, TextEncoding::Ansi},
+      {true, 17763, TextEncoding::Ansi},  {true, 9600, TextEncoding::Ansi},
+      {true, 7601, TextEncoding::Ansi},   {true, 0, TextEncoding::Ansi},
+      {false, 22631, TextEncoding::Ansi}, {false, 18362, TextEncoding::Ansi},
+      {false, 7601, TextEncoding::Ansi},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MyIniEncoding(c.declaresUtf8, c.build), c.expected)
+        << c.declaresUtf8 << " " << c.build;
+}
+
+// A version resource as resource compilers lay it out: the header and key "VS_VERSION_INFO" in
+// UTF-16, padding to 32 bits, then the fixed part.
+std::string VersionResource(uint16_t major, uint16_t minor, size_t padding = 0) {
+  std::string bytes("\x5C\x03\x34\x00\x00\x00", 6);
+  for (char c : std::string("VS_VERSION_INFO")) bytes += std::string{c, '\0'};
+  bytes += std::string(2 + 2, '\0');  // terminator and padding
+  bytes += std::string(padding, '\0');
+  const auto dword = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  dword(0xFEEF04BD);
+  dword(0x00010000);
+  dword(static_cast<uint32_t>(major) << 16 | minor);
+  dword(0x00030004);  // the low part: build and revision
+  for (int i = 0; i < 9; ++i) dword(0);
+  return bytes;
+}
+
+TEST(FixedFileVersionTest, FoundByItsAlignedSignature) {
+  const auto version = [](const std::string& bytes) {
+    const std::optional<FileVersion> v = FixedFileVersion(bytes);
+    return v ? std::to_string(v->major) + "." + std::to_string(v->minor) : std::string("none");
+  };
+  EXPECT_EQ(version(VersionResource(8, 2)), "8.2");
+  EXPECT_EQ(version(VersionResource(5, 6)), "5.6");
+  EXPECT_EQ(version(VersionResource(7, 1)), "7.1");
+  EXPECT_EQ(version(VersionResource(0xFFFF, 0xFFFE)), "65535.65534");
+  EXPECT_EQ(version(VersionResource(8, 2, 2)), "none");  // off the 32-bit grid: not the signature
+  EXPECT_EQ(version(VersionResource(8, 2).substr(0, 48)), "none");  // cut in the fixed part
+  EXPECT_EQ(version(""), "none");
+  EXPECT_EQ(version(std::string(64, '\0')), "none");
+}
+
+TEST(DeclaresUtf8CodePageTest, OnlyAnActiveCodePageElementOfValueUtf8) {
+  const struct {
+    const char* manifest;
+    bool expected;
+  } cases[] = {
+      {"<assembly><application xmlns=\"urn:schemas-microsoft-com:asm.v3\"><windowsSettings>"
+       "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8"
+       "</activeCodePage></windowsSettings></application></assembly>",
+       true},
+      {"<ws2019:activeCodePage>utf-8</ws2019:activeCodePage>", true},
+      {"<activeCodePage>\r\n  Utf-8 \t</activeCodePage>", true},
+      {"<activeCodePage>Legacy</activeCodePage>", false},
+      {"<activeCodePage>UTF-16</activeCodePage>", false},
+      {"<activeCodePage>UTF-8x</activeCodePage>", false},
+      {"<activeCodePageX>UTF-8</activeCodePageX>", false},
+      {"<activeCodePage/><x>UTF-8</x>", false},
+      {"<!-- <activeCodePage>UTF-8</activeCodePage> --><activeCodePage>Legacy</activeCodePage>",
+       false},
+      {"<dpiAware>true</dpiAware><!-- UTF-8 -->", false},
+      {"<activecodepage>UTF-8</activecodepage>", false},  // XML names keep their case
+      {"", false},
+      {"<activeCodePage", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DeclaresUtf8CodePage(c.manifest), c.expected) << c.manifest;
+}
+
+// --- the apply in each server's encoding ---------------------------------------------------------
+
+// "/Сервер" in code page 1251.
+constexpr char kServerCp1251[] = "/\xD1\xE5\xF0\xE2\xE5\xF0";
+
+struct EncodedApplyCase {
+  const char* name;
+  std::optional<FileVersion> php;
+  bool mysqldDeclaresUtf8;
+  uint32_t build;
+  const char* phpBase;  // the base's bytes in php.ini
+  const char* myBase;   // in my.ini
+};
+
+class EncodedApplyTest : public ApplyTest, public ::testing::WithParamInterface<EncodedApplyCase> {
+};
+
+TEST_P(EncodedApplyTest, EachFileTakesItsServersEncodingAndApacheUtf8) {
+  const EncodedApplyCase& c = GetParam();
+  MakeBundle();
+  system.facts = ServerFacts{c.php, c.mysqldDeclaresUtf8, c.build};
+  ApplyConfiguration(dir.Dir(), DeriveBaseDir("C:\\Сервер\\", PathStyle::Unix), PathStyle::Unix,
+                     system, report);
+  EXPECT_EQ(report.events, std::vector<std::string>{"completed"});
+  EXPECT_EQ(system.factsAskedFor, std::vector<std::string>{dir.Dir()});
+  EXPECT_EQ(dir.Read("php\\php.ini"), ReplaceAll(kUnixResult.phpIni, "/srv", c.phpBase));
+  EXPECT_EQ(dir.Read("mysql\\my.ini"), ReplaceAll(kUnixResult.myIni, "/srv", c.myBase));
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"),
+            ReplaceAll(kUnixResult.httpdConf, "/srv", "/Сервер"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Facts, EncodedApplyTest,
+    ::testing::Values(
+        EncodedApplyCase{"AllUtf8", FileVersion{8, 2}, true, 19045, "/Сервер", "/Сервер"},
+        EncodedApplyCase{"PhpSaysNothing", std::nullopt, true, 18362, "/Сервер", "/Сервер"},
+        EncodedApplyCase{"Php56", FileVersion{5, 6}, true, 19045, kServerCp1251, "/Сервер"},
+        EncodedApplyCase{"Php70", FileVersion{7, 0}, true, 19045, kServerCp1251, "/Сервер"},
+        EncodedApplyCase{"MySqlOnWindows7", FileVersion{7, 1}, true, 7601, "/Сервер",
+                         kServerCp1251},
+        EncodedApplyCase{"MySqlWithoutUtf8", FileVersion{8, 2}, false, 22631, "/Сервер",
+                         kServerCp1251},
+        EncodedApplyCase{"AllAnsi", FileVersion{5, 6}, false, 7601, kServerCp1251,
+                         kServerCp1251}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+  const char* name;
+  const char* appDir;  // where the bundle is said to be, in Unix style
+  std::optional<FileVersion> php;
+  bool mysqldDeclaresUtf8;
+  bool withPhpIni;
+  const char* shortPath;  // what the system gives for the bundle's folder
+  const char* file;       // the one the refusal names
+  const char* reason;     // its text between the file and the base
+  const char* afterBase;  // and between the base and the closing sentence
+};
+
+class RefusalTest : public ApplyTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, NothingIsWrittenAndOneMessageNamesFileServerAndReason) {
+  const RefusalCase& c = GetParam();
+  MakeBundle(c.withPhpIni);
+  system.facts = ServerFacts{c.php, c.mysqldDeclaresUtf8, 19045};
+  system.shortPath = c.shortPath;
+  const std::string base = DeriveBaseDir(c.appDir, PathStyle::Unix);
+  ApplyConfiguration(dir.Dir(), base, PathStyle::Unix, system, report);
+  EXPECT_EQ(report.events,
+            std::vector<std::string>{"refused Файл " + dir.Path(c.file) + " не записан: " +
+                                     c.reason + " " + base + c.afterBase +
+                                     ". Ни один файл не изменён."});
+  if (c.withPhpIni) {
+    EXPECT_EQ(dir.Read("php\\php.ini"), kPhpIni);
+  }
+  EXPECT_EQ(dir.Read("mysql\\my.ini"), kMyIni);
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"), kHttpdConf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"OldPhp", "D:\\開発\\", FileVersion{5, 6}, true, true, "", "php\\php.ini",
+                    "PHP читает его в кодовой странице 1251, где нельзя записать путь", ""},
+        // php.ini comes first but could be written: still nothing is.
+        RefusalCase{"AnsiMySql", "D:\\開発\\", FileVersion{8, 2}, false, true, "",
+                    "mysql\\my.ini",
+                    "MySQL читает его в кодовой странице 1251, где нельзя записать путь", ""},
+        RefusalCase{"AnsiMySqlWithoutPhpIni", "D:\\🚀\\", std::nullopt, false, false, "",
+                    "mysql\\my.ini",
+                    "MySQL читает его в кодовой странице 1251, где нельзя записать путь", ""},
+        // A name with a lone surrogate (NTFS allows one) is no UTF-8 either.
+        RefusalCase{"LoneSurrogate", "D:\\a\xED\xA0\x80\\", std::nullopt, true, true, "",
+                    "php\\php.ini", "PHP читает его в UTF-8, где нельзя записать путь", ""},
+        RefusalCase{"NoShortName", "C:\\a;b\\", std::nullopt, true, true, "", "mysql\\my.ini",
+                    "MySQL делит путь tmpdir по знаку \";\", а у пути",
+                    " нет короткого имени без этого знака"},
+        RefusalCase{"ShortNameWithSemicolon", "C:\\a;b\\", std::nullopt, true, true, "C:\\a;b\\",
+                    "mysql\\my.ini", "MySQL делит путь tmpdir по знаку \";\", а у пути",
+                    " нет короткого имени без этого знака"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApplyTest, AnAnsiServerWithoutItsFileRefusesNothing) {
+  MakeBundle(true, false, true);
+  system.facts = ServerFacts{FileVersion{8, 2}, false, 19045};
+  ApplyConfiguration(dir.Dir(), DeriveBaseDir("D:\\開発\\", PathStyle::Unix), PathStyle::Unix,
+                     system, report);
+  EXPECT_EQ(report.events, std::vector<std::string>{"missing " + dir.Path("mysql\\my.ini")});
+  EXPECT_EQ(dir.Read("php\\php.ini"), ReplaceAll(kUnixResult.phpIni, "/srv", "/開発"));
+}
+
+TEST_F(ApplyTest, TmpDirTakesTheShortNameAndNothingElseDoes) {
+  MakeBundle();
+  system.shortPath = "C:\\AB5C~1\\srv\\";
+  for (PathStyle style : {PathStyle::Unix, PathStyle::Windows}) {
+    system.shortNameAskedFor.clear();
+    ApplyConfiguration(dir.Dir(), DeriveBaseDir("C:\\a;b\\srv\\", style), style, system, report);
+    EXPECT_EQ(system.shortNameAskedFor, std::vector<std::string>{dir.Dir()});
+    const std::string base = style == PathStyle::Unix ? "/a;b/srv" : "C:\\\\a;b\\\\srv";
+    const std::string shortBase = style == PathStyle::Unix ? "/AB5C~1/srv" : "C:\\\\AB5C~1\\\\srv";
+    const std::string sep = style == PathStyle::Unix ? "/" : "\\\\";
+    const ApplyCase& result = style == PathStyle::Unix ? kUnixResult : kWindowsResult;
+    const std::string srv = style == PathStyle::Unix ? "/srv" : "C:\\\\srv";
+    EXPECT_EQ(dir.Read("php\\php.ini"),
+              ReplaceAll(ReplaceAll(result.phpIni, srv, base),
+                         "\"" + base + sep + "temp" + sep + "sessions",
+                         "\"0;600;" + base + sep + "temp" + sep + "sessions"));
+    const auto value = [&](const std::string& from, const char* rest) {
+      return "\"" + from + ReplaceAll(rest, "/", sep) + "\"";
+    };
+    EXPECT_EQ(dir.Read("mysql\\my.ini"),
+              "[client]\nport=3306\nsocket=" + value(base, "/temp/mysql.sock") +
+                  "\n\n[mysqld]\nport=3306\nbasedir=" + value(base, "/mysql") +
+                  "\ntmpdir=" + value(shortBase, "/temp/mysql") +
+                  "\nsocket=" + value(base, "/temp/mysql.sock") + "\n");
+  }
+  EXPECT_EQ(report.events, (std::vector<std::string>{"completed", "completed"}));
+}
+
+
+// --- read back by the servers' own parsers -------------------------------------------------------
+// Where Debian's php-cli, mariadb-client and apache2-bin are installed, the files of each folder
+// name are read back by PHP 8.2's, MariaDB's and Apache 2.4's own readers and must give exactly
+// the folder meant; elsewhere (and under Wine) the test says it was skipped.
+
+bool ToolPresent(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A path of the tests' folders as the tools outside take it: the code under test writes
+// backslashes, which the file layer makes slashes natively.
+std::string Posix(const std::string& path) { return ReplaceAll(path, "\\", "/"); }
+
+// What the command prints (its error output too), its final line break dropped.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// "--key=value" lines of my_print_defaults, in order.
+std::vector<std::string> MySqlOptions(const std::string& file, const char* group) {
+  std::vector<std::string> options;
+  const std::string out = Output("my_print_defaults --defaults-file='" + Posix(file) + "' " + group);
+  for (size_t start = 0; start < out.size();) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    options.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  return options;
+}
+
+constexpr char kApacheMpm[] = "/usr/lib/apache2/modules/mod_mpm_prefork.so";
+
+// The argument of a directive line as Apache takes it: the line's directive replaced by Error,
+// which ends the parse with its argument as the message. The message comes escaped as Apache's
+// log escapes it (\\, \", \xHH), and is unescaped here.
+std::string ApacheArgument(const TempDir& dir, const std::string& lines) {
+  dir.Write("probe.conf", "LoadModule mpm_prefork_module " + std::string(kApacheMpm) + "\n" +
+                              lines + "\n");
+  const std::string out = Output("apache2 -t -f '" + Posix(dir.Path("probe.conf")) + "'");
+  const size_t syntax = out.find("AH00526:");
+  if (syntax == std::string::npos) return "<no error: " + out + ">";
+  const size_t start = out.find('\n', syntax);
+  if (start == std::string::npos) return "<" + out + ">";
+  std::string message = out.substr(start + 1, out.find('\n', start + 1) - start - 1), text;
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (message[i] == '\\' && i + 1 < message.size() && message[i + 1] == 'x' &&
+        i + 3 < message.size()) {
+      text += static_cast<char>(std::stoi(message.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else if (message[i] == '\\' && i + 1 < message.size()) {
+      text += message[++i];
+    } else {
+      text += message[i];
+    }
+  }
+  return text;
+}
+
+// The argument of the first line of text that begins with the directive.
+std::string Line(const std::string& text, const std::string& directive) {
+  const size_t at = text.find(directive);
+  return at == std::string::npos ? "" : text.substr(at, text.find('\r', at) - at);
+}
+
+// The folder as each server must read it: single separators of the style.
+std::string Meant(const std::string& appDir, PathStyle style, const std::string& rest) {
+  std::string folder = appDir.substr(0, appDir.size() - 1);
+  if (style == PathStyle::Windows) return folder + ReplaceAll(rest, "/", "\\");
+  return ReplaceAll(ToUnixPath(folder), "\\", "/") + rest;
+}
+
+// The base as Apache must read it from ServerRoot and from "${SRVROOT}".
+std::string MeantForApache(const std::string& appDir, PathStyle style, bool srvRoot) {
+  const std::string base = Meant(appDir, style, "");
+  if (style == PathStyle::Windows) {
+    const std::string slashes = ReplaceAll(base, "\\", "/");
+    return slashes.size() == 2 ? slashes + "/" : slashes;  // a drive's root
+  }
+  if (!base.empty()) return base;
+  return srvRoot ? "/." : "/";
+}
+
+struct FolderCase {
+  const char* name;
+  const char* appDir;
+  const char* shortDir;  // the system's short name for it
+};
+
+class ReadBackTest : public ::testing::TestWithParam<std::tuple<FolderCase, PathStyle>> {};
+
+TEST_P(ReadBackTest, EachServerReadsTheFolderMeant) {
+  const bool php = ToolPresent("php"), mysql = ToolPresent("my_print_defaults"),
+             apache = ToolPresent("apache2") &&
+                      std::system((std::string("test -f ") + kApacheMpm).c_str()) == 0;
+  if (!php && !mysql && !apache) GTEST_SKIP() << "none of php, my_print_defaults, apache2";
+  const auto& [folder, style] = GetParam();
+  TempDir dir;
+  dir.MakeDir("php");
+  dir.MakeDir("mysql");
+  dir.MakeDir("apache");
+  dir.MakeDir("apache\\conf");
+  dir.Write("php\\php.ini",
+            "[PHP]\nupload_tmp_dir = \"C:\\old\"\nmemory_limit = 77M\n"
+            "[Session]\nsession.save_path = /old\nsession.name = TARNSESSION\n");
+  dir.Write("mysql\\my.ini",
+            "[client]\nsocket=/old\nport=3307\n[mysqld]\nbasedir=/old\ntmpdir=/old\n"
+            "socket=/old\nport=3307\n");
+  dir.Write("apache\\conf\\httpd.conf",
+            "Define SRVROOT \"c:/old\"\nServerRoot \"${SRVROOT}\"\n");
+  FakeApplySystem system;
+  system.facts = ServerFacts{FileVersion{8, 2}, true, 19045};
+  system.shortPath = folder.shortDir;
+  RecordingReport report;
+  ApplyConfiguration(dir.Dir(), DeriveBaseDir(folder.appDir, style), style, system, report);
+  ASSERT_EQ(report.events, std::vector<std::string>{"completed"});
+
+  const std::string appDir = folder.appDir;
+  const bool semicolon = appDir.find(';') != std::string::npos;
+  if (php) {
+    EXPECT_EQ(Output("php -n -c '" + Posix(dir.Path("php\\php.ini")) +
+                     "' -r 'foreach ([\"upload_tmp_dir\", \"memory_limit\", "
+                     "\"session.save_path\", \"session.name\"] as $k) echo ini_get($k), \"|\";'"),
+              Meant(appDir, style, "/temp/files") + "|77M|" + (semicolon ? "0;600;" : "") +
+                  Meant(appDir, style, "/temp/sessions") + "|TARNSESSION|")
+        << dir.Read("php\\php.ini");
+  }
+  if (mysql) {
+    const std::string my = dir.Path("mysql\\my.ini");
+    EXPECT_EQ(MySqlOptions(my, "client"),
+              (std::vector<std::string>{"--socket=" + Meant(appDir, style, "/temp/mysql.sock"),
+                                        "--port=3307"}))
+        << dir.Read("mysql\\my.ini");
+    const std::string tmpDir = semicolon ? Meant(folder.shortDir, style, "/temp/mysql")
+                                         : Meant(appDir, style, "/temp/mysql");
+    EXPECT_EQ(tmpDir.find(';'), std::string::npos);
+    EXPECT_EQ(MySqlOptions(my, "mysqld"),
+              (std::vector<std::string>{"--basedir=" + Meant(appDir, style, "/mysql"),
+                                        "--tmpdir=" + tmpDir,
+                                        "--socket=" + Meant(appDir, style, "/temp/mysql.sock"),
+                                        "--port=3307"}))
+        << dir.Read("mysql\\my.ini");
+  }
+  if (apache) {
+    const std::string httpd = dir.Read("apache\\conf\\httpd.conf");
+    const std::string define = Line(httpd, "Define SRVROOT");
+    const std::string serverRoot = Line(httpd, "ServerRoot");
+    // "${SRVROOT}" inside quotes, as httpd.conf uses it: the value unescaped a second time.
+    EXPECT_EQ(ApacheArgument(dir, define + "\nError \"${SRVROOT}\""),
+              MeantForApache(appDir, style, true))
+        << define;
+    EXPECT_EQ(ApacheArgument(dir, "Error" + serverRoot.substr(std::string("ServerRoot").size())),
+              MeantForApache(appDir, style, false))
+        << serverRoot;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ReadBackTest,
+    ::testing::Combine(
+        ::testing::Values(
+            // Each of PHP's words between blanks stopped an unquoted php.ini.
+            FolderCase{"ProjectsOnHold", "C:\\Projects on hold\\srv\\", ""},
+            FolderCase{"Yes", "C:\\a yes b\\", ""}, FolderCase{"True", "C:\\a true b\\", ""},
+            FolderCase{"No", "C:\\a no b\\", ""}, FolderCase{"Off", "C:\\a off b\\", ""},
+            FolderCase{"False", "C:\\a false b\\", ""}, FolderCase{"None", "C:\\a none b\\", ""},
+            FolderCase{"Null", "C:\\a null b\\", ""},
+            // PHP's constants and its expansion.
+            FolderCase{"PhpOs", "C:\\a PHP_OS b\\", ""}, FolderCase{"EAll", "C:\\a E_ALL b\\", ""},
+            FolderCase{"Expansion", "C:\\${x}\\srv\\", ""},
+            FolderCase{"Semicolon", "C:\\a;b\\srv\\", "C:\\AB5C~1\\srv\\"},
+            FolderCase{"Share", "\\\\host\\share\\srv\\", ""}, FolderCase{"DriveRoot", "E:\\", ""},
+            FolderCase{"Cyrillic", "C:\\Users\\Иван\\Сервер\\", ""},
+            FolderCase{"Cjk", "D:\\開発\\tarnwick\\", ""},
+            FolderCase{"Emoji", "C:\\Sites 🚀\\srv\\", ""}),
+        ::testing::Values(PathStyle::Unix, PathStyle::Windows)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == PathStyle::Unix ? "Unix" : "Windows");
+    });
 
 }  // namespace
 }  // namespace tarn
