@@ -3,26 +3,29 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/wide_win32.h"
+#include "ui/gdi.h"
 
 namespace ui {
 
 void RegisterWindowClass(const char* className, WNDPROC procedure, HICON icon) {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSEXA wc{};
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const std::wstring name = tarn::Wide(className);
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  if (GetClassInfoExA(instance, className, &wc)) return;
-  wc = WNDCLASSEXA{};
+  if (GetClassInfoExW(instance, name.c_str(), &wc)) return;
+  wc = WNDCLASSEXW{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = procedure;
   wc.hInstance = instance;
   wc.hIcon = icon;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = className;
-  if (RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return;
+  wc.hCursor = SystemCursor(IDC_ARROW);
+  wc.lpszClassName = name.c_str();
+  if (RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return;
   throw tarn::AppError(std::string("Cannot register window class ") + className);
 }
 
-void UnbindWindow(HWND hwnd) { SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0); }
+void UnbindWindow(HWND hwnd) { SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0); }
 
 void DestroyBoundWindow(HWND& handle) {
   if (!handle) return;
