@@ -26,9 +26,9 @@ const char* const kRefuseApache = "Необходимо запустить Apach
 const char* const kRefuseApacheMySql = "Необходимо запустить Apache и MySQL.";
 const char* const kRefuseMySql = "Необходимо запустить MySQL.";
 
-// Runs a command line of the settings as WinExec would, through the wide function, so that it
-// may name any folder: the program looked for as CreateProcess looks, its window shown
-// normally, and back once it waits for input (or after 30 seconds, a console never does).
+// Runs a command line of the settings as WinExec did, through the wide function, so that it may
+// name any folder: the program looked for as CreateProcess looks, its window shown normally,
+// and back once the program waits for input (30 seconds at most; a console program at once).
 void StartCommand(const std::string& commandLine) {
   std::wstring line = tarn::Wide(commandLine);
   STARTUPINFOW startup = {};
