@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "core/project.h"
+#include "core/wide_win32.h"
 #include "panel/resource_ids.h"
 #include "tarn_version.h"
 #include "ui/application.h"
@@ -97,12 +98,13 @@ void TfAbout::MakePictures() {
 void TfAbout::btnOkClick() { SetModalResult(ui::mrOk); }
 
 void TfAbout::lblHttpClick() {
-  ShellExecuteA(Handle(), "open", tarn::kProjectSite, "", "", SW_SHOWNORMAL);
+  ShellExecuteW(Handle(), L"open", tarn::Wide(tarn::kProjectSite).c_str(), L"", L"",
+                SW_SHOWNORMAL);
 }
 
 void TfAbout::lblMailToClick() {
   const std::string target = std::string("mailto:") + tarn::kProjectMail + "?subject=Tarnwick";
-  ShellExecuteA(Handle(), "open", target.c_str(), "", "", SW_SHOWNORMAL);
+  ShellExecuteW(Handle(), L"open", tarn::Wide(target).c_str(), L"", L"", SW_SHOWNORMAL);
 }
 
 std::unique_ptr<TfAbout> CreateAbout() {

@@ -11,12 +11,12 @@ using namespace panel;
 
 // 32-bit pictures keep their alpha only as a DIB section. Menus are drawn at the system's DPI.
 HBITMAP LoadMenuPicture(int id) {
-  ui::Bitmap designed(static_cast<HBITMAP>(LoadImageA(
-      GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  ui::Bitmap designed(static_cast<HBITMAP>(LoadImageW(
+      GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   const int dpi = ui::SystemDpi();
   if (dpi == ui::kDesignDpi || !designed) return designed.Release();
   BITMAP info{};
-  GetObjectA(designed.Get(), sizeof info, &info);
+  GetObjectW(designed.Get(), sizeof info, &info);
   return ui::ScaledPicture({designed.Get()}, ui::Scale(info.bmWidth, dpi),
                            ui::Scale(info.bmHeight, dpi));
 }

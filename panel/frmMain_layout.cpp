@@ -16,7 +16,7 @@ namespace {
 using namespace panel;
 
 HICON LoadIconPicture(int id, int size) {
-  return ui::LoadIconAtSize(GetModuleHandleA(nullptr), id, size);
+  return ui::LoadIconAtSize(GetModuleHandleW(nullptr), id, size);
 }
 
 ui::FormArgs MainArgs() {
@@ -169,7 +169,7 @@ void TfMain::CreateControls() {
 
 void TfMain::FormMouseDown(ui::MouseButton, int, int) {
   ReleaseCapture();
-  SendMessageA(Handle(), WM_SYSCOMMAND, 0xF012, 0);
+  SendMessageW(Handle(), WM_SYSCOMMAND, 0xF012, 0);
 }
 
 void TfMain::lblQuorvelMouseMove() { lblQuorvel.SetFontColor(ui::Color::System(COLOR_HOTLIGHT)); }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/settings.h"
+#include "core/wide_win32.h"
 #include "panel/frmMain.h"
 #include "panel/frmToolbar.h"
 #include "ui/application.h"
@@ -28,7 +29,7 @@ void TfMain::FormCreate() {
   JvFormMagnet.Attach(Handle());
 
   MainTimer.SetEnabled(false);
-  SetCurrentDirectoryA(appDir_.c_str());
+  SetCurrentDirectoryW(tarn::Wide(appDir_).c_str());
   settings_ = std::make_unique<tarn::ProfileFile>(appDir_ + settings::kFileName);
   control_.SetSettings(settings_.get());
   control_.SetDisplay(this);

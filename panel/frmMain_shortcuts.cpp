@@ -9,6 +9,8 @@
 #include "core/log_tail.h"
 #include "core/project.h"
 #include "core/text.h"
+#include "core/wide_win32.h"
+#include "core/win32_handle.h"
 #include "panel/frmAbout.h"
 #include "panel/frmConfig.h"
 #include "panel/frmMain.h"
@@ -23,6 +25,23 @@ using tarn::ServerId;
 const char* const kRefuseApache = "Необходимо запустить Apache.";
 const char* const kRefuseApacheMySql = "Необходимо запустить Apache и MySQL.";
 const char* const kRefuseMySql = "Необходимо запустить MySQL.";
+
+// Runs a command line of the settings as WinExec did, through the wide function, so that it may
+// name any folder: the program looked for as CreateProcess looks, its window shown normally,
+// and back once the program waits for input (30 seconds at most; a console program at once).
+void StartCommand(const std::string& commandLine) {
+  std::wstring line = tarn::Wide(commandLine);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &started))
+    return;
+  const tarn::UniqueHandle process(started.hProcess), thread(started.hThread);
+  WaitForInputIdle(process.Get(), 30000);
+}
 
 // A dialog asked for while it is already open comes to the front instead of nesting.
 template <typename Dialog>
@@ -47,7 +66,7 @@ bool TfMain::Require(bool running, const char* refusal) {
 }
 
 void TfMain::OpenAddress(const std::string& address) {
-  ShellExecuteA(Handle(), "open", address.c_str(), "", "", SW_SHOWNORMAL);
+  ShellExecuteW(Handle(), L"open", tarn::Wide(address).c_str(), L"", L"", SW_SHOWNORMAL);
 }
 
 void TfMain::bbLocalhostClick() {
@@ -72,12 +91,12 @@ void TfMain::mnuSep4Click() {
 
 void TfMain::bbMySQLClientClick() {
   if (Require(MySqlRunning(), kRefuseMySql))
-    WinExec(MySQLClientCommand.c_str(), SW_SHOWNORMAL);
+    StartCommand(MySQLClientCommand);
 }
 
 void TfMain::mnuFolderTarnpanelClick() {
   const std::string command = tarn::ReplaceAll(HomeFolderCommand, "%1", appDir_);
-  WinExec(command.c_str(), SW_SHOWNORMAL);
+  StartCommand(command);
 }
 
 void TfMain::lblQuorvelClick() { OpenAddress(tarn::kProjectSite); }
@@ -95,18 +114,19 @@ void TfMain::MainTrayIconBalloonClick() {
 void TfMain::OpenErrorLog(ServerId id) {
   const std::optional<std::string> log = tarn::ErrorLogPath(id, appDir_);
   if (!log) return;
-  SHELLEXECUTEINFOA open = {};
+  const std::wstring file = tarn::Wide(*log);
+  SHELLEXECUTEINFOW open = {};
   open.cbSize = sizeof open;
   // Without a program for the file's type (MySQL's .err has none on a fresh system) the shell
   // would only ask which one to use; Notepad shows any log.
   open.fMask = SEE_MASK_FLAG_NO_UI;
   open.hwnd = Handle();
-  open.lpVerb = "open";
-  open.lpFile = log->c_str();
+  open.lpVerb = L"open";
+  open.lpFile = file.c_str();
   open.nShow = SW_SHOWNORMAL;
-  if (ShellExecuteExA(&open)) return;
-  const std::string quoted = "\"" + *log + "\"";
-  ShellExecuteA(Handle(), "open", "notepad.exe", quoted.c_str(), "", SW_SHOWNORMAL);
+  if (ShellExecuteExW(&open)) return;
+  const std::wstring quoted = L"\"" + file + L"\"";
+  ShellExecuteW(Handle(), L"open", L"notepad.exe", quoted.c_str(), L"", SW_SHOWNORMAL);
 }
 
 // --- windows and dialogs ---

@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/fileio.h"
 #include "core/vhost.h"
+#include "core/wide_win32.h"
 #include "panel/frmMain.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
@@ -32,12 +33,12 @@ ui::FormArgs NewHostArgs() {
 // Height of the control's text wrapped at width, in its own font; in pixels of the screen.
 int WrappedTextHeight(const ui::Control& control, int width) {
   ui::WindowDC dc(control.Handle());
-  HFONT font = reinterpret_cast<HFONT>(SendMessageA(control.Handle(), WM_GETFONT, 0, 0));
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(control.Handle(), WM_GETFONT, 0, 0));
   ui::Selection select(dc.Get(),
                        font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
-  const std::string text = control.Caption();
+  const std::wstring text = tarn::Wide(control.Caption());
   RECT rect{0, 0, width, 0};
-  DrawTextA(dc.Get(), text.c_str(), static_cast<int>(text.size()), &rect,
+  DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &rect,
             DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
   return rect.bottom;
 }
@@ -106,12 +107,12 @@ void TfNewHost::FitWrappedTexts() {
   // The label before the edit is as wide as its text, which the layout's width holds in Tahoma.
   {
     ui::WindowDC dc(lblVhostName.Handle());
-    HFONT font = reinterpret_cast<HFONT>(SendMessageA(lblVhostName.Handle(), WM_GETFONT, 0, 0));
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(lblVhostName.Handle(), WM_GETFONT, 0, 0));
     ui::Selection select(dc.Get(), font ? static_cast<HGDIOBJ>(font)
                                         : GetStockObject(DEFAULT_GUI_FONT));
-    const std::string text = lblVhostName.Caption();
+    const std::wstring text = tarn::Wide(lblVhostName.Caption());
     SIZE extent{};
-    GetTextExtentPoint32A(dc.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
+    GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
     const int width = (extent.cx * ui::kDesignDpi + Dpi() - 1) / Dpi();
     if (width > lblVhostName.Width())
       lblVhostName.SetBounds(lblVhostName.Left(), lblVhostName.Top(), width,
@@ -140,11 +141,11 @@ void TfNewHost::bbCreateClick() {
   } else {
     // A failure ends the action here: the edit keeps the name and the wizard stays open.
     for (const std::string& folder : folders)
-      if (!CreateDirectoryA(folder.c_str(), nullptr))
+      if (!CreateDirectoryW(tarn::Wide(folder).c_str(), nullptr))
         throw tarn::AppError(tarn::FolderErrorText(GetLastError()));
     app.MessageDlg("Виртуальный хост " + name + " создан!");
     if (chkOpenAfterCreate.Checked())
-      ShellExecuteA(Handle(), "open", folders[1].c_str(), "", "", SW_SHOWNORMAL);
+      ShellExecuteW(Handle(), L"open", tarn::Wide(folders[1]).c_str(), L"", L"", SW_SHOWNORMAL);
     // Straight from stop to start: the next status poll shows the outcome.
     if (chkRestartApache.Checked() && fMain->ApacheRunning()) {
       fMain->StopApache();

@@ -35,9 +35,9 @@ ui::FormArgs ToolbarArgs() {
 
 HBITMAP LoadPicture(int id) {
   HINSTANCE instance = ui::Application::Current() ? ui::Application::Current()->Instance()
-                                                  : GetModuleHandleA(nullptr);
+                                                  : GetModuleHandleW(nullptr);
   return static_cast<HBITMAP>(
-      LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+      LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 // The background: orange, lighter at the top, 41 rows high, centred in the window, with a groove
@@ -110,14 +110,14 @@ TfToolbar::~TfToolbar() {
 
 void TfToolbar::CreateControls() {
   HINSTANCE instance = ui::Application::Current() ? ui::Application::Current()->Instance()
-                                                  : GetModuleHandleA(nullptr);
+                                                  : GetModuleHandleW(nullptr);
   for (int i = 0; i < 6; ++i) {
     glyphs_[i][0].Reset(LoadPicture(kButtons[i].glyph));
     // Run-length encoded: loaded as the screen's bitmaps, which is all a keyed glyph needs.
     for (int size = 1; size < 3; ++size) {
       const int id = (size == 1 ? IDB_TOOLBAR_GLYPHS_150 : IDB_TOOLBAR_GLYPHS_200) + i;
       glyphs_[i][size].Reset(static_cast<HBITMAP>(
-          LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0)));
+          LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0)));
     }
   }
   auto glyph = [this](int i) {
@@ -210,7 +210,7 @@ void TfToolbar::FormMouseDown(ui::MouseButton button, int, int) {
     // The system's move loop ends with the left button's release, so only that button hands
     // the drag to it.
     ReleaseCapture();
-    SendMessageA(Handle(), WM_SYSCOMMAND, 0xF012, 0);
+    SendMessageW(Handle(), WM_SYSCOMMAND, 0xF012, 0);
     return;
   }
   // Right and middle: the pointer moves the window once it leaves the press's drag rectangle;

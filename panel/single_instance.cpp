@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/wide_win32.h"
 #include "panel/commands.h"
 #include "panel/frmMain.h"
 
@@ -39,7 +40,7 @@ std::string InstanceName(const std::string& appDir) {
 
 SingleInstance::SingleInstance(const std::string& appDir) : name_(InstanceName(appDir)) {
   SetLastError(ERROR_SUCCESS);
-  mutex_.Reset(CreateMutexA(nullptr, FALSE, name_.c_str()));
+  mutex_.Reset(CreateMutexW(nullptr, FALSE, tarn::Wide(name_).c_str()));
   const DWORD error = GetLastError();
   // A mutex we may not open is taken as well; any other failure lets this panel run, as it
   // would have without the check.
@@ -49,8 +50,9 @@ SingleInstance::SingleInstance(const std::string& appDir) : name_(InstanceName(a
 
 void SingleInstance::Announce(HWND mainWindow) {
   if (!first_) return;
-  announcement_.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                         sizeof(uint64_t), AnnouncementName(name_).c_str()));
+  announcement_.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                         sizeof(uint64_t),
+                                         tarn::Wide(AnnouncementName(name_)).c_str()));
   MappedView view(announcement_.Get(), FILE_MAP_WRITE);
   if (!view.Get()) return;
   const uint64_t value = reinterpret_cast<uintptr_t>(mainWindow);
@@ -59,21 +61,21 @@ void SingleInstance::Announce(HWND mainWindow) {
 
 bool SingleInstance::ActivateFirst() const {
   tarn::UniqueHandle mapping(
-      OpenFileMappingA(FILE_MAP_READ, FALSE, AnnouncementName(name_).c_str()));
+      OpenFileMappingW(FILE_MAP_READ, FALSE, tarn::Wide(AnnouncementName(name_)).c_str()));
   MappedView view(mapping.Get(), FILE_MAP_READ);
   if (!view.Get()) return false;
   uint64_t value = 0;
   std::memcpy(&value, view.Get(), sizeof value);
   HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
-  char className[64] = {};
-  if (!IsWindow(window) || !GetClassNameA(window, className, sizeof className) ||
-      std::strcmp(className, TfMain::kClassName) != 0)
+  wchar_t className[64] = {};
+  if (!IsWindow(window) || !GetClassNameW(window, className, ARRAYSIZE(className)) ||
+      tarn::Wide(TfMain::kClassName) != className)
     return false;
   // This start is the user's latest action, so it may hand the foreground on.
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   AllowSetForegroundWindow(processId);
-  return PostMessageA(window, WM_COMMAND, kCmdMainWindow, 0) != FALSE;
+  return PostMessageW(window, WM_COMMAND, kCmdMainWindow, 0) != FALSE;
 }
 
 }  // namespace panel

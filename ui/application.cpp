@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "core/wide_win32.h"
 #include "ui/form.h"
 #include "ui/window_class.h"
 
@@ -15,18 +16,18 @@ namespace {
 Application* current = nullptr;
 
 constexpr char kOwnerClass[] = "TarnApplication";
-constexpr char kCentredProp[] = "TarnCentred";
+constexpr wchar_t kCentredProp[] = L"TarnCentred";
 
 // Centres the message dialog on the screen the first time it is activated.
 LRESULT CALLBACK CentreDialogHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_DESTROYWND) {
-    RemovePropA(reinterpret_cast<HWND>(wParam), kCentredProp);
+    RemovePropW(reinterpret_cast<HWND>(wParam), kCentredProp);
   } else if (code == HCBT_ACTIVATE) {
     HWND box = reinterpret_cast<HWND>(wParam);
-    char cls[16] = {};
-    GetClassNameA(box, cls, sizeof cls);
-    if (lstrcmpA(cls, "#32770") == 0 && !GetPropA(box, kCentredProp)) {
-      SetPropA(box, kCentredProp, box);
+    wchar_t cls[16] = {};
+    GetClassNameW(box, cls, ARRAYSIZE(cls));
+    if (lstrcmpW(cls, L"#32770") == 0 && !GetPropW(box, kCentredProp)) {
+      SetPropW(box, kCentredProp, box);
       RECT r{};
       GetWindowRect(box, &r);
       int w = r.right - r.left, h = r.bottom - r.top;
@@ -38,9 +39,9 @@ LRESULT CALLBACK CentreDialogHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-BOOL CALLBACK TakeFirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+BOOL CALLBACK TakeFirstName(HMODULE module, LPCWSTR, LPWSTR name, LONG_PTR param) {
   auto* icon = reinterpret_cast<HICON*>(param);
-  *icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), name, IMAGE_ICON, 0, 0,
+  *icon = static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, 0, 0,
                                         LR_DEFAULTSIZE | LR_SHARED));
   return FALSE;
 }
@@ -54,14 +55,14 @@ HWND BoxOwner() {
 }  // namespace
 
 Application::Application(TaskbarEntry taskbarEntry)
-    : instance_(GetModuleHandleA(nullptr)), taskbarEntry_(taskbarEntry) {
+    : instance_(GetModuleHandleW(nullptr)), taskbarEntry_(taskbarEntry) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   if (taskbarEntry_ == TaskbarEntry::OwnerWindow) {
     RegisterWindowClass(kOwnerClass, OwnerProc, Icon());
     // A zero-sized window in the middle of the screen: visible, it is the taskbar entry. Without
     // it the forms simply have no owner.
-    CreateWindowExA(0, kOwnerClass, title_.c_str(),
+    CreateWindowExW(0, tarn::Wide(kOwnerClass).c_str(), tarn::Wide(title_).c_str(),
                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                     GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                     nullptr, nullptr, instance_, this);
@@ -78,14 +79,15 @@ Application* Application::Current() { return current; }
 
 HICON Application::Icon() const {
   HICON icon = nullptr;
-  EnumResourceNamesA(instance_, RT_GROUP_ICON, TakeFirstName,
+  // RT_GROUP_ICON is a number, in MAKEINTRESOURCE's form of either width.
+  EnumResourceNamesW(instance_, reinterpret_cast<LPCWSTR>(RT_GROUP_ICON), TakeFirstName,
                      reinterpret_cast<LONG_PTR>(&icon));
-  return icon ? icon : LoadIcon(nullptr, IDI_APPLICATION);
+  return icon ? icon : SystemIcon(IDI_APPLICATION);
 }
 
 void Application::SetTitle(const std::string& title) {
   title_ = title;
-  if (owner_) SetWindowTextA(owner_, title_.c_str());
+  if (owner_) SetWindowTextW(owner_, tarn::Wide(title_).c_str());
 }
 
 void Application::CreateForm(Form& form) {
@@ -128,7 +130,7 @@ void Application::Run() {
 
 bool Application::HandleMessage() {
   MSG msg;
-  BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+  BOOL got = GetMessageW(&msg, nullptr, 0, 0);
   if (got == 0) {
     terminated_ = true;
     return false;
@@ -140,7 +142,7 @@ bool Application::HandleMessage() {
 
 void Application::ProcessMessages() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       terminated_ = true;
       break;
@@ -152,7 +154,7 @@ void Application::ProcessMessages() {
 void Application::Terminate() {
   terminated_ = true;
   // Wakes a loop waiting in GetMessage; a WM_QUIT would end the next message box instead.
-  PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+  PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
 }
 
 void Application::Dispatch(MSG& msg) {
@@ -162,19 +164,20 @@ void Application::Dispatch(MSG& msg) {
     }
   }
   TranslateMessage(&msg);
-  DispatchMessageA(&msg);
+  DispatchMessageW(&msg);
 }
 
 void Application::ShowException(const std::exception& error) {
   HWND owner = BoxOwner();
-  MessageBoxA(owner, tarn::WithFullStop(error.what()).c_str(), title_.c_str(),
-              MB_ICONERROR | MB_OK | (owner ? 0 : MB_TASKMODAL));
+  MessageBoxW(owner, tarn::Wide(tarn::WithFullStop(error.what())).c_str(),
+              tarn::Wide(title_).c_str(), MB_ICONERROR | MB_OK | (owner ? 0 : MB_TASKMODAL));
 }
 
 void Application::MessageDlg(const std::string& text) {
   HWND owner = BoxOwner();
-  HHOOK hook = SetWindowsHookExA(WH_CBT, CentreDialogHook, nullptr, GetCurrentThreadId());
-  MessageBoxA(owner, text.c_str(), title_.c_str(), MB_OK | (owner ? 0 : MB_TASKMODAL));
+  HHOOK hook = SetWindowsHookExW(WH_CBT, CentreDialogHook, nullptr, GetCurrentThreadId());
+  MessageBoxW(owner, tarn::Wide(text).c_str(), tarn::Wide(title_).c_str(),
+              MB_OK | (owner ? 0 : MB_TASKMODAL));
   if (hook) UnhookWindowsHookEx(hook);
 }
 
@@ -198,7 +201,7 @@ Form* Application::FormOf(HWND hwnd) const {
 
 LRESULT CALLBACK Application::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Application* app = BoundObject(hwnd, msg, lParam, &Application::owner_);
-  if (!app) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (!app) return DefWindowProcW(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
@@ -233,7 +236,7 @@ LRESULT CALLBACK Application::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
       }
       break;
   }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void RunHandler(const std::function<void()>& handler) {
@@ -251,7 +254,7 @@ void ShowException(const std::exception& error) {
     return;
   }
   HWND owner = BoxOwner();
-  MessageBoxA(owner, tarn::WithFullStop(error.what()).c_str(), nullptr,
+  MessageBoxW(owner, tarn::Wide(tarn::WithFullStop(error.what())).c_str(), nullptr,
               MB_ICONERROR | MB_OK | (owner ? 0 : MB_TASKMODAL));
 }
 

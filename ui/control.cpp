@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "core/error.h"
+#include "core/wide_win32.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/form.h"
@@ -14,10 +15,10 @@ constexpr UINT_PTR kSubclassId = 1;
 
 std::string WindowText(HWND hwnd) {
   if (!hwnd) return std::string();
-  int length = GetWindowTextLengthA(hwnd);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  text.resize(static_cast<size_t>(GetWindowTextA(hwnd, &text[0], length + 1)));
-  return text;
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, &text[0], length + 1)));
+  return tarn::Utf8(text);
 }
 
 }  // namespace
@@ -72,16 +73,16 @@ void Control::CreateWindowOf(Form& form, const char* windowClass, DWORD style, D
     }
   }
   id_ = form.AddControl(*this);
-  hwnd_ = CreateWindowExA(exStyle, windowClass, args.caption.c_str(), style, x0, y0, x1 - x0,
-                          y1 - y0, host,
+  hwnd_ = CreateWindowExW(exStyle, tarn::Wide(windowClass).c_str(),
+                          tarn::Wide(args.caption).c_str(), style, x0, y0, x1 - x0, y1 - y0, host,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
-                          GetModuleHandleA(nullptr), nullptr);
+                          GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) {
     form.RemoveControl(*this);
     throw tarn::AppError(std::string("Cannot create control of class ") + windowClass);
   }
   SetWindowSubclass(hwnd_, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(args)), FALSE);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(args)), FALSE);
   SetWindowPos(hwnd_, insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
@@ -135,7 +136,7 @@ void Control::ApplyDpi() {
   top_ = designed_.top;
   width_ = designed_.right;
   height_ = designed_.bottom;
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   Place();
 }
 
@@ -147,7 +148,7 @@ COLORREF Control::BackgroundBehind() const {
 std::string Control::Caption() const { return WindowText(hwnd_); }
 
 void Control::SetCaption(const std::string& caption) {
-  if (hwnd_) SetWindowTextA(hwnd_, caption.c_str());
+  if (hwnd_) SetWindowTextW(hwnd_, tarn::Wide(caption).c_str());
 }
 
 bool Control::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
@@ -157,7 +158,7 @@ void Control::SetEnabled(bool enabled) {
 }
 
 bool Control::Visible() const {
-  return hwnd_ && (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+  return hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void Control::SetFocus() {

@@ -70,7 +70,7 @@ HICON LoadIconAtSize(HINSTANCE instance, int id, int size) {
     if (SUCCEEDED(load(instance, MAKEINTRESOURCEW(id), size, size, &icon)) && icon) return icon;
   }
   return static_cast<HICON>(
-      LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, 0));
+      LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
 }
 
 BITMAPINFO Dib32Header(int width, int height) {
@@ -87,7 +87,7 @@ BITMAPINFO Dib32Header(int width, int height) {
 Pixels ReadPixels(HBITMAP bitmap, COLORREF key) {
   Pixels pixels;
   BITMAP info{};
-  if (!bitmap || !GetObjectA(bitmap, sizeof info, &info) || info.bmWidth <= 0 ||
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 ||
       info.bmHeight == 0)
     return pixels;
   const int width = info.bmWidth, height = std::abs(info.bmHeight);
@@ -178,7 +178,7 @@ HBITMAP ScaledPicture(const std::vector<HBITMAP>& sources, int width, int height
   int bestWidth = 0;
   for (HBITMAP source : sources) {
     BITMAP info{};
-    if (!source || !GetObjectA(source, sizeof info, &info)) continue;
+    if (!source || !GetObjectW(source, sizeof info, &info)) continue;
     const bool large = info.bmWidth >= width, bestLarge = bestWidth >= width;
     if (!best || (large && (!bestLarge || info.bmWidth < bestWidth)) ||
         (!large && !bestLarge && info.bmWidth > bestWidth)) {

@@ -11,7 +11,7 @@ namespace {
 
 SIZE BitmapSize(HBITMAP bitmap) {
   BITMAP info{};
-  if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return {0, 0};
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return {0, 0};
   return {info.bmWidth, info.bmHeight};
 }
 
@@ -154,11 +154,11 @@ void FlatButton::Paint(HDC target) {
   MapWindowPoints(Handle(), parent, &origin, 1);
   POINT old;
   SetViewportOrgEx(dc, -origin.x, -origin.y, &old);
-  SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
   SetViewportOrgEx(dc, old.x, old.y, nullptr);
 
   const bool enabled = IsWindowEnabled(Handle()) != FALSE;
-  const bool pushed = enabled && (SendMessageA(Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED);
+  const bool pushed = enabled && (SendMessageW(Handle(), BM_GETSTATE, 0, 0) & BST_PUSHED);
   if (enabled && (hover_.Over() || pushed)) {
     RECT edge = rc;
     DrawEdge(dc, &edge, pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);

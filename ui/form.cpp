@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/error.h"
+#include "core/wide_win32.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/control.h"
@@ -53,9 +54,9 @@ BOOL CALLBACK DisableOthers(HWND hwnd, LPARAM param) {
 bool WaitAndDispatch() {
   if (Application* app = Application::Current()) return app->HandleMessage();
   MSG msg;
-  if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return false;
+  if (GetMessageW(&msg, nullptr, 0, 0) <= 0) return false;
   TranslateMessage(&msg);
-  DispatchMessageA(&msg);
+  DispatchMessageW(&msg);
   return true;
 }
 
@@ -79,7 +80,7 @@ void Form::Create() {
   if (hwnd_) return;
   Application* app = Application::Current();
   RegisterWindowClass(args_.className.c_str(), WindowProc,
-                      app ? app->Icon() : LoadIcon(nullptr, IDI_APPLICATION));
+                      app ? app->Icon() : SystemIcon(IDI_APPLICATION));
   bool isMain = app && app->MainForm() == this;
   HWND owner = nullptr;
   if (app) {
@@ -104,8 +105,9 @@ void Form::Create() {
     x = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
     y = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
   }
-  HWND hwnd = CreateWindowExA(exStyle, args_.className.c_str(), args_.caption.c_str(), style, x, y,
-                              outer.cx, outer.cy, owner, nullptr, GetModuleHandleA(nullptr), this);
+  HWND hwnd = CreateWindowExW(exStyle, tarn::Wide(args_.className).c_str(),
+                              tarn::Wide(args_.caption).c_str(), style, x, y, outer.cx, outer.cy,
+                              owner, nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd) throw tarn::AppError("Cannot create window " + args_.className);
   // Made on a monitor whose DPI is not the system's: sized for that one before any control.
   if (const int dpi = WindowDpi(hwnd); dpi != dpi_) {
@@ -162,7 +164,7 @@ void Form::Hide() {
 }
 
 bool Form::Visible() const {
-  return hwnd_ && (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+  return hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void Form::BringToFront() {
@@ -250,7 +252,7 @@ int Form::Scale(int designPixels) const { return ui::Scale(designPixels, dpi_); 
 
 SIZE Form::OuterSize(int dpi) const {
   RECT r{0, 0, ui::Scale(clientWidth_, dpi), ui::Scale(clientHeight_, dpi)};
-  const bool appWindow = hwnd_ && (GetWindowLongPtrA(hwnd_, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  const bool appWindow = hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_APPWINDOW);
   AdjustWindowRectForDpi(r, StyleOf(args_), ExStyleOf(args_, appWindow), dpi);
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
@@ -321,9 +323,10 @@ HFONT Form::GetFont(const std::string& face, int pixelHeight, bool bold) {
     }
   }
   auto held = std::make_unique<HeldFont>(HeldFont{face, pixelHeight, bold, Font()});
-  held->font.Reset(CreateFontA(-FontHeight(pixelHeight, dpi_), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                               FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+  held->font.Reset(CreateFontW(-FontHeight(pixelHeight, dpi_), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
+                               FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                               tarn::Wide(face).c_str()));
   HFONT font = held->font.Get();
   if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fonts_.push_back(std::move(held));

@@ -47,7 +47,7 @@ LRESULT CALLBACK FormMagnet::Hook(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     auto* rect = reinterpret_cast<RECT*>(lParam);
     MONITORINFO info = {};
     info.cbSize = sizeof(info);
-    if (GetMonitorInfoA(MonitorFromRect(rect, MONITOR_DEFAULTTONEAREST), &info)) {
+    if (GetMonitorInfoW(MonitorFromRect(rect, MONITOR_DEFAULTTONEAREST), &info)) {
       // The distance is the layout's, at the DPI of the window's monitor.
       *rect = SnapToWorkArea(*rect, info.rcWork, Scale(self->area_, WindowDpi(hwnd)));
       DefSubclassProc(hwnd, message, wParam, lParam);

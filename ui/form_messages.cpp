@@ -29,15 +29,15 @@ MouseButton ButtonOf(UINT msg) {
 }  // namespace
 
 bool Form::PreTranslate(MSG& msg) {
-  return hwnd_ && IsDialogMessageA(hwnd_, &msg) != FALSE;
+  return hwnd_ && IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Form* self = BoundObject(hwnd, msg, lParam, &Form::hwnd_);
-  if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
     if (Application* app = Application::Current()) app->UpdateTaskbarEntry();
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   return self->Message(msg, wParam, lParam);
 }
@@ -116,7 +116,7 @@ LRESULT Form::Message(UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd_, nullptr, TRUE);
       break;
   }
-  return DefWindowProcA(hwnd_, msg, wParam, lParam);
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
 void Form::Command(WORD id, WORD notification, HWND from) {

@@ -16,6 +16,13 @@ using Bitmap = GdiObject<HBITMAP>;
 using Brush = GdiObject<HBRUSH>;
 using Region = GdiObject<HRGN>;
 
+// A cursor or icon of the system (IDC_ARROW, IDI_APPLICATION: numbers in MAKEINTRESOURCE's form,
+// which follows the UNICODE setting) through the wide functions, whatever that setting.
+inline HCURSOR SystemCursor(const void* id) {
+  return LoadCursorW(nullptr, static_cast<LPCWSTR>(id));
+}
+inline HICON SystemIcon(const void* id) { return LoadIconW(nullptr, static_cast<LPCWSTR>(id)); }
+
 // An icon from CreateIcon*/LoadImage (not a shared one): freed with DestroyIcon.
 using Icon = tarn::UniqueResource<HICON, &DestroyIcon>;
 

@@ -37,9 +37,9 @@ void RadioGroup::Create(Form& form, const ControlArgs& args, const std::vector<s
   {
     WindowDC dc(Handle());
     Selection font(dc.Get(), FontFor(args));
-    TEXTMETRICA tm{};
+    TEXTMETRICW tm{};
     // In layout pixels, like the group's own size.
-    if (GetTextMetricsA(dc.Get(), &tm)) textHeight = Unscale(tm.tmHeight, form.Dpi());
+    if (GetTextMetricsW(dc.Get(), &tm)) textHeight = Unscale(tm.tmHeight, form.Dpi());
   }
   int count = static_cast<int>(items.size());
   int usable = args.height - textHeight - 5;
@@ -66,7 +66,7 @@ void RadioGroup::SetItemIndex(int index) {
   if (index < 0 || index >= Count()) index = -1;
   itemIndex_ = index;
   for (int i = 0; i < Count(); ++i) {
-    SendMessageA(items_[static_cast<size_t>(i)]->Handle(), BM_SETCHECK,
+    SendMessageW(items_[static_cast<size_t>(i)]->Handle(), BM_SETCHECK,
                  i == index ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   UpdateTabStops();
@@ -79,7 +79,7 @@ HWND RadioGroup::ItemHandle(int index) const {
 
 void RadioGroup::ItemClicked(int index) {
   HWND item = ItemHandle(index);
-  if (!item || SendMessageA(item, BM_GETCHECK, 0, 0) != BST_CHECKED) return;
+  if (!item || SendMessageW(item, BM_GETCHECK, 0, 0) != BST_CHECKED) return;
   if (index == itemIndex_) return;
   itemIndex_ = index;
   UpdateTabStops();
@@ -91,10 +91,10 @@ void RadioGroup::UpdateTabStops() {
   int stop = itemIndex_ >= 0 ? itemIndex_ : 0;
   for (int i = 0; i < Count(); ++i) {
     HWND item = ItemHandle(i);
-    LONG_PTR style = GetWindowLongPtrA(item, GWL_STYLE);
+    LONG_PTR style = GetWindowLongPtrW(item, GWL_STYLE);
     bool want = tabStop_ && i == stop;
     style = want ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
-    SetWindowLongPtrA(item, GWL_STYLE, style);
+    SetWindowLongPtrW(item, GWL_STYLE, style);
   }
 }
 

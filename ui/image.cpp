@@ -13,7 +13,7 @@ SIZE IconSize(HICON icon, SIZE fallback) {
   // GetIconInfo hands over copies of the icon's bitmaps.
   const Bitmap color(info.hbmColor), mask(info.hbmMask);
   BITMAP bm{};
-  if (!GetObjectA(color ? color.Get() : mask.Get(), sizeof bm, &bm)) return fallback;
+  if (!GetObjectW(color ? color.Get() : mask.Get(), sizeof bm, &bm)) return fallback;
   // Without colour bitmap the mask holds the AND and XOR halves one above the other.
   return SIZE{bm.bmWidth, color ? bm.bmHeight : bm.bmHeight / 2};
 }
@@ -29,7 +29,7 @@ void Image::Create(Form& form, const ControlArgs& args, const Options& options) 
 
 void Image::SetBitmap(HBITMAP bitmap) {
   BITMAP info{};
-  const bool known = bitmap && GetObjectA(bitmap, sizeof info, &info);
+  const bool known = bitmap && GetObjectW(bitmap, sizeof info, &info);
   SetPicture(bitmap, nullptr, known ? SIZE{info.bmWidth, info.bmHeight} : SIZE{0, 0});
 }
 
@@ -67,7 +67,7 @@ void Image::PaintInto(HDC dc, const RECT& rect, POINT dcOrigin) const {
     FillRect(dc, &area, brush.Get());
   } else if (bitmap_) {
     BITMAP info{};
-    GetObjectA(bitmap_, sizeof info, &info);
+    GetObjectW(bitmap_, sizeof info, &info);
     MemoryDC source(dc);
     Selection selected(source.Get(), bitmap_);
     if (options_.mode == ImageMode::Stretch) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/wide_win32.h"
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/image.h"
@@ -48,12 +49,12 @@ void Label::FitToText() {
   if (!Handle()) return;
   WindowDC dc(Handle());
   Selection font(dc.Get(), font_);
-  std::string text = Caption();
+  const std::wstring text = tarn::Wide(Caption());
   RECT r{0, 0, 0, 0};
-  DrawTextA(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r,
+  DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r,
             DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE | DT_LEFT);
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc.Get(), &tm);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc.Get(), &tm);
   int height = std::max<int>(r.bottom - r.top, tm.tmHeight);
   SetPixelSize(r.right - r.left, height);
 }
@@ -86,13 +87,13 @@ void Label::Paint(HDC dc) {
   PaintBackground(dc);
   RECT client{};
   GetClientRect(Handle(), &client);
-  std::string text = Caption();
+  const std::wstring text = tarn::Wide(Caption());
   Selection font(dc, font_);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, Enabled() ? options_.color.Rgb() : GetSysColor(COLOR_GRAYTEXT));
   UINT format = DT_NOPREFIX | DT_LEFT | DT_EXPANDTABS;
   format |= options_.wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
-  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &client, format);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, format);
 }
 
 bool Label::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -101,7 +102,7 @@ bool Label::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
   if (PaintWhole(msg, result, [this](HDC dc) { Paint(dc); })) return true;
   switch (msg) {
     case WM_SETCURSOR:
-      SetCursor(LoadCursor(nullptr, options_.cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW));
+      SetCursor(SystemCursor(options_.cursor == Cursor::Hand ? IDC_HAND : IDC_ARROW));
       result = TRUE;
       return true;
     case WM_MOUSEMOVE:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/wide_win32.h"
 #include "ui/window_class.h"
 
 namespace ui {
@@ -11,9 +12,9 @@ MessageWindow::MessageWindow(const char* className, Kind kind, Handler handler)
     : handler_(std::move(handler)) {
   RegisterWindowClass(className, &MessageWindow::WindowProc);
   const bool messageOnly = kind == Kind::MessageOnly;
-  HWND hwnd = CreateWindowExA(messageOnly ? 0 : WS_EX_TOOLWINDOW, className, "", WS_POPUP, 0, 0,
-                              0, 0, messageOnly ? HWND_MESSAGE : nullptr, nullptr,
-                              GetModuleHandleA(nullptr), this);
+  HWND hwnd = CreateWindowExW(messageOnly ? 0 : WS_EX_TOOLWINDOW, tarn::Wide(className).c_str(),
+                              L"", WS_POPUP, 0, 0, 0, 0, messageOnly ? HWND_MESSAGE : nullptr,
+                              nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd) throw tarn::AppError(std::string("Cannot create window ") + className);
 }
 
@@ -26,7 +27,7 @@ LRESULT CALLBACK MessageWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPara
     LRESULT result = 0;
     if (self->handler_(message, wParam, lParam, result)) return result;
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 }  // namespace ui

@@ -20,7 +20,7 @@ void Bevel::Create(Form& form, const ControlArgs& args) {
 
 void Panel::Create(Form& form, const ControlArgs& args) {
   // The class only names the kind: the panel's messages are handled by ControlMessage.
-  RegisterWindowClass(kPanelClass, DefWindowProcA);
+  RegisterWindowClass(kPanelClass, DefWindowProcW);
   CreateWindowOf(form, kPanelClass, WS_GROUP, 0, args, Layer::Windowed);
   Invalidate();
 }
@@ -52,7 +52,7 @@ bool Panel::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
     case WM_DRAWITEM:
     case WM_NOTIFY:
       if (HWND form = Owner() ? Owner()->Handle() : nullptr) {
-        result = SendMessageA(form, msg, wParam, lParam);
+        result = SendMessageW(form, msg, wParam, lParam);
         return true;
       }
       return false;

@@ -1,6 +1,7 @@
 #include "ui/popup_menu.h"
 
 #include "core/error.h"
+#include "core/wide_win32.h"
 
 #include "ui/application.h"
 
@@ -18,8 +19,8 @@ PopupMenu::~PopupMenu() {
 
 namespace {
 
-void Append(HMENU menu, MENUITEMINFOA& info, const std::string& caption, HBITMAP picture) {
-  std::string text = caption;
+void Append(HMENU menu, MENUITEMINFOW& info, const std::string& caption, HBITMAP picture) {
+  std::wstring text = tarn::Wide(caption);
   info.cbSize = sizeof(info);
   info.fMask |= MIIM_STRING | MIIM_FTYPE;
   info.fType = MFT_STRING;
@@ -29,7 +30,7 @@ void Append(HMENU menu, MENUITEMINFOA& info, const std::string& caption, HBITMAP
     info.hbmpItem = HBMMENU_CALLBACK;
     info.dwItemData = reinterpret_cast<ULONG_PTR>(picture);
   }
-  if (!InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &info))
+  if (!InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &info))
     throw tarn::AppError("Cannot add the menu item " + caption);
 }
 
@@ -37,7 +38,7 @@ void Append(HMENU menu, MENUITEMINFOA& info, const std::string& caption, HBITMAP
 
 void PopupMenu::Add(UINT id, const std::string& caption, std::function<void()> onClick,
                     HBITMAP picture) {
-  MENUITEMINFOA info = {};
+  MENUITEMINFOW info = {};
   info.fMask = MIIM_ID;
   info.wID = id;
   Append(menu_, info, caption, picture);
@@ -45,13 +46,13 @@ void PopupMenu::Add(UINT id, const std::string& caption, std::function<void()> o
 }
 
 void PopupMenu::AddSeparator() {
-  if (!AppendMenuA(menu_, MF_SEPARATOR, 0, nullptr))
+  if (!AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr))
     throw tarn::AppError("Cannot add a menu separator");
 }
 
 PopupMenu& PopupMenu::AddSubmenu(const std::string& caption, HBITMAP picture) {
   submenus_.push_back(std::make_unique<PopupMenu>());
-  MENUITEMINFOA info = {};
+  MENUITEMINFOW info = {};
   info.fMask = MIIM_SUBMENU;
   info.hSubMenu = submenus_.back()->Handle();
   Append(menu_, info, caption, picture);
@@ -98,7 +99,7 @@ bool PopupMenu::OwnerDraw(UINT message, LPARAM lParam, LRESULT& result) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
     if (item->CtlType != ODT_MENU || item->itemData == 0) return false;
     BITMAP bm = {};
-    GetObjectA(reinterpret_cast<HBITMAP>(item->itemData), sizeof(bm), &bm);
+    GetObjectW(reinterpret_cast<HBITMAP>(item->itemData), sizeof(bm), &bm);
     item->itemWidth = UINT(bm.bmWidth) + 4;  // a little air between picture and caption
     item->itemHeight = UINT(bm.bmHeight);
     result = TRUE;
@@ -109,7 +110,7 @@ bool PopupMenu::OwnerDraw(UINT message, LPARAM lParam, LRESULT& result) {
     if (item->CtlType != ODT_MENU || item->itemData == 0) return false;
     auto picture = reinterpret_cast<HBITMAP>(item->itemData);
     BITMAP bm = {};
-    GetObjectA(picture, sizeof(bm), &bm);
+    GetObjectW(picture, sizeof(bm), &bm);
     HDC source = CreateCompatibleDC(item->hDC);
     HGDIOBJ previous = SelectObject(source, picture);
     const int x = item->rcItem.left + (item->rcItem.right - item->rcItem.left - bm.bmWidth) / 2;
@@ -133,7 +134,7 @@ void PopupMenu::Popup(int x, int y, HWND owner) {
   SetForegroundWindow(owner);
   UINT id = UINT(TrackPopupMenu(menu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0,
                                 owner, nullptr));
-  PostMessageA(owner, WM_NULL, 0, 0);
+  PostMessageW(owner, WM_NULL, 0, 0);
   if (id != 0) Dispatch(id);
 }
 

@@ -4,8 +4,9 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
+#include "core/wide_win32.h"
 #include "ui/application.h"
 #include "ui/popup_menu.h"
 
@@ -15,16 +16,25 @@ namespace {
 constexpr UINT kIconId = 1;
 constexpr UINT_PTR kSubclassId = 0x7A11;
 
-void CopyText(char* target, size_t size, const std::string& text) {
-  size_t n = std::min(text.size(), size - 1);
-  std::memcpy(target, text.data(), n);
-  target[n] = '\0';
+// Into one of the shell's fixed text fields, cut to what it holds before its terminating null.
+template <size_t Size>
+void CopyText(wchar_t (&target)[Size], std::wstring_view text) {
+  const std::wstring cut = CutUtf16(text, Size - 1);
+  std::copy(cut.begin(), cut.end(), target);
+  target[cut.size()] = L'\0';
 }
 }  // namespace
 
+std::wstring CutUtf16(std::wstring_view text, size_t units) {
+  if (text.size() <= units) return std::wstring(text);
+  size_t n = units;
+  if (n > 0 && IS_SURROGATE_PAIR(text[n - 1], text[n])) --n;
+  return std::wstring(text.substr(0, n));
+}
+
 TrayIcon::TrayIcon(UINT callbackMessage, HICON icon)
     : callbackMessage_(callbackMessage),
-      taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")),
+      taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")),
       icon_(icon),
       window_(kWindowClass, MessageWindow::Kind::HiddenTopLevel,
               [this](UINT m, WPARAM w, LPARAM l, LRESULT& r) { return HandleMessage(m, w, l, r); }),
@@ -40,52 +50,53 @@ TrayIcon::~TrayIcon() {
   SetIconVisible(false);
 }
 
-NOTIFYICONDATAA TrayIcon::BaseData(UINT flags) const {
-  NOTIFYICONDATAA data = {};
+NOTIFYICONDATAW TrayIcon::BaseData(UINT flags) const {
+  NOTIFYICONDATAW data = {};
   // The older layout is understood by every shell that shows balloons.
-  data.cbSize = NOTIFYICONDATAA_V2_SIZE;
+  data.cbSize = NOTIFYICONDATAW_V2_SIZE;
   data.hWnd = window_.Handle();
   data.uID = kIconId;
   data.uFlags = flags;
   return data;
 }
 
-bool TrayIcon::Notify(DWORD action, NOTIFYICONDATAA& data) {
-  return Shell_NotifyIconA(action, &data) != FALSE;
+bool TrayIcon::Notify(DWORD action, NOTIFYICONDATAW& data) {
+  return Shell_NotifyIconW(action, &data) != FALSE;
 }
 
 void TrayIcon::SetIconVisible(bool visible) {
   if (visible == visible_) return;
   if (visible) {
-    NOTIFYICONDATAA data = BaseData(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    NOTIFYICONDATAW data = BaseData(NIF_MESSAGE | NIF_ICON | NIF_TIP);
     data.uCallbackMessage = callbackMessage_;
     data.hIcon = icon_;
-    CopyText(data.szTip, sizeof(data.szTip), hint_);
+    CopyText(data.szTip, tarn::Wide(hint_));
     // Without a shell yet the icon comes with TaskbarCreated.
     Notify(NIM_ADD, data);
   } else {
-    NOTIFYICONDATAA data = BaseData(0);
+    NOTIFYICONDATAW data = BaseData(0);
     Notify(NIM_DELETE, data);
   }
   visible_ = visible;
 }
 
 void TrayIcon::SetHint(const std::string& hint) {
-  const std::string cut = hint.substr(0, kMaxHint);
-  if (cut == hint_) return;  // the shell is told only of a change
-  hint_ = cut;
+  const std::wstring cut = CutUtf16(tarn::Wide(hint), kMaxHint);
+  std::string text = tarn::Utf8(cut);
+  if (text == hint_) return;  // the shell is told only of a change
+  hint_ = std::move(text);
   if (!visible_) return;
-  NOTIFYICONDATAA data = BaseData(NIF_TIP);
-  CopyText(data.szTip, sizeof(data.szTip), hint_);
+  NOTIFYICONDATAW data = BaseData(NIF_TIP);
+  CopyText(data.szTip, cut);
   Notify(NIM_MODIFY, data);
 }
 
 void TrayIcon::ShowBalloon(const std::string& title, const std::string& text, DWORD flags,
                            unsigned timeoutSeconds) {
   if (!visible_) return;
-  NOTIFYICONDATAA data = BaseData(NIF_INFO);
-  CopyText(data.szInfoTitle, sizeof(data.szInfoTitle), title);
-  CopyText(data.szInfo, sizeof(data.szInfo), text);
+  NOTIFYICONDATAW data = BaseData(NIF_INFO);
+  CopyText(data.szInfoTitle, tarn::Wide(title));
+  CopyText(data.szInfo, tarn::Wide(text));
   data.dwInfoFlags = flags;
   data.uTimeout = timeoutSeconds * 1000;
   if (Notify(NIM_MODIFY, data)) balloon_ = Balloon{title, text, flags, timeoutSeconds};

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "ui/message_window.h"
 #include "ui/timer.h"
@@ -14,11 +15,16 @@ namespace ui {
 
 class PopupMenu;
 
+// text cut to at most units UTF-16 units, as the shell's fixed fields hold it; a surrogate pair
+// that would be split there goes whole.
+std::wstring CutUtf16(std::wstring_view text, size_t units);
+
 class TrayIcon {
  public:
   // The icon's messages arrive at a hidden top-level window of class kWindowClass as
   // callbackMessage with the mouse message in lParam.
   static constexpr const char* kWindowClass = "TarnTrayIconWindow";
+  // In UTF-16 units, as the shell counts.
   static constexpr size_t kMaxHint = 127;
 
   TrayIcon(UINT callbackMessage, HICON icon);
@@ -29,11 +35,11 @@ class TrayIcon {
   void SetIconVisible(bool visible);
 
   const std::string& Hint() const { return hint_; }
-  // Cut to kMaxHint characters; the icon is updated only when the text changes.
+  // Cut to kMaxHint (CutUtf16); the icon is updated only when the text changes.
   void SetHint(const std::string& hint);
 
-  // flags: NIIF_INFO, NIIF_WARNING and the like. The shell cuts the title to 63 characters
-  // and the text to 255; so does this.
+  // flags: NIIF_INFO, NIIF_WARNING and the like. The shell cuts the title to 63 UTF-16 units
+  // and the text to 255; so does this (CutUtf16).
   void ShowBalloon(const std::string& title, const std::string& text, DWORD flags,
                    unsigned timeoutSeconds);
   // The last balloon the shell took; an empty title: none since the icon was made.
@@ -63,8 +69,8 @@ class TrayIcon {
  private:
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void OnMouse(UINT mouseMessage);
-  bool Notify(DWORD action, NOTIFYICONDATAA& data);
-  NOTIFYICONDATAA BaseData(UINT flags) const;
+  bool Notify(DWORD action, NOTIFYICONDATAW& data);
+  NOTIFYICONDATAW BaseData(UINT flags) const;
   static LRESULT CALLBACK MainWindowHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR refData);
 

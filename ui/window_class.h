@@ -7,7 +7,8 @@
 
 namespace ui {
 
-// Registers the class in this module unless it is registered already. A refusal throws
+// Registers the class in this module unless it is registered already, as a class of Unicode
+// windows (every text message to them is sent through the wide functions). A refusal throws
 // tarn::AppError naming the class.
 void RegisterWindowClass(const char* className, WNDPROC procedure, HICON icon = nullptr);
 
@@ -24,13 +25,13 @@ void DestroyBoundWindow(HWND& handle);
 template <typename Object>
 Object* BoundObject(HWND hwnd, UINT msg, LPARAM lParam, HWND Object::*handle) {
   if (msg == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     if (auto* object = static_cast<Object*>(create->lpCreateParams)) {
       object->*handle = hwnd;
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
     }
   }
-  auto* object = reinterpret_cast<Object*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto* object = reinterpret_cast<Object*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!object || object->*handle != hwnd) return nullptr;
   if (msg == WM_NCDESTROY) {
     UnbindWindow(hwnd);

@@ -11,7 +11,7 @@ BOOL CALLBACK FindShowingMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
   MONITORINFO info = {};
   info.cbSize = sizeof info;
   RECT common = {};
-  if (GetMonitorInfoA(monitor, &info) && IntersectRect(&common, search->first, &info.rcWork)) {
+  if (GetMonitorInfoW(monitor, &info) && IntersectRect(&common, search->first, &info.rcWork)) {
     search->second = true;
     return FALSE;
   }
@@ -40,7 +40,7 @@ RECT FitToWorkArea(const RECT& rect) {
   if (search.second) return rect;
   MONITORINFO info = {};
   info.cbSize = sizeof info;
-  if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) return rect;
+  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) return rect;
   return MoveIntoArea(rect, info.rcWork);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/wide_win32.h"
 #include "panel/frmAbout.h"
 #include "panel/frmConfig.h"
 #include "panel/frmMain.h"
@@ -31,8 +32,9 @@ RECT ChildRect(HWND form, HWND child) {
   return r;
 }
 
+// The child found by its text through the wide function.
 HWND ChildWithText(HWND form, const char* text) {
-  return FindWindowExA(form, nullptr, nullptr, text);
+  return FindWindowExW(form, nullptr, nullptr, tarn::Wide(text).c_str());
 }
 
 // A control's client area as it paints it.
@@ -48,7 +50,7 @@ Rendering Render(HWND window, int width, int height, POINT origin) {
   ReleaseDC(window, screen);
   r.previous = SelectObject(r.dc, r.bitmap);
   SetViewportOrgEx(r.dc, -origin.x, -origin.y, nullptr);
-  SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(r.dc), PRF_CLIENT);
+  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(r.dc), PRF_CLIENT);
   SetViewportOrgEx(r.dc, 0, 0, nullptr);
   return r;
 }
@@ -187,9 +189,9 @@ TEST_F(PanelDpiTest, PicturesAndTheToolbarsCornersFollowTheDpi) {
     for (int size : {24, 32}) {
       const int id = (size == 24 ? IDB_TOOLBAR_GLYPHS_150 : IDB_TOOLBAR_GLYPHS_200) + i;
       ui::Bitmap picture(static_cast<HBITMAP>(
-          LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0)));
+          LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0)));
       BITMAP info{};
-      ASSERT_TRUE(picture && GetObjectA(picture.Get(), sizeof info, &info)) << id;
+      ASSERT_TRUE(picture && GetObjectW(picture.Get(), sizeof info, &info)) << id;
       EXPECT_EQ(info.bmWidth, size) << id;
       EXPECT_EQ(info.bmHeight, size) << id;
     }
@@ -229,7 +231,7 @@ TEST_F(PanelDpiTest, TheTrayIconIsTheSmallIconSizeOfTheDpi) {
   ui::Bitmap colour(info.hbmColor);
   ui::Bitmap mask(info.hbmMask);
   BITMAP picture{};
-  ASSERT_TRUE(GetObjectA(colour ? colour.Get() : mask.Get(), sizeof picture, &picture));
+  ASSERT_TRUE(GetObjectW(colour ? colour.Get() : mask.Get(), sizeof picture, &picture));
   EXPECT_EQ(picture.bmWidth, ScaledFor(16, dpi));
   EXPECT_EQ(picture.bmHeight, colour ? ScaledFor(16, dpi) : 2 * ScaledFor(16, dpi));
 }

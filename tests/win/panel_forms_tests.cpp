@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/wide_win32.h"
 #include "panel/commands.h"
 #include "panel/frmAbout.h"
 #include "panel/frmConfig.h"
@@ -23,6 +24,7 @@
 #include "support/in_bundle.h"
 #include "support/test_env.h"
 #include "ui/application.h"
+#include "ui/gdi.h"
 
 namespace tarn::test {
 namespace {
@@ -35,16 +37,24 @@ constexpr const char* kFtpServExe = "ftpserv\\SlimFTPd.exe";
 constexpr const char* kPhpExe = "php\\php.exe";
 const char* const kServerExes[] = {kApacheExe, kMySqlExe, kFtpServExe};
 
+// A window's text as any program reads it, through the wide message, in UTF-8.
 std::string TextOf(HWND hwnd) {
-  char buffer[512] = {};
-  const LRESULT n = SendMessageA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-  return std::string(buffer, static_cast<size_t>(n));
+  wchar_t buffer[512] = {};
+  const LRESULT n =
+      SendMessageW(hwnd, WM_GETTEXT, ARRAYSIZE(buffer), reinterpret_cast<LPARAM>(buffer));
+  return Utf8(std::wstring_view(buffer, static_cast<size_t>(n)));
 }
 
 std::string ClassOf(HWND hwnd) {
-  char buffer[64] = {};
-  GetClassNameA(hwnd, buffer, sizeof buffer);
-  return buffer;
+  wchar_t buffer[64] = {};
+  GetClassNameW(hwnd, buffer, ARRAYSIZE(buffer));
+  return Utf8(buffer);
+}
+
+// The child window of parent with that class and text, the text found through the wide
+// function.
+HWND ChildWithText(HWND parent, const wchar_t* windowClass, const std::string& text) {
+  return FindWindowExW(parent, nullptr, windowClass, Wide(text).c_str());
 }
 
 // The five windows as the panel's entry makes them, and gone again in the reverse order.
@@ -100,8 +110,8 @@ BOOL CALLBACK FindBox(HWND hwnd, LPARAM param) {
 BOOL CALLBACK ReadBoxChild(HWND child, LPARAM param) {
   auto* box = reinterpret_cast<SeenBox*>(param);
   if (ClassOf(child) == "Static") {
-    if ((GetWindowLongPtrA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-      box->icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+    if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+      box->icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
     else if (!TextOf(child).empty())
       box->text = TextOf(child);
   }
@@ -126,7 +136,7 @@ class BoxAnswerer {
       seen_.no = GetDlgItem(box, IDNO) != nullptr;
       seen_.ok = GetDlgItem(box, IDOK) != nullptr;
       EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&seen_));
-      PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                    reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
     });
   }
@@ -235,16 +245,16 @@ struct MenuEntry {
 };
 
 MenuEntry EntryAt(HMENU menu, int position) {
-  char caption[128] = {};
-  MENUITEMINFOA info = {};
+  wchar_t caption[128] = {};
+  MENUITEMINFOW info = {};
   info.cbSize = sizeof info;
   info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_BITMAP | MIIM_DATA | MIIM_SUBMENU;
   info.dwTypeData = caption;
-  info.cch = sizeof caption;
+  info.cch = ARRAYSIZE(caption);
   MenuEntry entry;
-  if (!GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info)) return entry;
+  if (!GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &info)) return entry;
   entry.separator = (info.fType & MFT_SEPARATOR) != 0;
-  entry.caption = entry.separator ? "" : caption;
+  entry.caption = entry.separator ? "" : Utf8(caption);
   entry.picture = info.hbmpItem == HBMMENU_CALLBACK && info.dwItemData != 0;
   entry.submenu = info.hSubMenu;
   return entry;
@@ -394,7 +404,7 @@ class RestoreHostsTest : public PanelFormsTest,
 TEST_P(RestoreHostsTest, AsksThenRunsTheRestoreHookOnlyOnYesWithTheHooksOn) {
   const RestoreCase& c = GetParam();
   StartPanel(c.config);
-  const HICON question = LoadIconA(nullptr, IDI_QUESTION);
+  const HICON question = ui::SystemIcon(IDI_QUESTION);
   BoxAnswerer answerer(c.answer);
   ASSERT_TRUE(Main().TrayMenu().Dispatch(kCmdRestoreHosts));
   const SeenBox& box = answerer.Wait();
@@ -436,7 +446,7 @@ TEST_P(ButtonRestartTest, RestartsItsOwnServerAndNoOther) {
   for (const char* exe : kServerExes) StartByHand(exe);
   StartPanel("[Misc]\r\nShowBalloon=0\r\n");
   // Chosen from the button's menu, the item arrives as its command.
-  SendMessageA(Main().Handle(), WM_COMMAND, c.command, 0);
+  SendMessageW(Main().Handle(), WM_COMMAND, c.command, 0);
   EXPECT_TRUE(WaitStarts(kServerExes[c.server], 2)) << "the server was not started again";
   for (int s = 0; s < 3; ++s) {
     if (s != c.server) {
@@ -464,10 +474,9 @@ TEST_F(PanelFormsTest, HomeFolderCommandGetsTheBundleForEveryPercentOneFromTrayA
   ASSERT_TRUE(WaitStarts("tools\\home.exe", 1));
   EXPECT_EQ(Starts("tools\\home.exe")[0].commandLine, expected);
 
-  HWND button =
-      FindWindowExA(fToolbar->Handle(), nullptr, "Button", "Открыть папку виртуальных хостов");
+  HWND button = ChildWithText(fToolbar->Handle(), L"Button", "Открыть папку виртуальных хостов");
   ASSERT_NE(button, nullptr);
-  SendMessageA(button, BM_CLICK, 0, 0);
+  SendMessageW(button, BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitStarts("tools\\home.exe", 2)) << "the toolbar's button ran nothing";
   EXPECT_EQ(Starts("tools\\home.exe")[1].commandLine, expected);
 }
@@ -483,9 +492,9 @@ TEST_F(PanelFormsTest, MySqlClientCommandRunsAsWrittenFromTrayAndButton) {
   EXPECT_EQ(Starts(kClient)[0].commandLine, "mysql\\bin\\mysql.exe -u root");
   EXPECT_EQ(Starts(kClient)[0].workDir, bundle_.Dir()) << "relative to the bundle";
 
-  HWND button = FindWindowExA(Main().Handle(), nullptr, "Button", "MySQL Client");
+  HWND button = ChildWithText(Main().Handle(), L"Button", "MySQL Client");
   ASSERT_NE(button, nullptr);
-  SendMessageA(button, BM_CLICK, 0, 0);
+  SendMessageW(button, BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitStarts(kClient, 2)) << "the button ran nothing";
   EXPECT_EQ(Starts(kClient)[1].commandLine, "mysql\\bin\\mysql.exe -u root");
 }
@@ -522,7 +531,7 @@ TEST_P(SavedPlaceTest, MainWindowAndToolbarStayReachable) {
   StartPanel("[MainWindow]\r\nLeft=" + left + "\r\nTop=" + top + "\r\n[Toolbar]\r\nHidden=1\r\nLeft=" +
              left + "\r\nTop=" + top + "\r\n");
   RECT work = {};
-  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
   ExpectPlaced(Main().Handle(), c, work, "main window");
   ExpectPlaced(fToolbar->Handle(), c, work, "toolbar");
   RECT toolbar = {};

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/control.h"
+#include "core/wide_win32.h"
 #include "panel/status_view.h"
 #include "ui/application.h"
 #include "ui/controls.h"
@@ -22,10 +23,11 @@ namespace {
 constexpr UINT kItemStart = 101;
 constexpr UINT kItemStop = 102;
 
+// A window's text as any program reads it, through the wide function, in UTF-8.
 std::string TextOf(HWND hwnd) {
-  char buffer[256] = {};
-  GetWindowTextA(hwnd, buffer, sizeof buffer);
-  return buffer;
+  wchar_t buffer[256] = {};
+  const int length = GetWindowTextW(hwnd, buffer, ARRAYSIZE(buffer));
+  return tarn::Utf8(std::wstring_view(buffer, static_cast<size_t>(length)));
 }
 
 // One server's row of the main window, a toolbar button and the tray items.
@@ -70,7 +72,7 @@ LRESULT CALLBACK CountSent(int code, WPARAM wParam, LPARAM lParam) {
 
 class Counting {
  public:
-  Counting() : hook_(SetWindowsHookExA(WH_CALLWNDPROC, CountSent, nullptr, GetCurrentThreadId())) {
+  Counting() : hook_(SetWindowsHookExW(WH_CALLWNDPROC, CountSent, nullptr, GetCurrentThreadId())) {
     sent = &counts_;
   }
   ~Counting() {

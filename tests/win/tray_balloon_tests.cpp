@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/message_pump.h"
+#include "ui/gdi.h"
 #include "ui/popup_menu.h"
 #include "ui/timer.h"
 #include "ui/tray_icon.h"
@@ -20,8 +21,8 @@ using tarn::test::PumpFor;
 
 class TrayBalloonTest : public testing::Test {
  protected:
-  TrayBalloonTest() : tray(kCallback, LoadIconA(nullptr, MAKEINTRESOURCEA(32515))) {}
-  void Mouse(UINT message) { SendMessageA(tray.Handle(), kCallback, 1, message); }
+  TrayBalloonTest() : tray(kCallback, ui::SystemIcon(IDI_WARNING)) {}
+  void Mouse(UINT message) { SendMessageW(tray.Handle(), kCallback, 1, message); }
   ui::TrayIcon tray;
 };
 

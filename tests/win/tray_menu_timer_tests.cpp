@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
+#include "core/wide_win32.h"
 #include "support/message_pump.h"
 #include "ui/form_magnet.h"
+#include "ui/gdi.h"
 #include "ui/popup_menu.h"
 #include "ui/timer.h"
 #include "ui/tray_icon.h"
@@ -54,23 +57,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
 
 TEST(Magnet, AttachedWindowSnapsWhileItIsMoved) {
-  HWND window = CreateWindowExA(0, "STATIC", "magnet", WS_POPUP, 100, 100, 200, 100, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND window = CreateWindowExW(0, L"STATIC", L"magnet", WS_POPUP, 100, 100, 200, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   {
     ui::FormMagnet magnet;
     magnet.Attach(window);
     RECT primary = {};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &primary, 0);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &primary, 0);
     RECT moving = {primary.left + 9, primary.top + 300, primary.left + 209, primary.top + 400};
-    SendMessageA(window, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&moving));
+    SendMessageW(window, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&moving));
     EXPECT_EQ(moving.left, primary.left);
     EXPECT_EQ(moving.right, primary.left + 200);
     EXPECT_EQ(moving.top, primary.top + 300);
 
     magnet.Detach();
     RECT free = {primary.left + 9, primary.top + 300, primary.left + 209, primary.top + 400};
-    SendMessageA(window, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&free));
+    SendMessageW(window, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&free));
     EXPECT_EQ(free.left, primary.left + 9);
   }
   DestroyWindow(window);
@@ -108,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WorkArea, FitLeavesWhatAMonitorShowsAndFetchesWhatNoneShows) {
   RECT work = {};
-  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
   // One pixel of it on the work area is enough to stay.
   const RECT corner = {work.right - 1, work.bottom - 1, work.right + 309, work.bottom + 191};
   const RECT kept = ui::FitToWorkArea(corner);
@@ -124,6 +127,13 @@ TEST(WorkArea, FitLeavesWhatAMonitorShowsAndFetchesWhatNoneShows) {
 }
 
 // --- popup menu ---
+
+// An item's text as any program reads it, through the wide function, in UTF-8.
+std::string MenuText(HMENU menu, UINT position) {
+  wchar_t text[64] = {};
+  const int length = GetMenuStringW(menu, position, text, ARRAYSIZE(text), MF_BYPOSITION);
+  return tarn::Utf8(std::wstring_view(text, static_cast<size_t>(std::max(length, 0))));
+}
 
 class PopupMenuTest : public testing::Test {
  protected:
@@ -164,15 +174,22 @@ TEST_F(PopupMenuTest, DispatchRunsOnlyEnabledKnownItems) {
 TEST_F(PopupMenuTest, MenuShowsItsItemsInOrder) {
   HMENU handle = menu.Handle();
   ASSERT_EQ(GetMenuItemCount(handle), 3);
-  char text[64] = {};
-  GetMenuStringA(handle, 0, text, sizeof(text), MF_BYPOSITION);
-  EXPECT_STREQ(text, "Первый");
+  EXPECT_EQ(MenuText(handle, 0), "Первый");
   EXPECT_EQ(GetMenuState(handle, 1, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
   HMENU sub = GetSubMenu(handle, 2);
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(GetMenuItemCount(sub), 2);
-  GetMenuStringA(sub, 1, text, sizeof(text), MF_BYPOSITION);
-  EXPECT_STREQ(text, "Третий");
+  EXPECT_EQ(MenuText(sub, 1), "Третий");
+}
+
+// Texts beyond every ANSI code page (a surrogate pair among them) reach the menu whole.
+TEST(PopupMenu, ItemsAndSubmenusOfAnyScriptReadBackExactly) {
+  ui::PopupMenu menu;
+  menu.Add(10, "Сервер 開発 🚀", [] {});
+  menu.AddSubmenu("Ærlig ə 𝄞").Add(20, "🚀", [] {});
+  EXPECT_EQ(MenuText(menu.Handle(), 0), "Сервер 開発 🚀");
+  EXPECT_EQ(MenuText(menu.Handle(), 1), "Ærlig ə 𝄞");
+  EXPECT_EQ(MenuText(GetSubMenu(menu.Handle(), 1), 0), "🚀");
 }
 
 // --- timer ---
@@ -209,10 +226,10 @@ constexpr UINT kCallback = WM_APP + 7;
 
 class TrayIconTest : public testing::Test {
  protected:
-  TrayIconTest() : tray(kCallback, LoadIconA(nullptr, MAKEINTRESOURCEA(32512))) {
+  TrayIconTest() : tray(kCallback, ui::SystemIcon(IDI_APPLICATION)) {
     tray.OnClick = [this] { ++clicks; };
   }
-  void Mouse(UINT message) { SendMessageA(tray.Handle(), kCallback, 1, message); }
+  void Mouse(UINT message) { SendMessageW(tray.Handle(), kCallback, 1, message); }
 
   ui::TrayIcon tray;
   int clicks = 0;
@@ -239,15 +256,42 @@ TEST_F(TrayIconTest, DoubleClickFiresNothing) {
   EXPECT_TRUE(PumpUntil([&] { return clicks == 1; }, 5000));
 }
 
-TEST_F(TrayIconTest, HintIsCutTo127Characters) {
-  tray.SetHint(std::string(200, 'x'));
-  EXPECT_EQ(tray.Hint().size(), 127u);
-  tray.SetHint("Apache: работает\nMySQL: отключен");
-  EXPECT_EQ(tray.Hint(), "Apache: работает\nMySQL: отключен");
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
 }
 
+// The shell holds 127 UTF-16 units of a tooltip: more is cut there, and a surrogate pair that
+// the cut would split goes whole.
+struct HintCase {
+  const char* name;
+  std::string hint;
+  std::string shown;
+};
+
+class TrayHintTest : public TrayIconTest, public testing::WithParamInterface<HintCase> {};
+
+TEST_P(TrayHintTest, HintIsCutTo127Utf16UnitsNeverWithinAPair) {
+  tray.SetHint(GetParam().hint);
+  EXPECT_EQ(tray.Hint(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hints, TrayHintTest,
+    testing::Values(
+        HintCase{"Short", "Apache: работает\nMySQL: отключен", "Apache: работает\nMySQL: отключен"},
+        HintCase{"AnyScript", "Сервер 開発 🚀", "Сервер 開発 🚀"},
+        HintCase{"LongAscii", std::string(200, 'x'), std::string(127, 'x')},
+        HintCase{"Cyrillic127", Repeated("ж", 127), Repeated("ж", 127)},
+        HintCase{"LongCyrillic", Repeated("ж", 200), Repeated("ж", 127)},
+        HintCase{"PairEndsAt127", std::string(125, 'x') + "🚀", std::string(125, 'x') + "🚀"},
+        HintCase{"PairAcross127", std::string(126, 'x') + "🚀y", std::string(126, 'x')},
+        HintCase{"PairsOnly", Repeated("🚀", 70), Repeated("🚀", 63)}),
+    [](const testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
+
 TEST_F(TrayIconTest, WindowIsFoundByItsClass) {
-  EXPECT_EQ(FindWindowA(ui::TrayIcon::kWindowClass, nullptr), tray.Handle());
+  EXPECT_EQ(FindWindowW(tarn::Wide(ui::TrayIcon::kWindowClass).c_str(), nullptr), tray.Handle());
 }
 
 }  // namespace

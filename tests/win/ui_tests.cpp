@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/wide_win32.h"
 #include "support/test_env.h"
 #include "ui/application.h"
 #include "ui/controls.h"
@@ -23,16 +24,18 @@ namespace {
 
 using tarn::test::WaitUntil;
 
+// A window's text as any program reads it, through the wide message, in UTF-8.
 std::string TextOf(HWND hwnd) {
-  char buffer[1024] = {};
-  LRESULT length = SendMessageA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
-  return std::string(buffer, static_cast<size_t>(length));
+  wchar_t buffer[1024] = {};
+  LRESULT length =
+      SendMessageW(hwnd, WM_GETTEXT, ARRAYSIZE(buffer), reinterpret_cast<LPARAM>(buffer));
+  return tarn::Utf8(std::wstring_view(buffer, static_cast<size_t>(length)));
 }
 
 std::string ClassOf(HWND hwnd) {
-  char buffer[64] = {};
-  GetClassNameA(hwnd, buffer, sizeof buffer);
-  return buffer;
+  wchar_t buffer[64] = {};
+  GetClassNameW(hwnd, buffer, ARRAYSIZE(buffer));
+  return tarn::Utf8(buffer);
 }
 
 // A message box of this process as another thread saw it before pressing its OK.
@@ -65,9 +68,9 @@ BOOL CALLBACK ReadBoxChild(HWND child, LPARAM param) {
     if (GetDlgCtrlID(child) == IDOK) box->hasOk = true;
     return TRUE;
   }
-  LONG_PTR style = GetWindowLongPtrA(child, GWL_STYLE);
+  LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
   if ((style & SS_TYPEMASK) == SS_ICON) {
-    if (SendMessageA(child, STM_GETICON, 0, 0) != 0) box->hasIcon = true;
+    if (SendMessageW(child, STM_GETICON, 0, 0) != 0) box->hasIcon = true;
   } else if (!TextOf(child).empty()) {
     box->text = TextOf(child);
   }
@@ -110,7 +113,7 @@ class BoxAnswerer {
     box_.title = TextOf(search.found);
     GetWindowRect(search.found, &box_.rect);
     EnumChildWindows(search.found, ReadBoxChild, reinterpret_cast<LPARAM>(&box_));
-    PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+    PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
   }
 
@@ -191,7 +194,7 @@ TEST_P(ErrorBoxTest, FailingHandlerEndsInTheErrorBoxAndTheProgramGoesOn) {
   SeenBox box;
   {
     BoxAnswerer answerer;
-    SendMessageA(form.failing.Handle(), BM_CLICK, 0, 0);
+    SendMessageW(form.failing.Handle(), BM_CLICK, 0, 0);
     box = answerer.Result();
   }
   ASSERT_TRUE(box.seen) << "no error box appeared";
@@ -200,7 +203,7 @@ TEST_P(ErrorBoxTest, FailingHandlerEndsInTheErrorBoxAndTheProgramGoesOn) {
   EXPECT_TRUE(box.hasIcon);
   EXPECT_TRUE(box.hasOk);
 
-  SendMessageA(form.working.Handle(), BM_CLICK, 0, 0);
+  SendMessageW(form.working.Handle(), BM_CLICK, 0, 0);
   EXPECT_EQ(form.workingClicks, 1);
 }
 
@@ -288,18 +291,70 @@ TEST_F(UiTest, ControlsAreRealWindowsWhoseTextIsTheCaption) {
   EXPECT_EQ(TextOf(form.edit.Handle()), "/srv");
 }
 
+// Texts that no ANSI code page holds whole (Cyrillic, CJK, and a character beyond the BMP, a
+// surrogate pair) reach every kind of window whole, when created and when changed, and come
+// back the same through Windows and through the layer.
+TEST_F(UiTest, TextsOfAnyScriptReachTheWindowsWhole) {
+  const std::string created = "Сервер 開発 🚀", changed = "Ærlig ə 𝄞 «ок»";
+  class WideForm : public ui::Form {
+   public:
+    explicit WideForm(const std::string& text)
+        : ui::Form(ArgsFor("TarnUiTestWide", text.c_str())), text_(text) {}
+    ui::Label label;
+    ui::Button button;
+    ui::CheckBox check;
+    ui::Edit edit;
+
+   protected:
+    void CreateControls() override {
+      label.Create(*this, ui::ControlArgs{8, 8, 200, 13, text_},
+                   ui::Label::Options{}.AutoSize());
+      button.Create(*this, ui::ControlArgs{8, 24, 120, 22, text_});
+      check.Create(*this, ui::ControlArgs{8, 50, 200, 17, text_});
+      edit.Create(*this, ui::ControlArgs{8, 70, 200, 21, text_});
+    }
+
+   private:
+    std::string text_;
+  } form(created);
+  application.CreateForm(form);
+  EXPECT_EQ(TextOf(form.Handle()), created);
+  for (ui::Control* control : {static_cast<ui::Control*>(&form.label),
+                               static_cast<ui::Control*>(&form.button),
+                               static_cast<ui::Control*>(&form.check),
+                               static_cast<ui::Control*>(&form.edit)}) {
+    const std::string kind = ClassOf(control->Handle());
+    EXPECT_EQ(TextOf(control->Handle()), created) << kind;
+    EXPECT_EQ(control->Caption(), created) << kind;
+    control->SetCaption(changed);
+    EXPECT_EQ(TextOf(control->Handle()), changed) << kind;
+    EXPECT_EQ(control->Caption(), changed) << kind;
+  }
+
+  application.SetTitle(created);
+  SeenBox box;
+  {
+    BoxAnswerer answerer;
+    application.MessageDlg(changed);
+    box = answerer.Result();
+  }
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.title, created);
+  EXPECT_EQ(box.text, changed);
+}
+
 TEST_F(UiTest, RadioGroupReportsOnlyTheUsersChangeOfItem) {
   SampleForm form;
   application.CreateForm(form);
-  SendMessageA(form.radio.ItemHandle(1), BM_CLICK, 0, 0);
+  SendMessageW(form.radio.ItemHandle(1), BM_CLICK, 0, 0);
   EXPECT_EQ(form.radio.ItemIndex(), 1);
   EXPECT_EQ(form.radioClicks, 1);
-  SendMessageA(form.radio.ItemHandle(1), BM_CLICK, 0, 0);  // the selected item again
+  SendMessageW(form.radio.ItemHandle(1), BM_CLICK, 0, 0);  // the selected item again
   EXPECT_EQ(form.radioClicks, 1);
   form.radio.SetItemIndex(0);  // from the program: no event
   EXPECT_EQ(form.radioClicks, 1);
-  EXPECT_EQ(SendMessageA(form.radio.ItemHandle(0), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageA(form.radio.ItemHandle(1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(form.radio.ItemHandle(0), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(form.radio.ItemHandle(1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
 // A dialog that is shown modally over SampleForm.
@@ -356,7 +411,7 @@ TEST_F(UiTest, ShowModalDisablesTheOtherWindowsUntilItCloses) {
   {
     WhenVisible closer(dialog.Handle(), [&] {
       mainEnabledWhileModal = IsWindowEnabled(main.Handle()) != FALSE;
-      PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+      PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
     });
     result = dialog.ShowModal();
   }
@@ -369,7 +424,7 @@ TEST_F(UiTest, ShowModalDisablesTheOtherWindowsUntilItCloses) {
   // A button that sets a result ends the showing with it.
   {
     WhenVisible presser(dialog.Handle(),
-                        [&] { PostMessageA(dialog.ok.Handle(), BM_CLICK, 0, 0); });
+                        [&] { PostMessageW(dialog.ok.Handle(), BM_CLICK, 0, 0); });
     result = dialog.ShowModal();
   }
   EXPECT_EQ(result, ui::mrOk);
@@ -390,7 +445,7 @@ TEST_F(UiTest, ModalFormKeepsItsPlaceBetweenShowings) {
       GetWindowRect(dialog.Handle(), &r);
       first = POINT{r.left, r.top};
       SetWindowPos(dialog.Handle(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-      PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+      PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
     });
     dialog.ShowModal();
   }
@@ -403,7 +458,7 @@ TEST_F(UiTest, ModalFormKeepsItsPlaceBetweenShowings) {
       RECT r{};
       GetWindowRect(dialog.Handle(), &r);
       second = POINT{r.left, r.top};
-      PostMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+      PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
     });
     dialog.ShowModal();
   }
@@ -421,9 +476,9 @@ TEST_F(UiTest, RefusedCloseKeepsTheModalFormOpen) {
   int result = 0;
   {
     WhenVisible closer(dialog.Handle(), [&] {
-      SendMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+      SendMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
       stillVisibleAfterClose = IsWindowVisible(dialog.Handle()) != FALSE;
-      PostMessageA(dialog.ok.Handle(), BM_CLICK, 0, 0);
+      PostMessageW(dialog.ok.Handle(), BM_CLICK, 0, 0);
     });
     result = dialog.ShowModal();
   }
@@ -469,8 +524,8 @@ TEST_P(DialogKeyTest, EnterAndEscReachOnlyTheButtonsSetForThem) {
   form.edit.SetFocus();
   ASSERT_EQ(GetFocus(), form.edit.Handle());
 
-  PostMessageA(form.edit.Handle(), WM_KEYDOWN, c.key, 1);
-  PostMessageA(form.edit.Handle(), WM_KEYUP, c.key, 0xC0000001);
+  PostMessageW(form.edit.Handle(), WM_KEYDOWN, c.key, 1);
+  PostMessageW(form.edit.Handle(), WM_KEYUP, c.key, 0xC0000001);
   application.ProcessMessages();
   EXPECT_EQ(form.okClicks, c.okClicks);
   EXPECT_EQ(form.cancelClicks, c.cancelClicks);
@@ -492,8 +547,8 @@ TEST_F(UiTest, TabMovesThroughTheTabStopsInCreationOrder) {
   const HWND order[] = {form.working.Handle(), form.check.Handle(), form.radio.ItemHandle(0),
                         form.edit.Handle(), form.failing.Handle()};
   for (HWND expected : order) {
-    PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-    PostMessageA(GetFocus(), WM_KEYUP, VK_TAB, 0xC0000001);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 0xC0000001);
     application.ProcessMessages();
     EXPECT_EQ(GetFocus(), expected) << TextOf(expected);
   }
@@ -550,11 +605,11 @@ TEST_F(UiTest, LinkLabelReportsClickMoveAndLeave) {
   application.CreateForm(form);
   form.Show();
   HWND link = form.link.Handle();
-  SendMessageA(link, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
-  SendMessageA(link, WM_MOUSEMOVE, 0, MAKELPARAM(4, 3));
-  SendMessageA(link, WM_MOUSELEAVE, 0, 0);
-  SendMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
-  SendMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+  SendMessageW(link, WM_MOUSEMOVE, 0, MAKELPARAM(4, 3));
+  SendMessageW(link, WM_MOUSELEAVE, 0, 0);
+  SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   application.ProcessMessages();
   const std::vector<std::string> expected{"move", "move", "leave", "click"};
   EXPECT_EQ(form.events, expected);
@@ -576,12 +631,12 @@ TEST_P(RoutedEventTest, EventsOfControlsReachTheirHandlers) {
   form.Show();
   HWND target = c.target(form);
   if (c.message == WM_CONTEXTMENU) {
-    SendMessageA(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), MAKELPARAM(321, 123));
+    SendMessageW(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), MAKELPARAM(321, 123));
   } else if (c.message == BM_CLICK) {
-    SendMessageA(target, BM_CLICK, 0, 0);
+    SendMessageW(target, BM_CLICK, 0, 0);
   } else {
-    SendMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-    SendMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
   }
   application.ProcessMessages();
   ASSERT_EQ(form.events, std::vector<std::string>{c.event});
@@ -671,8 +726,8 @@ TEST_F(UiTest, RunEndsWhenTheMainFormClosesAndNotWhenTheCloseIsRefused) {
   } main;
   application.CreateForm(main);
   // The first close is refused, the second allowed; both are waiting before the loop starts.
-  PostMessageA(main.Handle(), WM_CLOSE, 0, 0);
-  PostMessageA(main.Handle(), WM_CLOSE, 0, 0);
+  PostMessageW(main.Handle(), WM_CLOSE, 0, 0);
+  PostMessageW(main.Handle(), WM_CLOSE, 0, 0);
   application.Run();
   EXPECT_EQ(main.queries, 2);
   EXPECT_TRUE(application.Terminated());
@@ -702,7 +757,7 @@ TEST_F(UiTest, SecondaryFormsAreOwnedByTheMainFormWithItsTaskbarButton) {
   application.CreateForm(main);
   application.CreateForm(dialog);
   EXPECT_EQ(GetWindow(main.Handle(), GW_OWNER), nullptr);
-  EXPECT_NE(GetWindowLongPtrA(main.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+  EXPECT_NE(GetWindowLongPtrW(main.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
   EXPECT_EQ(GetWindow(dialog.Handle(), GW_OWNER), main.Handle());
 }
 
@@ -731,9 +786,9 @@ TEST_F(UiTest, FormsOfOneClassEachGetTheirOwnMessages) {
   SampleForm first, second;
   application.CreateForm(first);
   application.CreateForm(second);
-  SendMessageA(second.working.Handle(), BM_CLICK, 0, 0);
-  SendMessageA(second.working.Handle(), BM_CLICK, 0, 0);
-  SendMessageA(first.working.Handle(), BM_CLICK, 0, 0);
+  SendMessageW(second.working.Handle(), BM_CLICK, 0, 0);
+  SendMessageW(second.working.Handle(), BM_CLICK, 0, 0);
+  SendMessageW(first.working.Handle(), BM_CLICK, 0, 0);
   EXPECT_EQ(first.workingClicks, 1);
   EXPECT_EQ(second.workingClicks, 2);
 }
@@ -751,7 +806,7 @@ TEST_F(UiTest, WindowDestroyedUnderItsObjectLeavesNoHandleBehind) {
                              if (message == WM_APP) ++seen;
                              return false;
                            });
-  SendMessageA(window.Handle(), WM_APP, 0, 0);
+  SendMessageW(window.Handle(), WM_APP, 0, 0);
   EXPECT_EQ(seen, 1);
   DestroyWindow(window.Handle());
   EXPECT_EQ(window.Handle(), nullptr);
@@ -803,7 +858,7 @@ TEST_P(FormHookTest, RawMessagesArriveAsTypedEvents) {
                             ? reinterpret_cast<LPARAM>(form.Handle())
                             : c.lParam;
   // Sent, not posted: the hooks run within the call, and real pointer moves stay queued.
-  SendMessageA(form.Handle(), c.message, wParam, lParam);
+  SendMessageW(form.Handle(), c.message, wParam, lParam);
   const std::vector<std::string> expected =
       c.event ? std::vector<std::string>{c.event} : std::vector<std::string>{};
   EXPECT_EQ(form.events, expected);
@@ -829,7 +884,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UiTest, EndOfSessionIsAgreedToWithoutAsking) {
   HookForm form;
   application.CreateForm(form);
-  EXPECT_EQ(SendMessageA(form.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_EQ(SendMessageW(form.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_TRUE(form.events.empty());
 }
 
@@ -870,9 +925,9 @@ TEST_F(UiTest, FlatButtonShowsItsBorderOnlyWhileThePointerIsOverIt) {
   };
   RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
   EXPECT_EQ(corner(), FlatForm::kBehind);
-  SendMessageA(button, WM_MOUSEMOVE, 0, MAKELPARAM(12, 12));
+  SendMessageW(button, WM_MOUSEMOVE, 0, MAKELPARAM(12, 12));
   EXPECT_EQ(corner(), GetSysColor(COLOR_BTNHIGHLIGHT));
-  SendMessageA(button, WM_MOUSELEAVE, 0, 0);
+  SendMessageW(button, WM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(corner(), FlatForm::kBehind);
 }
 
@@ -979,8 +1034,8 @@ TEST_F(UiTest, FormRelaysItselfOutWhenItsDpiChanges) {
   GetWindowRect(form.Handle(), &outerBefore);
   // This prefix draws the frame at 96 dpi whatever the message says: the frame the layer sized
   // the window for at 144 dpi differs from the one it gets by this much.
-  const LONG_PTR style = GetWindowLongPtrA(form.Handle(), GWL_STYLE);
-  const LONG_PTR exStyle = GetWindowLongPtrA(form.Handle(), GWL_EXSTYLE);
+  const LONG_PTR style = GetWindowLongPtrW(form.Handle(), GWL_STYLE);
+  const LONG_PTR exStyle = GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE);
   RECT frame144{0, 0, 0, 0};
   ui::AdjustWindowRectForDpi(frame144, static_cast<DWORD>(style), static_cast<DWORD>(exStyle),
                              144);
@@ -989,8 +1044,8 @@ TEST_F(UiTest, FormRelaysItselfOutWhenItsDpiChanges) {
   const int extraHeight = (frame144.bottom - frame144.top) -
                           ((outerBefore.bottom - outerBefore.top) - before.bottom);
   auto fontHeight = [&](HWND control) {
-    LOGFONTA font{};
-    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font,
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font,
                &font);
     return font.lfHeight;
   };
@@ -1003,9 +1058,9 @@ TEST_F(UiTest, FormRelaysItselfOutWhenItsDpiChanges) {
   EXPECT_EQ(fontHeight(form.working.Handle()), -11);
 
   SIZE asked{};
-  SendMessageA(form.Handle(), WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&asked));
+  SendMessageW(form.Handle(), WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&asked));
   RECT suggested{200, 150, 200 + asked.cx, 150 + asked.cy};
-  SendMessageA(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+  SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
                reinterpret_cast<LPARAM>(&suggested));
   RECT client{}, outer{};
   GetClientRect(form.Handle(), &client);
@@ -1027,7 +1082,7 @@ TEST_F(UiTest, FormRelaysItselfOutWhenItsDpiChanges) {
   EXPECT_EQ(fontHeight(form.radio.ItemHandle(1)), -16);
   EXPECT_EQ(form.working.Width(), 80) << "the layout stays in 96 dpi pixels";
 
-  SendMessageA(form.Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
+  SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
   GetClientRect(form.Handle(), &client);
   EXPECT_EQ(client.right, before.right);
   EXPECT_EQ(client.bottom, before.bottom);

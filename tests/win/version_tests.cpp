@@ -1,12 +1,14 @@
 // The version resources of the two programs, read back the way Explorer and installers read
-// them: GetFileVersionInfoA and VerQueryValueA, texts in the ANSI code page.
+// them: GetFileVersionInfoW and VerQueryValueW, texts in UTF-16 whatever the ANSI code page.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/wide_win32.h"
 #include "support/test_env.h"
 #include "tarn_version.h"
 
@@ -17,10 +19,11 @@ class VersionInfo {
  public:
   explicit VersionInfo(const std::string& path) {
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    const std::wstring file = Wide(path);
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
     if (size == 0) return;
     data_.resize(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, data_.data())) data_.clear();
+    if (!GetFileVersionInfoW(file.c_str(), 0, size, data_.data())) data_.clear();
   }
 
   bool Loaded() const { return !data_.empty(); }
@@ -28,7 +31,7 @@ class VersionInfo {
   const VS_FIXEDFILEINFO* Fixed() {
     void* value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(data_.data(), "\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
+    if (!VerQueryValueW(data_.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
       return nullptr;
     return static_cast<const VS_FIXEDFILEINFO*>(value);
   }
@@ -38,12 +41,12 @@ class VersionInfo {
     std::vector<std::string> result;
     void* value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", &value, &length))
+    if (!VerQueryValueW(data_.data(), L"\\VarFileInfo\\Translation", &value, &length))
       return result;
     const WORD* pairs = static_cast<const WORD*>(value);
     for (UINT i = 0; i + 1 < length / sizeof(WORD); i += 2) {
       char block[9];
-      wsprintfA(block, "%04X%04X", pairs[i], pairs[i + 1]);
+      std::snprintf(block, sizeof block, "%04X%04X", pairs[i], pairs[i + 1]);
       result.push_back(block);
     }
     return result;
@@ -53,10 +56,10 @@ class VersionInfo {
   std::string String(const std::string& block, const std::string& name) {
     void* value = nullptr;
     UINT length = 0;
-    const std::string key = "\\StringFileInfo\\" + block + "\\" + name;
-    if (!VerQueryValueA(data_.data(), key.c_str(), &value, &length) || !value)
+    const std::wstring key = Wide("\\StringFileInfo\\" + block + "\\" + name);
+    if (!VerQueryValueW(data_.data(), key.c_str(), &value, &length) || !value)
       return "(missing)";
-    return static_cast<const char*>(value);
+    return Utf8(static_cast<const wchar_t*>(value));
   }
 
  private:
@@ -66,7 +69,7 @@ class VersionInfo {
 struct Program {
   const char* file;
   const char* internalName;
-  const char* description;  // Russian, as the ANSI functions return it under code page 1251
+  const char* description;  // Russian
 };
 
 const Program kPrograms[] = {
@@ -80,15 +83,13 @@ std::vector<std::string> BuildFolders() {
   std::vector<std::string> folders{test::BinDir()};
   const std::string other = sizeof(void*) == 8 ? test::BinDir32() : test::BinDir64();
   const std::string probe = other + kPrograms[0].file;
-  if (lstrcmpiA(other.c_str(), folders[0].c_str()) != 0 &&
-      GetFileAttributesA(probe.c_str()) != INVALID_FILE_ATTRIBUTES)
+  if (lstrcmpiW(Wide(other).c_str(), Wide(folders[0]).c_str()) != 0 &&
+      GetFileAttributesW(Wide(probe).c_str()) != INVALID_FILE_ATTRIBUTES)
     folders.push_back(other);
   return folders;
 }
 
 TEST(VersionResource, BothProgramsNameThemselvesWithTheBuildsVersionInRussian) {
-  // The Cyrillic descriptions come back in the ANSI code page; the tests run under 1251.
-  ASSERT_EQ(GetACP(), 1251u);
   const DWORD versionMS = MAKELONG(TARN_VERSION_MINOR, TARN_VERSION_MAJOR);
   const DWORD versionLS = MAKELONG(TARN_VERSION_BUILD, TARN_VERSION_PATCH);
 
@@ -109,7 +110,8 @@ TEST(VersionResource, BothProgramsNameThemselvesWithTheBuildsVersionInRussian) {
       EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
       EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask & VS_FF_DEBUG, 0u);
 
-      // One string table, Russian in Windows-1251, and the translation that points at it.
+      // One string table, Russian, in the block of language 0419 and code page 1251, and the
+      // translation that points at it.
       EXPECT_EQ(info.Translations(), std::vector<std::string>{"041904E3"});
       const std::string block = "041904E3";
       EXPECT_EQ(info.String(block, "FileDescription"), program.description);
