@@ -312,7 +312,7 @@ TEST_F(DetectTest, SettingsInOtherSpellingsOfThePathFindTheServers) {
 // (which NTFS allows in a name), a surrogate pair, characters of no ANSI code page.
 TEST(FullPathNameTest, KeepsNamesOfAnyText) {
   Win32Platform platform;
-  for (const std::string name : {Utf8FromUtf16(u"x\xD83D y"), Utf8FromUtf16(u"\xDC00"),
+  for (const std::string& name : {Utf8FromUtf16(u"x\xD83D y"), Utf8FromUtf16(u"\xDC00"),
                                  std::string("開発 ə 🚀"), std::string("Сервер")}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(platform.FullPathName("C:\\a\\" + name + "\\.\\b\\..\\" + name + ".exe"),

@@ -23,8 +23,8 @@ class MappedDrive {
       if (!(used & (1u << (letter - 'A')))) letter_ = letter;
     if (!letter_) return;
     using UnixName = char*(CDECL*)(const WCHAR*);
-    const auto unixName = reinterpret_cast<UnixName>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!unixName) {
       defined_ = DefineDosDeviceW(0, Wide(Drive()).c_str(), Wide(folder).c_str()) != 0;
     } else {
@@ -92,8 +92,8 @@ class MappedDrive {
 // Wine.
 inline std::string ThroughUnixRoot(const std::string& folder) {
   using UnixName = char*(CDECL*)(const WCHAR*);
-  const auto unixName = reinterpret_cast<UnixName>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   if (!unixName) return std::string();
   char* name = unixName(Wide(folder).c_str());
   if (!name) return std::string();
