@@ -39,23 +39,6 @@ void ExpectTexts(HWND window, const std::vector<std::string>& expected, const ch
         << what << ": no control reads \"" << text << "\"";
 }
 
-// The items of the tray menu's top level, as the system holds them.
-std::vector<std::string> TrayMenuItems(const PanelRun& run) {
-  run.TrayMouse(WM_RBUTTONUP);
-  HWND popup = OpenMenuOf(run.Pid(), 5000);
-  std::vector<std::string> items;
-  if (!popup) return items;
-  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
-    wchar_t text[256] = {};
-    const int length = GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-    if (length > 0) items.push_back(Utf8(std::wstring_view(text, static_cast<size_t>(length))));
-  }
-  PressKey(VK_ESCAPE);
-  WaitForWindowGone(popup, 5000);
-  return items;
-}
-
 struct TooltipQuery {
   const std::string& needle;
   std::string found;
@@ -121,7 +104,7 @@ class OtherCodePage : public PanelUnicodeTest {
   OtherCodePage() : PanelUnicodeTest("cp1252") {}
 };
 
-TEST_F(OtherCodePage, EveryWindowMenuBoxAndTheBalloonReadsInRussian) {
+TEST_F(OtherCodePage, EveryWindowBoxAndTheBalloonReadsInRussian) {
   ASSERT_EQ(GetACP(), 1252u) << "this test runs in a Wine with the locale en_US";
   run_.WriteConfig("[Misc]\r\nShowBalloon=1\r\nCloseQuery=0\r\n");
   run_.Start();
@@ -147,11 +130,8 @@ TEST_F(OtherCodePage, EveryWindowMenuBoxAndTheBalloonReadsInRussian) {
                "Открыть папку виртуальных хостов", "Открыть http://localhost", "Закрыть панель"},
               "toolbar");
 
-  const std::vector<std::string> items = TrayMenuItems(run_);
-  for (const char* item : {"Панель управления", "\"Плавающая\" панель", "Запустить все",
-                           "Управление", "Настройки...", "О программе...", "Выход"})
-    EXPECT_NE(std::find(items.begin(), items.end(), item), items.end())
-        << "the tray menu has no item \"" << item << "\"";
+  // The tray menu's items cannot be read from another process under Wine, which keeps menus
+  // in each process's own memory: the panel's forms tests read them in this code page.
 
   HWND settings = Open(panel::kCmdConfig, kConfigClass);
   ASSERT_NE(settings, nullptr);
