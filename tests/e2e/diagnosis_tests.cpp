@@ -44,27 +44,6 @@ uint16_t FreePort(uint16_t from) {
   return 0;
 }
 
-struct TooltipQuery {
-  const std::string& needle;
-  std::string found;
-};
-
-BOOL CALLBACK FindTooltip(HWND w, LPARAM p) {
-  auto* q = reinterpret_cast<TooltipQuery*>(p);
-  if (ClassOf(w) != "tooltips_class32" || !IsWindowVisible(w)) return TRUE;
-  const std::string text = GetText(w);
-  if (text.find(q->needle) == std::string::npos) return TRUE;
-  q->found = text;
-  return FALSE;
-}
-
-// A shown balloon with that text in it; the balloon belongs to the shell's tray, not the panel.
-std::string BalloonText(const std::string& needle) {
-  TooltipQuery q{needle, {}};
-  EnumWindows(&FindTooltip, reinterpret_cast<LPARAM>(&q));
-  return q.found;
-}
-
 // The shell's "open" of .log and .err files runs a stand-in of the bundle for as long as the
 // object lives, so that what the panel opens shows in the stand-ins' log.
 class LogViewerAssociation {

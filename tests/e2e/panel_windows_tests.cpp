@@ -18,10 +18,10 @@
 namespace tarn::test {
 namespace {
 
-constexpr const char* kToolbarClass = "TTarnpanelToolbar";
-constexpr const char* kConfigClass = "TTarnpanelConfig";
-constexpr const char* kNewHostClass = "TTarnpanelNewHost";
-constexpr const char* kAboutClass = "TTarnpanelAbout";
+constexpr const char* kToolbarClass = PanelRun::kToolbarClass;
+constexpr const char* kConfigClass = PanelRun::kConfigClass;
+constexpr const char* kNewHostClass = PanelRun::kNewHostClass;
+constexpr const char* kAboutClass = PanelRun::kAboutClass;
 
 // The toolbar buttons' window texts.
 constexpr const char* kStartAll = "Запустить все";
@@ -91,18 +91,8 @@ class PanelWindowsTest : public ::testing::Test {
     ASSERT_NE(run_.Main(), nullptr) << "the main window did not appear";
   }
 
-  // One of the windows made at start-up, hidden or shown.
-  HWND Window(const char* className) {
-    return FindWindowOf(run_.Pid(), className, nullptr, 20000, true);
-  }
-
-  // Opens a modal window through its tray command and waits until it shows.
-  HWND Open(unsigned command, const char* className) {
-    HWND window = Window(className);
-    if (!window) return nullptr;
-    run_.Command(command);
-    return WaitUntil([&] { return IsVisible(window); }, 20000) ? window : nullptr;
-  }
+  HWND Window(const char* className) { return run_.Window(className); }
+  HWND Open(unsigned command, const char* className) { return run_.Open(command, className); }
 
   // "Выход" with the confirmation answered Yes; the panel then writes its positions and ends.
   void ExitPanel() {

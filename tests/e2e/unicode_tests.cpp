@@ -19,10 +19,6 @@
 namespace tarn::test {
 namespace {
 
-constexpr const char* kToolbarClass = "TTarnpanelToolbar";
-constexpr const char* kConfigClass = "TTarnpanelConfig";
-constexpr const char* kNewHostClass = "TTarnpanelNewHost";
-constexpr const char* kAboutClass = "TTarnpanelAbout";
 constexpr const char* kViewerExe = "tools\\viewer.exe";
 
 std::vector<std::string> TextsOf(HWND window) {
@@ -39,27 +35,6 @@ void ExpectTexts(HWND window, const std::vector<std::string>& expected, const ch
         << what << ": no control reads \"" << text << "\"";
 }
 
-struct TooltipQuery {
-  const std::string& needle;
-  std::string found;
-};
-
-BOOL CALLBACK FindTooltip(HWND w, LPARAM p) {
-  auto* q = reinterpret_cast<TooltipQuery*>(p);
-  if (ClassOf(w) != "tooltips_class32" || !IsWindowVisible(w)) return TRUE;
-  const std::string text = GetText(w);
-  if (text.find(q->needle) == std::string::npos) return TRUE;
-  q->found = text;
-  return FALSE;
-}
-
-// A shown balloon with that text in it; the balloon belongs to the shell's tray, not the panel.
-std::string BalloonText(const std::string& needle) {
-  TooltipQuery q{needle, {}};
-  EnumWindows(&FindTooltip, reinterpret_cast<LPARAM>(&q));
-  return q.found;
-}
-
 void Screenshot(const std::string& name) {
   if (const char* dir = std::getenv("TARN_SCREENSHOT_DIR")) {
     Sleep(1000);  // lets the windows finish painting; nothing is asserted on the picture
@@ -71,18 +46,20 @@ class PanelUnicodeTest : public ::testing::Test {
  protected:
   explicit PanelUnicodeTest(const std::string& folder) : run_(folder) {}
 
-  HWND Window(const char* className) {
-    return FindWindowOf(run_.Pid(), className, nullptr, 20000, true);
-  }
-  HWND Open(unsigned command, const char* className) {
-    HWND window = Window(className);
-    if (!window) return nullptr;
-    run_.Command(command);
-    return WaitUntil([&] { return IsVisible(window); }, 20000) ? window : nullptr;
+  HWND Window(const char* className) { return run_.Window(className); }
+  HWND Open(unsigned command, const char* className) { return run_.Open(command, className); }
+  // Whether the main window shows that status word for all three servers within the time.
+  bool AllServersShow(const char* word, int timeoutMs) {
+    return WaitUntil(
+        [&] {
+          const auto texts = TextsOf(run_.Main());
+          return std::count(texts.begin(), texts.end(), word) == 3;
+        },
+        timeoutMs);
   }
   // Runs the wizard for a host; the text of the box that answers.
   std::string CreateHost(const std::string& name) {
-    HWND wizard = Open(panel::kCmdNewHost, kNewHostClass);
+    HWND wizard = Open(panel::kCmdNewHost, PanelRun::kNewHostClass);
     if (!wizard) return "(no wizard)";
     SendMessageW(FindChild(wizard, "Edit", nullptr), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(Wide(name).c_str()));
@@ -122,7 +99,7 @@ TEST_F(OtherCodePage, EveryWindowBoxAndTheBalloonReadsInRussian) {
   ExpectTexts(run_.Main(), {"Запуск", "отключен", "Выход"}, "main window");
   Screenshot("main-window-cp1252");
 
-  HWND toolbar = Window(kToolbarClass);
+  HWND toolbar = Window(PanelRun::kToolbarClass);
   ASSERT_NE(toolbar, nullptr);
   EXPECT_EQ(GetText(toolbar), "Панель инструментов");
   ExpectTexts(toolbar,
@@ -133,7 +110,7 @@ TEST_F(OtherCodePage, EveryWindowBoxAndTheBalloonReadsInRussian) {
   // The tray menu's items cannot be read from another process under Wine, which keeps menus
   // in each process's own memory: the panel's forms tests read them in this code page.
 
-  HWND settings = Open(panel::kCmdConfig, kConfigClass);
+  HWND settings = Open(panel::kCmdConfig, PanelRun::kConfigClass);
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(GetText(settings), "Настройки");
   ExpectTexts(settings,
@@ -143,14 +120,14 @@ TEST_F(OtherCodePage, EveryWindowBoxAndTheBalloonReadsInRussian) {
               "settings");
   ASSERT_TRUE(Click(FindChild(settings, "Button", "Отмена")));
 
-  HWND about = Open(panel::kCmdAbout, kAboutClass);
+  HWND about = Open(panel::kCmdAbout, PanelRun::kAboutClass);
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(GetText(about), "О программе");
   ExpectTexts(about, {"Команда Tarnwick", "Контакты", "Сайт:"}, "about");
   PostClose(about);
   ASSERT_TRUE(WaitUntil([&] { return !IsVisible(about); }, 10000));
 
-  HWND wizard = Open(panel::kCmdNewHost, kNewHostClass);
+  HWND wizard = Open(panel::kCmdNewHost, PanelRun::kNewHostClass);
   ASSERT_NE(wizard, nullptr);
   EXPECT_EQ(GetText(wizard), "Мастер создания виртуальных хостов");
   ExpectTexts(wizard, {"Создать", "Отмена", "Открыть папку после создания",
@@ -204,13 +181,7 @@ TEST_F(UnicodeFolder, ConfigIsReadServersRunAndStopTheWizardWorksAndPositionsCom
     ASSERT_EQ(starts.size(), 1u) << exe;
     EXPECT_EQ(starts[0].exe, run_.Bundle().Path(exe));
   }
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const auto texts = TextsOf(run_.Main());
-        return std::count(texts.begin(), texts.end(), "работает") == 3;
-      },
-      20000))
-      << "the servers are not shown running";
+  ASSERT_TRUE(AllServersShow("работает", 20000)) << "the servers are not shown running";
   ASSERT_TRUE(run_.WaitIdle());
 
   run_.Command(panel::kCmdStopAll);
@@ -218,13 +189,7 @@ TEST_F(UnicodeFolder, ConfigIsReadServersRunAndStopTheWizardWorksAndPositionsCom
     EXPECT_TRUE(WaitUntil([&] { return !run_.Bundle().Records("clean-exit", exe).empty(); },
                           30000))
         << exe << " was not stopped cleanly";
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const auto texts = TextsOf(run_.Main());
-        return std::count(texts.begin(), texts.end(), "отключен") == 3;
-      },
-      30000))
-      << "the servers are not shown stopped";
+  ASSERT_TRUE(AllServersShow("отключен", 30000)) << "the servers are not shown stopped";
   ASSERT_TRUE(run_.WaitIdle());
 
   run_.Bundle().WriteFile("vhosts\\.keep", "");
@@ -283,7 +248,7 @@ TEST_F(UnicodeFolder, Utf8ConfigIsReadAndKeptUtf8) {
   EXPECT_EQ(run_.Bundle().Records("start", kViewerExe)[0].commandLine, expected);
 
   // A write (the settings' "ОК") keeps the file UTF-8, its mark and the command's line.
-  HWND settings = Open(panel::kCmdConfig, kConfigClass);
+  HWND settings = Open(panel::kCmdConfig, PanelRun::kConfigClass);
   ASSERT_NE(settings, nullptr);
   ASSERT_TRUE(Click(FindChild(settings, "Button", "ОК")));
   const std::string written = run_.ReadConfig();

@@ -66,6 +66,20 @@ bool Poll(F condition, int timeoutMs) {
   }
 }
 
+struct TooltipQuery {
+  const std::string& needle;
+  std::string found;
+};
+
+BOOL CALLBACK FindTooltip(HWND w, LPARAM p) {
+  auto* q = reinterpret_cast<TooltipQuery*>(p);
+  if (ClassOf(w) != "tooltips_class32" || !IsWindowVisible(w)) return TRUE;
+  const std::string text = GetText(w);
+  if (text.find(q->needle) == std::string::npos) return TRUE;
+  q->found = text;
+  return FALSE;
+}
+
 struct FileCloser {
   void operator()(FILE* f) const { fclose(f); }
 };
@@ -274,6 +288,12 @@ COLORREF PixelColour(HWND window, int x, int y) {
   ClientToScreen(window, &p);
   ui::WindowDC screen(nullptr);
   return GetPixel(screen.Get(), p.x, p.y);
+}
+
+std::string BalloonText(const std::string& needle) {
+  TooltipQuery q{needle, {}};
+  EnumWindows(&FindTooltip, reinterpret_cast<LPARAM>(&q));
+  return q.found;
 }
 
 bool SaveScreenshot(const std::string& bmpPath) {

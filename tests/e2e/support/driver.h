@@ -89,6 +89,10 @@ bool NoMessageBox(uint32_t pid, int forMs);
 // the top; CLR_INVALID when the window is not visible.
 COLORREF PixelColour(HWND window, int x, int y);
 
+// The text of a shown balloon (a tooltip of the shell's tray, not of the program) that holds
+// needle; empty when none shows.
+std::string BalloonText(const std::string& needle);
+
 // The whole screen as a 24-bit .bmp file.
 bool SaveScreenshot(const std::string& bmpPath);
 

@@ -29,6 +29,17 @@ void PanelRun::Start(const std::string& folder) {
 
 HWND PanelRun::Tray() const { return FindWindowOf(Pid(), kTrayClass, nullptr, 5000, true); }
 
+HWND PanelRun::Window(const char* className) const {
+  return FindWindowOf(Pid(), className, nullptr, 20000, true);
+}
+
+HWND PanelRun::Open(unsigned command, const char* className) const {
+  HWND window = Window(className);
+  if (!window) return nullptr;
+  Command(command);
+  return WaitUntil([&] { return IsVisible(window); }, 20000) ? window : nullptr;
+}
+
 bool PanelRun::WaitShown(int timeoutMs) {
   return WaitUntil([&] { return main_ && IsWindowVisible(main_); }, timeoutMs);
 }

@@ -22,6 +22,10 @@ class PanelRun {
   static constexpr const char* kMainClass = "TTarnpanelMain";
   static constexpr const char* kMainCaption = "Tarnwick - Панель управления";
   static constexpr const char* kTrayClass = "TarnTrayIconWindow";
+  static constexpr const char* kToolbarClass = "TTarnpanelToolbar";
+  static constexpr const char* kConfigClass = "TTarnpanelConfig";
+  static constexpr const char* kNewHostClass = "TTarnpanelNewHost";
+  static constexpr const char* kAboutClass = "TTarnpanelAbout";
 
   // Places the stand-ins (php.exe ends at once, as the hook scripts do) and the panel.
   explicit PanelRun(const std::string& name = "panel");
@@ -46,6 +50,10 @@ class PanelRun {
   // A child control by its place in the main window's client area (as the layout gives it);
   // className nullptr: any class.
   HWND ControlAt(int x, int y, const char* className) const;
+  // One of the windows made at start-up, hidden or shown; nullptr when none came in time.
+  HWND Window(const char* className) const;
+  // Opens a modal window through its tray command and waits until it shows.
+  HWND Open(unsigned command, const char* className) const;
   // A tray menu command, posted as the menu would.
   void Command(unsigned id) const;
   // Waits until the panel has handled everything sent or posted to it so far (the end of
