@@ -4,18 +4,14 @@
 // type: linking them brings that whole string type and more (about 45 KB) into every program.
 // These throw the same texts in an exception of their own; every handler of the programs
 // catches std::exception and shows what() in the error box, as before. The library's
-// exceptions that carry no text are thrown as they are.
+// exceptions that carry no text are thrown as they are. Throwing the standard types instead
+// would take the library's copy-on-write string back in: 52 KB more in the panel, beyond its goal.
 #include <cstdarg>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <new>
 #include <typeinfo>
-
-namespace __gnu_cxx {
-// The library's own small formatter (%s, %zu and %%), as its out-of-range messages use it.
-int __snprintf_lite(char* buffer, std::size_t size, const char* format, va_list arguments);
-}  // namespace __gnu_cxx
 
 namespace {
 
@@ -30,6 +26,36 @@ class LibraryError : public std::exception {
 
   char text_[256];
 };
+
+// The library's out-of-range messages use %s, %zu and %%, nothing else: formatted here rather
+// than through the library's internal formatter, whose name is no promise of the toolchain.
+void FormatInto(char* out, std::size_t size, const char* format, va_list arguments) {
+  std::size_t at = 0;
+  const auto put = [&](char c) {
+    if (at + 1 < size) out[at++] = c;
+  };
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%') {
+      put(*p);
+    } else if (p[1] == 's') {
+      for (const char* text = va_arg(arguments, const char*); text && *text; ++text) put(*text);
+      ++p;
+    } else if (p[1] == 'z' && p[2] == 'u') {
+      char digits[24];
+      int count = 0;
+      for (std::size_t value = va_arg(arguments, std::size_t); count == 0 || value; value /= 10)
+        digits[count++] = static_cast<char>('0' + value % 10);
+      while (count) put(digits[--count]);
+      p += 2;
+    } else if (p[1] == '%') {
+      put('%');
+      ++p;
+    } else {
+      put(*p);
+    }
+  }
+  out[at] = '\0';
+}
 
 }  // namespace
 
@@ -54,7 +80,7 @@ void __throw_out_of_range_fmt(const char* format, ...) {
   LibraryError error("");
   va_list arguments;
   va_start(arguments, format);
-  __gnu_cxx::__snprintf_lite(error.text_, sizeof error.text_, format, arguments);
+  FormatInto(error.text_, sizeof error.text_, format, arguments);
   va_end(arguments);
   throw error;
 }
