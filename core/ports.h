@@ -1,7 +1,11 @@
-// Which TCP ports each server listens on, and who holds a port when a server cannot have it.
+// Which TCP addresses and ports each server listens on, and who holds a port when a server
+// cannot have it.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/process_table.h"
@@ -9,25 +13,78 @@
 
 namespace tarn {
 
-// One listening TCP socket of the machine, IPv4 or IPv6, and the id of the process that owns it.
-struct PortListener {
-  uint16_t port = 0;
-  uint32_t ownerPid = 0;
+// Any: every address of both families (Apache's bare "Listen 80"), or an address that could
+// not be told (a host name); it is taken to overlap everything, so that a doubt refuses rather
+// than lets a start fail.
+enum class IpFamily : uint8_t { Any, V4, V6 };
+
+struct IpAddress {
+  IpFamily family = IpFamily::Any;
+  std::array<uint8_t, 16> bytes{};  // in network order; IPv4 in the first four
+
+  bool IsWildcard() const;  // 0.0.0.0 or [::]
+  bool operator==(const IpAddress& other) const {
+    return family == other.family && bytes == other.bytes;
+  }
 };
 
-// The ports of every Listen directive of an httpd.conf text, each once, in their order: "80",
-// "0.0.0.0:80", "[::]:8080", "127.0.0.1:8080 https". 80 when there is none.
-std::vector<uint16_t> ApacheListenPorts(const std::string& httpdConf);
+IpAddress Ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
 
-// The port of [mysqld] in a my.ini text (the last one given), 3306 when there is none.
+// "127.0.0.1", "::1", "[::1]", "fe80::1%4", "::ffff:10.0.0.1", "*"; a host name or anything
+// else that is no address gives family Any.
+IpAddress ParseIpAddress(std::string_view text);
+
+// One listening TCP socket of the machine and the id of the process that owns it. Without an
+// address (family Any) it stands for one on every address.
+struct PortListener {
+  PortListener() = default;
+  PortListener(uint16_t port, uint32_t ownerPid, IpAddress address = {})
+      : port(port), ownerPid(ownerPid), address(address) {}
+
+  uint16_t port = 0;
+  uint32_t ownerPid = 0;
+  IpAddress address;
+};
+
+// An address and port a server will ask for.
+struct ListenEndpoint {
+  IpAddress address;
+  uint16_t port = 0;
+
+  bool operator==(const ListenEndpoint& other) const {
+    return port == other.port && address == other.address;
+  }
+};
+
+// Whether the listener keeps the server from binding the endpoint: the same port, and
+// addresses that overlap. A wildcard overlaps every address of its family; an IPv6 wildcard
+// also every IPv4 address, since the table shows a dual-stack socket as IPv6 only.
+bool Blocks(const PortListener& listener, const ListenEndpoint& wanted);
+
+// The endpoint of a Listen directive's first argument: "80", "1.2.3.4:80", "[::1]:80",
+// "[::]:80"; nothing for a port out of 1..65535.
+std::optional<ListenEndpoint> ParseListenArgument(std::string_view argument);
+
+// The endpoints of every Listen directive of one httpd.conf text, conditions and includes not
+// followed, each once, in their order: "80", "0.0.0.0:80", "[::]:8080", "127.0.0.1:8080 https".
+// Port 80 on every address when there is none.
+std::vector<ListenEndpoint> ApacheListens(const std::string& httpdConf);
+
+// Where the MySQL server listens by a my.ini text: `port` and `bind-address` of [mysqld],
+// [server], [mariadb] and the versioned [mysqld-N.N] (the last one given), 3306 on every
+// address when there is none; nothing under skip-networking.
+std::vector<ListenEndpoint> MySqlListens(const std::string& myIni);
+
+// The port of MySqlListens, 3306 when there is none.
 uint16_t MySqlPort(const std::string& myIni);
 
 // The FTP server's fixed port.
 constexpr uint16_t kFtpPort = 21;
 
-// The ports of a server as its configuration under appDir gives them now; a missing or
-// unreadable file gives the server's default.
-std::vector<uint16_t> ServerPorts(ServerId id, const std::string& appDir);
+// Where a server listens as its configuration under appDir gives it now, Apache's with its
+// included files and conditional sections; a missing or unreadable file gives the server's
+// default.
+std::vector<ListenEndpoint> ServerListens(ServerId id, const std::string& appDir);
 
 // Who a port's owner is, for the user: its executable path and id, "System (PID 4)" for
 // Windows itself (the HTTP service that IIS and other Windows services share), and

@@ -2,6 +2,7 @@
 // holder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,34 +12,134 @@
 namespace tarn {
 namespace {
 
+// An endpoint as a test names it: "" for every address, otherwise as ParseIpAddress reads it.
+ListenEndpoint At(const char* address, uint16_t port) { return {ParseIpAddress(address), port}; }
+
+struct AddressCase {
+  const char* text;
+  IpFamily family;
+  std::array<uint8_t, 16> bytes;
+};
+
+const AddressCase kAddressCases[] = {
+    {"127.0.0.1", IpFamily::V4, {127, 0, 0, 1}},
+    {"0.0.0.0", IpFamily::V4, {}},
+    {"192.168.1.5", IpFamily::V4, {192, 168, 1, 5}},
+    {"::", IpFamily::V6, {}},
+    {"[::]", IpFamily::V6, {}},
+    {"::1", IpFamily::V6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+    {"[::1]", IpFamily::V6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+    {"fe80::1%4", IpFamily::V6, {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+    {"2001:db8:0:0:0:0:2:1", IpFamily::V6, {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1}},
+    {"::ffff:10.0.0.1", IpFamily::V6, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 10, 0, 0, 1}},
+    {"*", IpFamily::Any, {}},
+    {"", IpFamily::Any, {}},
+    {"localhost", IpFamily::Any, {}},
+    {"256.0.0.1", IpFamily::Any, {}},
+    {"1.2.3", IpFamily::Any, {}},
+    {"1.2.3.4.5", IpFamily::Any, {}},
+    {"1::2::3", IpFamily::Any, {}},
+    {"1:2:3:4:5:6:7:8:9", IpFamily::Any, {}},
+    {"12345::", IpFamily::Any, {}},
+};
+
+class Addresses : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(Addresses, AreReadAsTheSystemWritesThem) {
+  const IpAddress address = ParseIpAddress(GetParam().text);
+  EXPECT_EQ(address.family, GetParam().family);
+  EXPECT_EQ(address.bytes, GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, Addresses, testing::ValuesIn(kAddressCases));
+
+IpAddress V6(std::array<uint8_t, 16> bytes) {
+  IpAddress address;
+  address.family = IpFamily::V6;
+  address.bytes = bytes;
+  return address;
+}
+
+// A row of the system's table against what a server asks for; the case is the row.
+struct OverlapCase {
+  const char* name;
+  PortListener listener;
+  ListenEndpoint wanted;
+  bool blocks;
+};
+
+const IpAddress kV6Any = V6({});
+const IpAddress kV6Loopback = V6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+const IpAddress kMappedLoopback = V6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 127, 0, 0, 1});
+
+const OverlapCase kOverlapCases[] = {
+    {"OtherPort", {81, 7, Ipv4(0, 0, 0, 0)}, At("", 80), false},
+    {"BarePortTakesEveryV4", {80, 7, Ipv4(192, 168, 1, 5)}, At("", 80), true},
+    {"BarePortTakesEveryV6", {80, 7, kV6Loopback}, At("", 80), true},
+    {"V4WildcardHeld", {80, 7, Ipv4(0, 0, 0, 0)}, At("127.0.0.1", 80), true},
+    {"V4WildcardAsked", {80, 7, Ipv4(127, 0, 0, 1)}, At("0.0.0.0", 80), true},
+    {"SameV4", {80, 7, Ipv4(127, 0, 0, 1)}, At("127.0.0.1", 80), true},
+    {"OtherV4", {80, 7, Ipv4(192, 168, 1, 5)}, At("127.0.0.1", 80), false},
+    {"OtherLoopbackV4", {8080, 7, Ipv4(127, 0, 0, 2)}, At("127.0.0.1", 8080), false},
+    {"DualStackTakesV4", {80, 7, kV6Any}, At("127.0.0.1", 80), true},
+    {"DualStackTakesV4Wildcard", {80, 7, kV6Any}, At("0.0.0.0", 80), true},
+    {"V6LoopbackLeavesV4", {80, 7, kV6Loopback}, At("127.0.0.1", 80), false},
+    {"V6LoopbackLeavesV4Wildcard", {80, 7, kV6Loopback}, At("0.0.0.0", 80), false},
+    {"V4WildcardLeavesV6", {80, 7, Ipv4(0, 0, 0, 0)}, At("[::1]", 80), false},
+    {"V4WildcardLeavesV6Wildcard", {80, 7, Ipv4(0, 0, 0, 0)}, At("[::]", 80), false},
+    {"V6WildcardHeld", {80, 7, kV6Any}, At("[::1]", 80), true},
+    {"V6WildcardAsked", {80, 7, kV6Loopback}, At("[::]", 80), true},
+    {"SameV6", {80, 7, kV6Loopback}, At("[::1]", 80), true},
+    {"OtherV6", {80, 7, kV6Loopback}, At("[fe80::1]", 80), false},
+    {"MappedIsItsV4", {80, 7, kMappedLoopback}, At("127.0.0.1", 80), true},
+    {"MappedLeavesOtherV4", {80, 7, kMappedLoopback}, At("127.0.0.2", 80), false},
+    {"UnknownHolderTakesAll", {80, 7, IpAddress{}}, At("127.0.0.1", 80), true},
+    {"HostNameAskedTakesAll", {80, 7, Ipv4(127, 0, 0, 1)}, At("localhost", 80), true},
+};
+
+class Overlap : public testing::TestWithParam<OverlapCase> {};
+
+TEST_P(Overlap, BlocksOnlyWhereTheBindWouldFail) {
+  EXPECT_EQ(Blocks(GetParam().listener, GetParam().wanted), GetParam().blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TcpTableRows, Overlap, testing::ValuesIn(kOverlapCases),
+    [](const testing::TestParamInfo<OverlapCase>& info) { return std::string(info.param.name); });
+
 struct ListenCase {
   const char* name;
   const char* conf;
-  std::vector<uint16_t> ports;
+  std::vector<ListenEndpoint> listens;
 };
 
 const ListenCase kListenCases[] = {
-    {"BarePort", "Listen 80\r\n", {80}},
-    {"AllAddresses", "Listen 0.0.0.0:8080\r\n", {8080}},
-    {"Ipv6", "Listen [::]:8081\n", {8081}},
-    {"Ipv6Loopback", "Listen [::1]:81\n", {81}},
-    {"ProtocolAfterThePort", "Listen 127.0.0.1:8443 https\r\n", {8443}},
+    {"BarePort", "Listen 80\r\n", {At("", 80)}},
+    {"AllAddresses", "Listen 0.0.0.0:8080\r\n", {At("0.0.0.0", 8080)}},
+    {"Ipv6", "Listen [::]:8081\n", {At("::", 8081)}},
+    {"Ipv6Loopback", "Listen [::1]:81\n", {At("::1", 81)}},
+    {"Ipv4Address", "Listen 192.168.1.5:80\n", {At("192.168.1.5", 80)}},
+    {"StarIsEveryAddress", "Listen *:80\n", {At("", 80)}},
+    {"ProtocolAfterThePort", "Listen 127.0.0.1:8443 https\r\n", {At("127.0.0.1", 8443)}},
     {"SeveralInTheirOrderEachOnce",
-     "Listen 80\r\nListen 127.0.0.1:443 https\r\nListen [::]:80\r\n", {80, 443}},
-    {"IndentedAndAnyCase", "<IfModule x>\r\n    listen\t8000\r\n</IfModule>\r\n", {8000}},
-    {"CommentedOutIsNone", "#Listen 8080\r\n  # Listen 81\r\n", {80}},
-    {"NoneIsEighty", "ServerRoot \"C:/b/apache\"\r\n", {80}},
-    {"EmptyFile", "", {80}},
-    {"OtherDirectivesWithTheName", "ListenBacklog 511\r\nListen 8088\r\n", {8088}},
-    {"NoFinalLineBreak", "ServerName localhost\nListen 8090", {8090}},
-    {"BadPortsAreSkipped", "Listen 0\nListen 70000\nListen http\nListen 8091\n", {8091}},
-    {"QuotedArgument", "Listen \"8092\"\n", {8092}},
+     "Listen 80\r\nListen 127.0.0.1:443 https\r\nListen [::]:80\r\nListen 80\r\n",
+     {At("", 80), At("127.0.0.1", 443), At("::", 80)}},
+    {"IndentedAndAnyCase",
+     "<IfModule mpm_winnt_module>\r\n    listen\t8000\r\n</IfModule>\r\n", {At("", 8000)}},
+    {"CommentedOutIsNone", "#Listen 8080\r\n  # Listen 81\r\n", {At("", 80)}},
+    {"NoneIsEighty", "ServerRoot \"C:/b/apache\"\r\n", {At("", 80)}},
+    {"EmptyFile", "", {At("", 80)}},
+    {"OtherDirectivesWithTheName", "ListenBacklog 511\r\nListen 8088\r\n", {At("", 8088)}},
+    {"NoFinalLineBreak", "ServerName localhost\nListen 8090", {At("", 8090)}},
+    {"BadPortsAreSkipped", "Listen 0\nListen 70000\nListen http\nListen [::1]\nListen 8091\n",
+     {At("", 8091)}},
+    {"QuotedArgument", "Listen \"8092\"\n", {At("", 8092)}},
 };
 
 class ListenPorts : public testing::TestWithParam<ListenCase> {};
 
 TEST_P(ListenPorts, AreReadFromEveryListenLine) {
-  EXPECT_EQ(ApacheListenPorts(GetParam().conf), GetParam().ports);
+  EXPECT_EQ(ApacheListens(GetParam().conf), GetParam().listens);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,17 +177,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ServerPorts, ComeFromTheBundlesFilesOrTheirDefaults) {
   test::TempDir dir;
-  EXPECT_EQ(ServerPorts(ServerId::Apache, dir.Dir()), std::vector<uint16_t>{80});
-  EXPECT_EQ(ServerPorts(ServerId::MySql, dir.Dir()), std::vector<uint16_t>{3306});
-  EXPECT_EQ(ServerPorts(ServerId::FtpServ, dir.Dir()), std::vector<uint16_t>{21});
+  EXPECT_EQ(ServerListens(ServerId::Apache, dir.Dir()), std::vector<ListenEndpoint>{At("", 80)});
+  EXPECT_EQ(ServerListens(ServerId::MySql, dir.Dir()), std::vector<ListenEndpoint>{At("", 3306)});
+  EXPECT_EQ(ServerListens(ServerId::FtpServ, dir.Dir()), std::vector<ListenEndpoint>{At("", 21)});
 
   dir.MakeDir("apache");
   dir.MakeDir("apache\\conf");
   dir.Write("apache\\conf\\httpd.conf", "Listen 8080\r\nListen [::]:8443 https\r\n");
   dir.MakeDir("mysql");
   dir.Write("mysql\\my.ini", "[mysqld]\r\nport=3307\r\n");
-  EXPECT_EQ(ServerPorts(ServerId::Apache, dir.Dir()), (std::vector<uint16_t>{8080, 8443}));
-  EXPECT_EQ(ServerPorts(ServerId::MySql, dir.Dir()), std::vector<uint16_t>{3307});
+  EXPECT_EQ(ServerListens(ServerId::Apache, dir.Dir()),
+            (std::vector<ListenEndpoint>{At("", 8080), At("::", 8443)}));
+  EXPECT_EQ(ServerListens(ServerId::MySql, dir.Dir()), std::vector<ListenEndpoint>{At("", 3307)});
 }
 
 struct OwnerCase {
