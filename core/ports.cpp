@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/fileio.h"
+#include "core/folder_list.h"
 #include "core/text.h"
 
 namespace tarn {
@@ -145,6 +146,331 @@ std::string TextOfFile(const std::string& path) {
   return bytes;
 }
 
+// Apache takes either separator; the reading compares with backslashes only.
+std::string WithBackslashes(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+// Apache listens on port 80 of every address where no Listen says otherwise.
+std::vector<ListenEndpoint> OrDefault(std::vector<ListenEndpoint> listens) {
+  if (listens.empty()) listens.push_back({IpAddress{}, kApacheDefaultPort});
+  return listens;
+}
+
+// Apache's shell-style match of one name, as its Include expands a pattern: "*", "?" and
+// "[a-z]" ("[!...]" or "[^...]" for the other characters), letters in either case, and a
+// leading full stop only where the pattern writes one.
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  if (!name.empty() && name.front() == '.' && (pattern.empty() || pattern.front() != '.'))
+    return false;
+  size_t p = 0, n = 0;
+  size_t starP = std::string_view::npos, starN = 0;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  while (n < name.size()) {
+    bool step = false;
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+      continue;
+    }
+    if (p < pattern.size() && pattern[p] == '?') {
+      step = true;
+    } else if (p < pattern.size() && pattern[p] == '[') {
+      size_t q = p + 1;
+      const bool negated = q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^');
+      if (negated) ++q;
+      bool found = false;
+      const size_t first = q;
+      while (q < pattern.size() && (pattern[q] != ']' || q == first)) {
+        if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
+          found = found || (lower(name[n]) >= lower(pattern[q]) && lower(name[n]) <= lower(pattern[q + 2]));
+          q += 3;
+        } else {
+          found = found || lower(name[n]) == lower(pattern[q]);
+          ++q;
+        }
+      }
+      if (q < pattern.size() && found != negated) {
+        step = true;
+        p = q;  // on the closing bracket; the step below moves past it
+      }
+    } else if (p < pattern.size() && lower(pattern[p]) == lower(name[n])) {
+      step = true;
+    }
+    if (step) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?[") != std::string_view::npos; }
+
+// Names sorted as Apache sorts them, byte by byte.
+std::vector<FolderEntry> SortedEntries(const std::string& folder) {
+  std::vector<FolderEntry> entries = FolderEntries(folder);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+// What of a bundle's Apache configuration decides where it listens: the Listen lines of
+// httpd.conf and of the files it includes, in the sections whose conditions hold as Apache
+// reads them, top to bottom.
+class ApacheConfigReader {
+ public:
+  // appDir: the bundle's folder, ending in its separator; empty to follow no include.
+  explicit ApacheConfigReader(std::string appDir)
+      : appDir_(std::move(appDir)), bundle_(WithBackslashes(appDir_)) {
+    if (!bundle_.empty()) bundle_.pop_back();
+  }
+
+  void ReadText(std::string_view text);
+  const std::vector<ListenEndpoint>& Listens() const { return listens_; }
+
+ private:
+  void ReadFile(const std::string& path);
+  bool Holds(std::string_view section, std::string_view argument) const;
+  void Directive(std::string_view name, std::string_view arguments);
+  void Include(std::string_view pattern);
+  void Expand(const std::string& folder, const std::vector<std::string>& parts, size_t at,
+              std::vector<std::string>& files) const;
+  void AllFilesUnder(const std::string& folder, size_t depth,
+                     std::vector<std::string>& files) const;
+  std::string Expanded(std::string_view line) const;
+  const std::string* Defined(std::string_view name) const;
+
+  std::string appDir_;
+  std::string bundle_;      // appDir_ with backslashes, without the final one
+  std::string serverRoot_;  // as ServerRoot writes it, with backslashes, without a final one
+  // The modules the MPM and core of a Windows build have built in, then those loaded.
+  std::vector<std::string> modules_ = {"core_module",  "core.c",         "win32_module",
+                                       "mod_win32.c",  "mpm_winnt_module", "mpm_winnt.c",
+                                       "http_module",  "http_core.c",    "so_module",
+                                       "mod_so.c"};
+  std::vector<std::pair<std::string, std::string>> defines_;
+  std::vector<std::string> reading_;  // the files open now, outermost first: no file twice
+  std::vector<ListenEndpoint> listens_;
+};
+
+// Apache's nesting limit for included files.
+constexpr size_t kMaxIncludeDepth = 128;
+// Folders read whole are read this deep at most.
+constexpr size_t kMaxFolderDepth = 16;
+
+const std::string* ApacheConfigReader::Defined(std::string_view name) const {
+  for (const auto& define : defines_)
+    if (define.first == name) return &define.second;
+  return nullptr;
+}
+
+// ${NAME} of a Define replaced by its value, as Apache does on every line it reads.
+std::string ApacheConfigReader::Expanded(std::string_view line) const {
+  std::string out;
+  for (size_t at = 0; at < line.size();) {
+    const size_t open = line.find("${", at);
+    const size_t close = open == std::string_view::npos ? open : line.find('}', open);
+    if (close == std::string_view::npos) {
+      out.append(line.substr(at));
+      break;
+    }
+    out.append(line.substr(at, open - at));
+    const std::string* value = Defined(line.substr(open + 2, close - open - 2));
+    out.append(value ? std::string_view(*value) : line.substr(open, close + 1 - open));
+    at = close + 1;
+  }
+  return out;
+}
+
+bool ApacheConfigReader::Holds(std::string_view section, std::string_view argument) const {
+  const bool ifModule = EqualsNoCase(section, "IfModule");
+  if (!ifModule && !EqualsNoCase(section, "IfDefine")) return true;  // not a condition we judge
+  const bool negated = !argument.empty() && argument.front() == '!';
+  const std::string_view name = Unquoted(TrimBlanksAndLineBreaks(argument.substr(negated ? 1 : 0)));
+  bool holds = false;
+  if (ifModule) {
+    for (const std::string& module : modules_) holds = holds || EqualsNoCase(module, name);
+  } else {
+    holds = Defined(name) != nullptr;
+  }
+  return holds != negated;
+}
+
+void ApacheConfigReader::ReadText(std::string_view text) {
+  // Whether each open section's lines count; a section inside one that does not, does not.
+  std::vector<bool> sections;
+  std::string logical;
+  for (size_t at = 0; at < text.size();) {
+    std::string_view line = NextLine(text, at);
+    // A backslash at the end of a line continues it on the next.
+    if (!line.empty() && line.back() == '\\' && at < text.size()) {
+      logical.append(line.substr(0, line.size() - 1));
+      continue;
+    }
+    logical.append(line);
+    const std::string expanded = Expanded(TrimBlanksAndLineBreaks(logical));
+    logical.clear();
+    const std::string_view directive = expanded;
+    if (directive.empty() || directive.front() == '#') continue;
+    const bool active = sections.empty() || sections.back();
+    if (directive.front() == '<') {
+      if (directive.size() > 1 && directive[1] == '/') {
+        if (!sections.empty()) sections.pop_back();
+        continue;
+      }
+      std::string_view inner = directive.substr(1);
+      const size_t end = inner.rfind('>');
+      if (end != std::string_view::npos) inner = inner.substr(0, end);
+      const std::string_view section = FirstWord(inner);
+      sections.push_back(active && Holds(section, TrimBlanksAndLineBreaks(inner.substr(section.size()))));
+      continue;
+    }
+    if (!active) continue;
+    const std::string_view name = FirstWord(directive);
+    Directive(name, TrimBlanksAndLineBreaks(directive.substr(name.size())));
+  }
+}
+
+void ApacheConfigReader::Directive(std::string_view name, std::string_view arguments) {
+  const std::string_view first = Unquoted(FirstWord(arguments));
+  const std::string_view rest = TrimBlanksAndLineBreaks(arguments.substr(FirstWord(arguments).size()));
+  if (EqualsNoCase(name, "Listen")) {
+    const std::optional<ListenEndpoint> endpoint = ParseListenArgument(first);
+    if (endpoint && std::find(listens_.begin(), listens_.end(), *endpoint) == listens_.end())
+      listens_.push_back(*endpoint);
+  } else if (EqualsNoCase(name, "LoadModule")) {
+    // Known by its name (ssl_module) and by its source's (mod_ssl.c, from modules/mod_ssl.so).
+    modules_.emplace_back(first);
+    std::string_view file = Unquoted(FirstWord(rest));
+    const size_t slash = file.find_last_of("/\\");
+    if (slash != std::string_view::npos) file = file.substr(slash + 1);
+    const size_t dot = file.rfind('.');
+    if (!file.empty()) modules_.push_back(std::string(file.substr(0, dot)) + ".c");
+  } else if (EqualsNoCase(name, "Define")) {
+    const std::string value(Unquoted(FirstWord(rest)));
+    defines_.erase(std::remove_if(defines_.begin(), defines_.end(),
+                                  [&](const auto& d) { return d.first == first; }),
+                   defines_.end());
+    defines_.emplace_back(std::string(first), value);
+  } else if (EqualsNoCase(name, "UnDefine")) {
+    defines_.erase(std::remove_if(defines_.begin(), defines_.end(),
+                                  [&](const auto& d) { return d.first == first; }),
+                   defines_.end());
+  } else if (EqualsNoCase(name, "ServerRoot")) {
+    serverRoot_ = WithBackslashes(first);
+    while (!serverRoot_.empty() && serverRoot_.back() == '\\') serverRoot_.pop_back();
+  } else if (EqualsNoCase(name, "Include") || EqualsNoCase(name, "IncludeOptional")) {
+    Include(first);
+  }
+}
+
+// Whether `path` begins with the folder `prefix` (no final separator), letters in either case;
+// `rest` is what follows its separator.
+bool UnderFolder(std::string_view path, std::string_view prefix, std::string_view& rest) {
+  if (prefix.empty() || path.size() <= prefix.size() || path[prefix.size()] != '\\' ||
+      !EqualsNoCase(path.substr(0, prefix.size()), prefix))
+    return false;
+  rest = path.substr(prefix.size() + 1);
+  return true;
+}
+
+bool IsAbsolute(std::string_view path) {
+  return (!path.empty() && path.front() == '\\') || (path.size() >= 2 && path[1] == ':');
+}
+
+// Included are only files of the bundle: a relative pattern is taken from its Apache folder,
+// as Apache takes it from ServerRoot (which the bundle's configuration names so); an absolute
+// one only where it lies under ServerRoot or the bundle's folder.
+void ApacheConfigReader::Include(std::string_view pattern) {
+  if (appDir_.empty() || reading_.size() >= kMaxIncludeDepth) return;
+  const std::string path = WithBackslashes(pattern);
+  std::string_view relative = path;
+  std::vector<std::string> parts;  // from the bundle's folder
+  if (!IsAbsolute(path) || UnderFolder(path, serverRoot_, relative)) {
+    parts.emplace_back("apache");
+  } else if (!UnderFolder(path, bundle_, relative)) {
+    return;
+  }
+  // "." and ".." resolved; one that would leave the bundle leaves the whole pattern.
+  for (size_t at = 0; at <= relative.size();) {
+    size_t end = relative.find('\\', at);
+    if (end == std::string_view::npos) end = relative.size();
+    const std::string_view part = relative.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return;
+      parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+  if (parts.empty()) return;
+  std::vector<std::string> files;
+  Expand(appDir_, parts, 0, files);
+  for (const std::string& file : files) ReadFile(file);
+}
+
+// A folder named by an Include is read whole, its subfolders too, in name order.
+// A junction that leads back up would make it endless: the depth is bounded.
+void ApacheConfigReader::AllFilesUnder(const std::string& folder, size_t depth,
+                                       std::vector<std::string>& files) const {
+  if (depth >= kMaxFolderDepth) return;
+  for (const FolderEntry& entry : SortedEntries(folder)) {
+    if (entry.isFolder) {
+      AllFilesUnder(folder + entry.name + "\\", depth + 1, files);
+    } else {
+      files.push_back(folder + entry.name);
+    }
+  }
+}
+
+// The files that parts[at..] name under folder: a wildcard part matches folders on the way and
+// files at the end, in name order; a plain last part is a file or a folder read whole.
+void ApacheConfigReader::Expand(const std::string& folder, const std::vector<std::string>& parts,
+                                size_t at, std::vector<std::string>& files) const {
+  const std::string& part = parts[at];
+  const bool last = at + 1 == parts.size();
+  if (!HasWildcard(part)) {
+    const std::string path = folder + part;
+    if (!last) {
+      Expand(path + "\\", parts, at + 1, files);
+    } else if (FileExists(path)) {
+      files.push_back(path);
+    } else if (DirectoryExists(path)) {
+      AllFilesUnder(path + "\\", 0, files);
+    }
+    return;
+  }
+  for (const FolderEntry& entry : SortedEntries(folder)) {
+    if (entry.isFolder == last || !MatchesPattern(part, entry.name)) continue;
+    if (last) {
+      files.push_back(folder + entry.name);
+    } else {
+      Expand(folder + entry.name + "\\", parts, at + 1, files);
+    }
+  }
+}
+
+void ApacheConfigReader::ReadFile(const std::string& path) {
+  for (const std::string& open : reading_)
+    if (SamePath(open, path)) return;
+  std::string text;
+  if (!ReadWholeFile(path, text)) return;
+  reading_.push_back(path);
+  ReadText(text);
+  reading_.pop_back();
+}
+
 }  // namespace
 
 bool IpAddress::IsWildcard() const {
@@ -205,18 +531,9 @@ std::optional<ListenEndpoint> ParseListenArgument(std::string_view arg) {
 }
 
 std::vector<ListenEndpoint> ApacheListens(const std::string& httpdConf) {
-  std::vector<ListenEndpoint> listens;
-  for (size_t at = 0; at < httpdConf.size();) {
-    const std::string_view line = NextLine(httpdConf, at);
-    const std::string_view name = FirstWord(line);
-    if (!EqualsNoCase(name, "Listen")) continue;
-    const std::string_view argument = TrimBlanksAndLineBreaks(line.substr(name.size()));
-    const std::optional<ListenEndpoint> endpoint = ParseListenArgument(Unquoted(FirstWord(argument)));
-    if (endpoint && std::find(listens.begin(), listens.end(), *endpoint) == listens.end())
-      listens.push_back(*endpoint);
-  }
-  if (listens.empty()) listens.push_back({IpAddress{}, kApacheDefaultPort});
-  return listens;
+  ApacheConfigReader reader("");
+  reader.ReadText(httpdConf);
+  return OrDefault(reader.Listens());
 }
 
 uint16_t MySqlPort(const std::string& myIni) {
@@ -247,7 +564,11 @@ uint16_t MySqlPort(const std::string& myIni) {
 std::vector<ListenEndpoint> ServerListens(ServerId id, const std::string& appDir) {
   switch (id) {
     case ServerId::Apache:
-      return ApacheListens(TextOfFile(appDir + "apache\\conf\\httpd.conf"));
+    {
+      ApacheConfigReader reader(appDir);
+      reader.ReadText(TextOfFile(appDir + "apache\\conf\\httpd.conf"));
+      return OrDefault(reader.Listens());
+    }
     case ServerId::MySql:
       return {{IpAddress{}, MySqlPort(TextOfFile(appDir + "mysql\\my.ini"))}};
     case ServerId::FtpServ:

@@ -38,8 +38,8 @@ IpAddress ParseIpAddress(std::string_view text);
 // address (family Any) it stands for one on every address.
 struct PortListener {
   PortListener() = default;
-  PortListener(uint16_t port, uint32_t ownerPid, IpAddress address = {})
-      : port(port), ownerPid(ownerPid), address(address) {}
+  PortListener(uint16_t onPort, uint32_t pid, IpAddress at = {})
+      : port(onPort), ownerPid(pid), address(at) {}
 
   uint16_t port = 0;
   uint32_t ownerPid = 0;
@@ -65,9 +65,12 @@ bool Blocks(const PortListener& listener, const ListenEndpoint& wanted);
 // "[::]:80"; nothing for a port out of 1..65535.
 std::optional<ListenEndpoint> ParseListenArgument(std::string_view argument);
 
-// The endpoints of every Listen directive of one httpd.conf text, conditions and includes not
-// followed, each once, in their order: "80", "0.0.0.0:80", "[::]:8080", "127.0.0.1:8080 https".
-// Port 80 on every address when there is none.
+// The endpoints of the Listen directives of one httpd.conf text that Apache would obey, each
+// once, in their order: "80", "0.0.0.0:80", "[::]:8080", "127.0.0.1:8080 https". A line inside
+// <IfModule m> counts only once m is built in (core, the Windows MPM) or loaded by a LoadModule
+// line above it, inside <IfDefine X> only once a Define gave X; "!" turns either round, and a
+// section inside one that does not count does not either. ${X} stands for X's Define. Included
+// files are not read here. Port 80 on every address when there is none.
 std::vector<ListenEndpoint> ApacheListens(const std::string& httpdConf);
 
 // Where the MySQL server listens by a my.ini text: `port` and `bind-address` of [mysqld],
@@ -81,9 +84,12 @@ uint16_t MySqlPort(const std::string& myIni);
 // The FTP server's fixed port.
 constexpr uint16_t kFtpPort = 21;
 
-// Where a server listens as its configuration under appDir gives it now, Apache's with its
-// included files and conditional sections; a missing or unreadable file gives the server's
-// default.
+// Where a server listens as its configuration under appDir gives it now; a missing or
+// unreadable file gives the server's default. Apache's is read as ApacheListens reads a text,
+// following Include and IncludeOptional where Apache would: a relative path from ServerRoot,
+// taken to be the bundle's Apache folder; wildcards ("*", "?", "[a-z]") in any part, matched in
+// either case, a leading full stop only where written, files in name order; a folder read whole.
+// Only files of the bundle are read: an absolute path under ServerRoot or the bundle's folder.
 std::vector<ListenEndpoint> ServerListens(ServerId id, const std::string& appDir);
 
 // Who a port's owner is, for the user: its executable path and id, "System (PID 4)" for

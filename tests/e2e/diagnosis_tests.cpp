@@ -184,6 +184,12 @@ struct BusyCase {
 const BusyCase kBusyCases[] = {
     {"HolderOnAnotherAddressLetsTheStartGo", "127.0.0.2", "Listen 127.0.0.1:{HELD}\r\n", nullptr,
      false},
+    {"IncludedSslConfigurationRefusesTheStart", "127.0.0.1",
+     "Listen 127.0.0.1:{FREE}\r\nInclude conf/extra/httpd-ssl.conf\r\n", "Listen {HELD} https\r\n",
+     true},
+    {"SslOfAModuleNotLoadedRefusesNothing", "127.0.0.1",
+     "Listen 127.0.0.1:{FREE}\r\n<IfModule ssl_module>\r\nListen {HELD}\r\n</IfModule>\r\n", nullptr,
+     false},
 };
 
 std::string WithPorts(std::string text, uint16_t held, uint16_t free) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fileio.h"
 #include "core/ports.h"
 #include "support/temp_dir.h"
 
@@ -134,6 +135,52 @@ const ListenCase kListenCases[] = {
     {"BadPortsAreSkipped", "Listen 0\nListen 70000\nListen http\nListen [::1]\nListen 8091\n",
      {At("", 8091)}},
     {"QuotedArgument", "Listen \"8092\"\n", {At("", 8092)}},
+    {"ModuleNotLoaded", "<IfModule ssl_module>\r\nListen 443\r\n</IfModule>\r\nListen 80\r\n",
+     {At("", 80)}},
+    {"ModuleLoaded",
+     "LoadModule ssl_module modules/mod_ssl.so\r\n<IfModule ssl_module>\r\nListen 443\r\n"
+     "</IfModule>\r\n",
+     {At("", 443)}},
+    {"ModuleBySourceName",
+     "LoadModule ssl_module modules/mod_ssl.so\r\n<IfModule mod_ssl.c>\r\nListen 443\r\n"
+     "</IfModule>\r\n",
+     {At("", 443)}},
+    {"ModuleLoadedOnlyAfterTheSection",
+     "<IfModule ssl_module>\r\nListen 443\r\n</IfModule>\r\n"
+     "LoadModule ssl_module modules/mod_ssl.so\r\n",
+     {At("", 80)}},
+    {"ModuleNegated",
+     "<IfModule !ssl_module>\r\nListen 8080\r\n</IfModule>\r\n<IfModule !mpm_winnt_module>\r\n"
+     "Listen 8081\r\n</IfModule>\r\n",
+     {At("", 8080)}},
+    {"CoreBuiltIn", "<IfModule core.c>\r\nListen 8082\r\n</IfModule>\r\n", {At("", 8082)}},
+    {"LoadModuleInAFalseSectionLoadsNothing",
+     "<IfDefine NOSSL>\r\nLoadModule ssl_module modules/mod_ssl.so\r\n</IfDefine>\r\n"
+     "<IfModule ssl_module>\r\nListen 443\r\n</IfModule>\r\n",
+     {At("", 80)}},
+    {"Defined",
+     "Define SSL\r\n<IfDefine SSL>\r\nListen 443\r\n</IfDefine>\r\n<IfDefine !SSL>\r\n"
+     "Listen 8443\r\n</IfDefine>\r\n",
+     {At("", 443)}},
+    {"NotDefined",
+     "<IfDefine SSL>\r\nListen 443\r\n</IfDefine>\r\n<IfDefine !SSL>\r\nListen 8443\r\n"
+     "</IfDefine>\r\n",
+     {At("", 8443)}},
+    {"UnDefined", "Define SSL\r\nUnDefine SSL\r\n<IfDefine SSL>\r\nListen 443\r\n</IfDefine>\r\n",
+     {At("", 80)}},
+    {"NestedFalseInsideTrue",
+     "LoadModule ssl_module modules/mod_ssl.so\r\n<IfModule ssl_module>\r\n  <IfDefine SSL>\r\n"
+     "    Listen 443\r\n  </IfDefine>\r\n  Listen 8443\r\n</IfModule>\r\nListen 80\r\n",
+     {At("", 8443), At("", 80)}},
+    {"NestedTrueInsideFalse",
+     "<IfModule ssl_module>\r\n<IfModule core.c>\r\nListen 443\r\n</IfModule>\r\nListen 444\r\n"
+     "</IfModule>\r\nListen 80\r\n",
+     {At("", 80)}},
+    {"OtherSectionsDoNotHide",
+     "<VirtualHost *:80>\r\nServerName x\r\n</VirtualHost>\r\n<IfVersion >= 2.4>\r\n"
+     "Listen 8083\r\n</IfVersion>\r\n",
+     {At("", 8083)}},
+    {"ContinuedLine", "Listen \\\r\n  8084\r\n", {At("", 8084)}},
 };
 
 class ListenPorts : public testing::TestWithParam<ListenCase> {};
@@ -145,6 +192,104 @@ TEST_P(ListenPorts, AreReadFromEveryListenLine) {
 INSTANTIATE_TEST_SUITE_P(
     HttpdConf, ListenPorts, testing::ValuesIn(kListenCases),
     [](const testing::TestParamInfo<ListenCase>& info) { return std::string(info.param.name); });
+
+// A bundle's Apache configuration spread over files, as a table: each case's files are written
+// into a fresh bundle (paths relative to it), then its endpoints read.
+struct ConfigFile {
+  const char* path;
+  const char* text;
+};
+
+struct TreeCase {
+  const char* name;
+  std::vector<ConfigFile> files;
+  std::vector<ListenEndpoint> listens;
+};
+
+const char* const kHttpd = "apache\\conf\\httpd.conf";
+const char* const kSsl = "apache\\conf\\extra\\httpd-ssl.conf";
+
+const TreeCase kTreeCases[] = {
+    {"IncludeFromServerRoot",
+     {{kHttpd, "Listen 80\r\nInclude conf/extra/httpd-ssl.conf\r\n"}, {kSsl, "Listen 443\r\n"}},
+     {At("", 80), At("", 443)}},
+    {"IncludeWithBackslashesAndQuotes",
+     {{kHttpd, "Include \"conf\\extra\\httpd-ssl.conf\"\r\n"}, {kSsl, "Listen 443\r\n"}},
+     {At("", 443)}},
+    {"WildcardInNameOrderDotFilesLeftOut",
+     {{kHttpd, "IncludeOptional conf/vhosts/*.conf\r\n"},
+      {"apache\\conf\\vhosts\\b.conf", "Listen 8002\r\n"},
+      {"apache\\conf\\vhosts\\a.conf", "Listen 8001\r\n"},
+      {"apache\\conf\\vhosts\\c.txt", "Listen 8003\r\n"},
+      {"apache\\conf\\vhosts\\.old.conf", "Listen 8004\r\n"}},
+     {At("", 8001), At("", 8002)}},
+    {"WildcardSetsAndCase",
+     {{kHttpd, "Include conf/vhosts/site[0-9]?.CONF\r\n"},
+      {"apache\\conf\\vhosts\\site1a.conf", "Listen 8011\r\n"},
+      {"apache\\conf\\vhosts\\sitex1.conf", "Listen 8012\r\n"}},
+     {At("", 8011)}},
+    {"WildcardInAFolderPart",
+     {{kHttpd, "Include conf/sites/*/port.conf\r\n"},
+      {"apache\\conf\\sites\\two\\port.conf", "Listen 8102\r\n"},
+      {"apache\\conf\\sites\\one\\port.conf", "Listen 8101\r\n"}},
+     {At("", 8101), At("", 8102)}},
+    {"FolderReadWhole",
+     {{kHttpd, "Include conf/parts/\r\n"},
+      {"apache\\conf\\parts\\a.conf", "Listen 8201\r\n"},
+      {"apache\\conf\\parts\\sub\\b.conf", "Listen 8202\r\n"}},
+     {At("", 8201), At("", 8202)}},
+    {"AbsoluteUnderServerRoot",
+     {{kHttpd, "ServerRoot \"C:/b/apache\"\r\nInclude C:/b/apache/conf/extra/httpd-ssl.conf\r\n"},
+      {kSsl, "Listen 443\r\n"}},
+     {At("", 443)}},
+    {"DefineInThePath",
+     {{kHttpd, "Define SRVROOT \"C:/b/apache\"\r\nServerRoot \"${SRVROOT}\"\r\n"
+               "Include ${SRVROOT}/conf/extra/httpd-ssl.conf\r\n"},
+      {kSsl, "Listen 443\r\n"}},
+     {At("", 443)}},
+    {"ElsewhereInTheBundle",
+     {{kHttpd, "Include ../shared/listen.conf\r\n"}, {"shared\\listen.conf", "Listen 8301\r\n"}},
+     {At("", 8301)}},
+    {"OutsideTheBundleIsNotRead",
+     {{kHttpd, "Listen 80\r\nInclude ../../outside.conf\r\nInclude C:/other/conf/x.conf\r\n"}},
+     {At("", 80)}},
+    {"MissingFileIsSkipped",
+     {{kHttpd, "Include conf/extra/none.conf\r\nListen 81\r\n"}}, {At("", 81)}},
+    {"FileIncludingItselfIsReadOnce",
+     {{kHttpd, "Listen 80\r\nInclude conf/httpd.conf\r\n"}}, {At("", 80)}},
+    {"IncludeInAModuleNotLoadedIsNotFollowed",
+     {{kHttpd, "<IfModule ssl_module>\r\nInclude conf/extra/httpd-ssl.conf\r\n</IfModule>\r\n"
+               "Listen 80\r\n"},
+      {kSsl, "Listen 443\r\n"}},
+     {At("", 80)}},
+    {"IncludeInALoadedModule",
+     {{kHttpd, "LoadModule ssl_module modules/mod_ssl.so\r\nListen 80\r\n"
+               "<IfModule ssl_module>\r\nInclude conf/extra/httpd-ssl.conf\r\n</IfModule>\r\n"},
+      {kSsl, "Listen 443\r\n"}},
+     {At("", 80), At("", 443)}},
+    {"DefinedInAnIncludedFile",
+     {{kHttpd, "Include conf/extra/httpd-ssl.conf\r\n<IfDefine SSL>\r\nListen 443\r\n</IfDefine>\r\n"},
+      {kSsl, "Define SSL\r\n"}},
+     {At("", 443)}},
+};
+
+class ApacheTree : public testing::TestWithParam<TreeCase> {};
+
+TEST_P(ApacheTree, ListensAsApacheReadsIt) {
+  test::TempDir dir;
+  for (const ConfigFile& file : GetParam().files) {
+    // Its folders first, outermost first.
+    const std::string path = file.path;
+    for (size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1))
+      if (!DirectoryExists(dir.Path(path.substr(0, at)))) dir.MakeDir(path.substr(0, at));
+    dir.Write(path, file.text);
+  }
+  EXPECT_EQ(ServerListens(ServerId::Apache, dir.Dir()), GetParam().listens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, ApacheTree, testing::ValuesIn(kTreeCases),
+    [](const testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
 
 struct MySqlCase {
   const char* name;
