@@ -146,6 +146,31 @@ std::string TextOfFile(const std::string& path) {
   return bytes;
 }
 
+// Whether a my.ini section is read by the server: [mysqld], [server], [mariadb], and the ones
+// for a version ([mysqld-8.0], [mariadb-10.6]), which one this bundle's server is not being
+// known here.
+bool IsServerSection(std::string_view name) {
+  for (std::string_view group : {"mysqld", "server", "mariadb"}) {
+    if (EqualsNoCase(name, group)) return true;
+    if (name.size() > group.size() + 1 && EqualsNoCase(name.substr(0, group.size()), group) &&
+        name[group.size()] == '-' && name.find_first_not_of("0123456789.", group.size() + 1) == std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+// An option's name as the server compares it: dashes and underscores are the same.
+std::string OptionName(std::string_view key) {
+  std::string name = LowerAscii(std::string(key));
+  std::replace(name.begin(), name.end(), '_', '-');
+  return name;
+}
+
+// A boolean option given without a value is on; 0, OFF and FALSE turn it off.
+bool OptionOn(std::string_view value) {
+  return !(value == "0" || EqualsNoCase(value, "off") || EqualsNoCase(value, "false"));
+}
+
 // Apache takes either separator; the reading compares with backslashes only.
 std::string WithBackslashes(std::string_view path) {
   std::string out(path);
@@ -536,8 +561,10 @@ std::vector<ListenEndpoint> ApacheListens(const std::string& httpdConf) {
   return OrDefault(reader.Listens());
 }
 
-uint16_t MySqlPort(const std::string& myIni) {
+std::vector<ListenEndpoint> MySqlListens(const std::string& myIni) {
   uint16_t port = kMySqlDefaultPort;
+  std::string_view bindAddress;
+  bool networking = true;
   bool inServer = false;
   for (size_t at = 0; at < myIni.size();) {
     const std::string_view line = NextLine(myIni, at);
@@ -545,20 +572,39 @@ uint16_t MySqlPort(const std::string& myIni) {
     if (line.front() == '[') {
       const size_t close = line.find(']');
       inServer = close != std::string_view::npos &&
-                 EqualsNoCase(TrimBlanksAndLineBreaks(line.substr(1, close - 1)), "mysqld");
+                 IsServerSection(TrimBlanksAndLineBreaks(line.substr(1, close - 1)));
       continue;
     }
+    if (!inServer) continue;
     const size_t eq = line.find('=');
-    if (!inServer || eq == std::string_view::npos ||
-        !EqualsNoCase(TrimBlanksAndLineBreaks(line.substr(0, eq)), "port"))
-      continue;
-    std::string_view value = line.substr(eq + 1);
+    const std::string name = OptionName(TrimBlanksAndLineBreaks(line.substr(0, eq)));
+    std::string_view value = eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
     const size_t comment = value.find_first_of("#;");
     if (comment != std::string_view::npos) value = value.substr(0, comment);
-    if (const uint16_t number = PortNumber(Unquoted(TrimBlanksAndLineBreaks(value))))
-      port = number;
+    value = Unquoted(TrimBlanksAndLineBreaks(value));
+    if (name == "port" && eq != std::string_view::npos) {
+      if (const uint16_t number = PortNumber(value)) port = number;
+    } else if (name == "bind-address" && eq != std::string_view::npos) {
+      bindAddress = value;
+    } else if (name == "skip-networking") {
+      networking = !OptionOn(value);
+    }
   }
-  return port;
+  std::vector<ListenEndpoint> listens;
+  if (!networking) return listens;  // named pipes or shared memory only: no port at all
+  // "*" and "::" take every address of both families; several are separated by commas.
+  for (size_t at = 0; at <= bindAddress.size();) {
+    size_t end = bindAddress.find(',', at);
+    if (end == std::string_view::npos) end = bindAddress.size();
+    const std::string_view one = TrimBlanksAndLineBreaks(bindAddress.substr(at, end - at));
+    at = end + 1;
+    IpAddress address = ParseIpAddress(one);
+    if (address.family == IpFamily::V6 && address.IsWildcard()) address = IpAddress{};
+    const ListenEndpoint endpoint{address, port};
+    if (std::find(listens.begin(), listens.end(), endpoint) == listens.end())
+      listens.push_back(endpoint);
+  }
+  return listens;
 }
 
 std::vector<ListenEndpoint> ServerListens(ServerId id, const std::string& appDir) {
@@ -570,7 +616,7 @@ std::vector<ListenEndpoint> ServerListens(ServerId id, const std::string& appDir
       return OrDefault(reader.Listens());
     }
     case ServerId::MySql:
-      return {{IpAddress{}, MySqlPort(TextOfFile(appDir + "mysql\\my.ini"))}};
+      return MySqlListens(TextOfFile(appDir + "mysql\\my.ini"));
     case ServerId::FtpServ:
       break;
   }

@@ -73,13 +73,11 @@ std::optional<ListenEndpoint> ParseListenArgument(std::string_view argument);
 // files are not read here. Port 80 on every address when there is none.
 std::vector<ListenEndpoint> ApacheListens(const std::string& httpdConf);
 
-// Where the MySQL server listens by a my.ini text: `port` and `bind-address` of [mysqld],
-// [server], [mariadb] and the versioned [mysqld-N.N] (the last one given), 3306 on every
-// address when there is none; nothing under skip-networking.
+// Where the MySQL server listens by a my.ini text: `port` and `bind-address` (several
+// separated by commas; "*" and "::" for every address) of [mysqld], [server], [mariadb] and the
+// versioned [mysqld-N.N] and [mariadb-N.N], the last one given; 3306 on every address where
+// they are not given; nothing under skip-networking.
 std::vector<ListenEndpoint> MySqlListens(const std::string& myIni);
-
-// The port of MySqlListens, 3306 when there is none.
-uint16_t MySqlPort(const std::string& myIni);
 
 // The FTP server's fixed port.
 constexpr uint16_t kFtpPort = 21;

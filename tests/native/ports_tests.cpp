@@ -294,26 +294,44 @@ INSTANTIATE_TEST_SUITE_P(
 struct MySqlCase {
   const char* name;
   const char* ini;
-  uint16_t port;
+  std::vector<ListenEndpoint> listens;
 };
 
 const MySqlCase kMySqlCases[] = {
-    {"InServerSection", "[mysqld]\r\nport=3307\r\n", 3307},
-    {"BlanksAndCase", "[ MySQLd ]\r\n  Port  =  3308  \r\n", 3308},
-    {"OtherSectionsDoNotCount", "[client]\r\nport=3310\r\n[mysqld]\r\nbasedir=x\r\n", 3306},
-    {"ClientAfterServer", "[mysqld]\r\nport=3311\r\n[client]\r\nport=3312\r\n", 3311},
-    {"LastOneWins", "[mysqld]\nport=3313\nport=3314\n", 3314},
-    {"CommentsAreSkipped", "[mysqld]\n#port=3315\n;port=3316\nport=3317 # ours\n", 3317},
-    {"Quoted", "[mysqld]\nport=\"3318\"\n", 3318},
-    {"NotANumber", "[mysqld]\nport=abc\n", 3306},
-    {"SimilarKey", "[mysqld]\nport-open-timeout=10\nreport_port=3319\n", 3306},
-    {"Empty", "", 3306},
+    {"InServerSection", "[mysqld]\r\nport=3307\r\n", {At("", 3307)}},
+    {"BlanksAndCase", "[ MySQLd ]\r\n  Port  =  3308  \r\n", {At("", 3308)}},
+    {"OtherSectionsDoNotCount", "[client]\r\nport=3310\r\nbind-address=127.0.0.1\r\n[mysqld]\r\nbasedir=x\r\n",
+     {At("", 3306)}},
+    {"ClientAfterServer", "[mysqld]\r\nport=3311\r\n[client]\r\nport=3312\r\n", {At("", 3311)}},
+    {"LastOneWins", "[mysqld]\nport=3313\nport=3314\n", {At("", 3314)}},
+    {"CommentsAreSkipped", "[mysqld]\n#port=3315\n;port=3316\nport=3317 # ours\n", {At("", 3317)}},
+    {"Quoted", "[mysqld]\nport=\"3318\"\n", {At("", 3318)}},
+    {"NotANumber", "[mysqld]\nport=abc\n", {At("", 3306)}},
+    {"SimilarKey", "[mysqld]\nport-open-timeout=10\nreport_port=3319\n", {At("", 3306)}},
+    {"Empty", "", {At("", 3306)}},
+    {"ServerGroup", "[server]\nport=3320\n", {At("", 3320)}},
+    {"MariaDbGroup", "[mariadb]\nport=3321\n", {At("", 3321)}},
+    {"VersionedGroup", "[mysqld-8.0]\nport=3322\n", {At("", 3322)}},
+    {"VersionedMariaDbGroup", "[mariadb-10.6]\nport=3323\n", {At("", 3323)}},
+    {"GroupLikeAVersionedOne", "[mysqld-safe]\nport=3324\n[mysqldump]\nport=3325\n", {At("", 3306)}},
+    {"LaterGroupWins", "[mysqld]\nport=3326\n[mariadb]\nport=3327\n", {At("", 3327)}},
+    {"BindAddress", "[mysqld]\nbind-address=127.0.0.1\nport=3328\n", {At("127.0.0.1", 3328)}},
+    {"BindAddressWithUnderscore", "[mysqld]\nbind_address = 192.168.1.5\n", {At("192.168.1.5", 3306)}},
+    {"BindAddressIpv6", "[mysqld]\nbind-address=::1\n", {At("::1", 3306)}},
+    {"BindAddressEverything", "[mysqld]\nbind-address=*\n", {At("", 3306)}},
+    {"BindAddressDualStack", "[mysqld]\nbind-address=::\n", {At("", 3306)}},
+    {"BindAddressV4Wildcard", "[mysqld]\nbind-address=0.0.0.0\n", {At("0.0.0.0", 3306)}},
+    {"BindAddressList", "[mysqld]\nbind-address=127.0.0.1, ::1\n",
+     {At("127.0.0.1", 3306), At("::1", 3306)}},
+    {"BindAddressHostName", "[mysqld]\nbind-address=localhost\n", {At("", 3306)}},
+    {"SkipNetworking", "[mysqld]\nport=3329\nskip-networking\n", {}},
+    {"SkipNetworkingOff", "[mysqld]\nskip_networking=OFF\n", {At("", 3306)}},
 };
 
 class MySqlPorts : public testing::TestWithParam<MySqlCase> {};
 
-TEST_P(MySqlPorts, AreReadFromTheServerSection) {
-  EXPECT_EQ(MySqlPort(GetParam().ini), GetParam().port);
+TEST_P(MySqlPorts, AreReadFromTheServerSections) {
+  EXPECT_EQ(MySqlListens(GetParam().ini), GetParam().listens);
 }
 
 INSTANTIATE_TEST_SUITE_P(
