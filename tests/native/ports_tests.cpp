@@ -291,6 +291,19 @@ INSTANTIATE_TEST_SUITE_P(
     Bundles, ApacheTree, testing::ValuesIn(kTreeCases),
     [](const testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
 
+TEST(ApacheTree, AbsoluteIncludeReadsTheBundleOnly) {
+  test::TempDir dir;
+  test::TempDir elsewhere;
+  dir.MakeDir("apache");
+  dir.MakeDir("apache\\conf");
+  dir.MakeDir("shared");
+  dir.Write("shared\\listen.conf", "Listen 8401\r\n");
+  elsewhere.Write("listen.conf", "Listen 8402\r\n");
+  dir.Write(kHttpd, "Include \"" + dir.Path("shared\\listen.conf") + "\"\r\nInclude \"" +
+                        elsewhere.Path("listen.conf") + "\"\r\n");
+  EXPECT_EQ(ServerListens(ServerId::Apache, dir.Dir()), std::vector<ListenEndpoint>{At("", 8401)});
+}
+
 struct MySqlCase {
   const char* name;
   const char* ini;
