@@ -153,7 +153,8 @@ bool IsServerSection(std::string_view name) {
   for (std::string_view group : {"mysqld", "server", "mariadb"}) {
     if (EqualsNoCase(name, group)) return true;
     if (name.size() > group.size() + 1 && EqualsNoCase(name.substr(0, group.size()), group) &&
-        name[group.size()] == '-' && name.find_first_not_of("0123456789.", group.size() + 1) == std::string_view::npos)
+        name[group.size()] == '-' &&
+        name.find_first_not_of("0123456789.", group.size() + 1) == std::string_view::npos)
       return true;
   }
   return false;
@@ -210,7 +211,8 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
       const size_t first = q;
       while (q < pattern.size() && (pattern[q] != ']' || q == first)) {
         if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
-          found = found || (lower(name[n]) >= lower(pattern[q]) && lower(name[n]) <= lower(pattern[q + 2]));
+          found = found ||
+                  (lower(name[n]) >= lower(pattern[q]) && lower(name[n]) <= lower(pattern[q + 2]));
           q += 3;
         } else {
           found = found || lower(name[n]) == lower(pattern[q]);
@@ -238,7 +240,9 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?[") != std::string_view::npos; }
+bool HasWildcard(std::string_view text) {
+  return text.find_first_of("*?[") != std::string_view::npos;
+}
 
 // Names sorted as Apache sorts them, byte by byte.
 std::vector<FolderEntry> SortedEntries(const std::string& folder) {
@@ -356,7 +360,8 @@ void ApacheConfigReader::ReadText(std::string_view text) {
       const size_t end = inner.rfind('>');
       if (end != std::string_view::npos) inner = inner.substr(0, end);
       const std::string_view section = FirstWord(inner);
-      sections.push_back(active && Holds(section, TrimBlanksAndLineBreaks(inner.substr(section.size()))));
+      const std::string_view argument = TrimBlanksAndLineBreaks(inner.substr(section.size()));
+      sections.push_back(active && Holds(section, argument));
       continue;
     }
     if (!active) continue;
@@ -366,8 +371,9 @@ void ApacheConfigReader::ReadText(std::string_view text) {
 }
 
 void ApacheConfigReader::Directive(std::string_view name, std::string_view arguments) {
-  const std::string_view first = Unquoted(FirstWord(arguments));
-  const std::string_view rest = TrimBlanksAndLineBreaks(arguments.substr(FirstWord(arguments).size()));
+  const std::string_view firstWord = FirstWord(arguments);
+  const std::string_view first = Unquoted(firstWord);
+  const std::string_view rest = TrimBlanksAndLineBreaks(arguments.substr(firstWord.size()));
   if (EqualsNoCase(name, "Listen")) {
     const std::optional<ListenEndpoint> endpoint = ParseListenArgument(first);
     if (endpoint && std::find(listens_.begin(), listens_.end(), *endpoint) == listens_.end())
@@ -578,7 +584,8 @@ std::vector<ListenEndpoint> MySqlListens(const std::string& myIni) {
     if (!inServer) continue;
     const size_t eq = line.find('=');
     const std::string name = OptionName(TrimBlanksAndLineBreaks(line.substr(0, eq)));
-    std::string_view value = eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
+    std::string_view value =
+        eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
     const size_t comment = value.find_first_of("#;");
     if (comment != std::string_view::npos) value = value.substr(0, comment);
     value = Unquoted(TrimBlanksAndLineBreaks(value));

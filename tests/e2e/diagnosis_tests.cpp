@@ -188,12 +188,13 @@ const BusyCase kBusyCases[] = {
      "Listen 127.0.0.1:{FREE}\r\nInclude conf/extra/httpd-ssl.conf\r\n", "Listen {HELD} https\r\n",
      true},
     {"SslOfAModuleNotLoadedRefusesNothing", "127.0.0.1",
-     "Listen 127.0.0.1:{FREE}\r\n<IfModule ssl_module>\r\nListen {HELD}\r\n</IfModule>\r\n", nullptr,
-     false},
+     "Listen 127.0.0.1:{FREE}\r\n<IfModule ssl_module>\r\nListen {HELD}\r\n</IfModule>\r\n",
+     nullptr, false},
 };
 
 std::string WithPorts(std::string text, uint16_t held, uint16_t free) {
-  for (const auto& [mark, port] : {std::pair<std::string, uint16_t>{"{HELD}", held}, {"{FREE}", free}})
+  const std::pair<std::string, uint16_t> marks[] = {{"{HELD}", held}, {"{FREE}", free}};
+  for (const auto& [mark, port] : marks)
     for (size_t at; (at = text.find(mark)) != std::string::npos;)
       text.replace(at, mark.size(), std::to_string(port));
   return text;
@@ -211,8 +212,9 @@ TEST_P(BusyPortTest, RefusesOnlyWhatWouldFail) {
   if (c.sslConf)
     run.Bundle().WriteFile("apache\\conf\\extra\\httpd-ssl.conf", WithPorts(c.sslConf, held, free));
   const std::string holderPath = run.Bundle().PlaceStandin("other\\server.exe");
-  run.Bundle().SetStandinOptions("other\\server.exe", {"listen=" + std::to_string(held),
-                                                       std::string("listen-address=") + c.holderAddress});
+  run.Bundle().SetStandinOptions(
+      "other\\server.exe",
+      {"listen=" + std::to_string(held), std::string("listen-address=") + c.holderAddress});
   TestProcess holder(holderPath);
   ASSERT_TRUE(holder.Started());
   ASSERT_TRUE(WaitUntil([&] { return Listed(held); }, 10000)) << "the holder never listened";
