@@ -158,11 +158,13 @@ void TrayIcon::OnMouse(UINT mouseMessage) {
       swallowNextUp_ = true;
       break;
     case NIN_BALLOONUSERCLICK:
-      if (OnBalloonClick) OnBalloonClick();
+      // A handler's failure ends in the error box, never across the shell's window procedure.
+      RunHandler(OnBalloonClick);
       break;
     case WM_RBUTTONUP:
       if (Menu) {
-        if (OnMenuOpening) OnMenuOpening();
+        // Should bringing the items up to date fail, the box says so and the menu opens as it is.
+        RunHandler(OnMenuOpening);
         POINT at = {};
         GetCursorPos(&at);
         Menu->Popup(at.x, at.y, window_.Handle());
