@@ -430,6 +430,31 @@ INSTANTIATE_TEST_SUITE_P(
                                   false}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
 
+// ---- the log-off ----
+
+// Windows logs off with Apache running and the automatic stop on: the restore hook of its stop
+// gets the bound it gets at an exit, so a hook that hangs cannot hold the log-off.
+TEST_F(PanelFormsTest, AtLogOffAHangingRestoreHookIsCutAtItsBound) {
+  constexpr unsigned kHookRunsMs = 40000;
+  bundle_.SetStandinOptions(kPhpExe, {"wait=" + std::to_string(kHookRunsMs)});
+  StartByHand(kApacheExe);
+  StartPanel("[Misc]\r\nAutoStop=1\r\nShowBalloon=0\r\n");
+
+  const ULONGLONG before = GetTickCount64();
+  SendMessageW(Main().Handle(), WM_QUERYENDSESSION, 0, 0);
+  SendMessageW(Main().Handle(), WM_ENDSESSION, TRUE, 0);
+  const ULONGLONG took = GetTickCount64() - before;
+
+  const auto hooks = Starts(kPhpExe);
+  ASSERT_EQ(hooks.size(), 1u) << "the restore hook did not run";
+  EXPECT_EQ(hooks[0].commandLine, "php\\php.exe -n etc\\restore_vh.php");
+  EXPECT_FALSE(ProcessAlive(hooks[0].pid)) << "the hook outlived the log-off";
+  EXPECT_TRUE(RecordsOf(bundle_.ReadLog(), "timed-exit").empty()) << "the hook ran to its end";
+  EXPECT_GE(took, tarn::ServerControl::kStopTimeoutMs - 500) << "the hook got less than its bound";
+  EXPECT_LT(took, kHookRunsMs / 2) << "the log-off waited for the hook";
+  EXPECT_EQ(bundle_.Records("clean-exit", kApacheExe).size(), 1u) << "Apache was not stopped";
+}
+
 // ---- the server buttons' "Перезапустить" ----
 
 struct RestartCase {
