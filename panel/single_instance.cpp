@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/servers.h"
+#include "core/text.h"
 #include "core/wide_win32.h"
 #include "panel/commands.h"
 #include "panel/frmMain.h"
@@ -36,6 +38,14 @@ std::string InstanceName(const std::string& appDir) {
   std::string name = "Local\\Tarnwick.Panel.";
   for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
   return name;
+}
+
+std::string BundleFolder(tarn::Platform& platform, const std::string& fileInside) {
+  if (const auto final = platform.FinalPathName(fileInside)) {
+    const std::string folder = tarn::ExtractFileDir(tarn::DosPathOfFinalName(*final));
+    if (!folder.empty()) return folder;
+  }
+  return tarn::ExtractFileDir(fileInside);
 }
 
 SingleInstance::SingleInstance(const std::string& appDir) : name_(InstanceName(appDir)) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/platform.h"
 #include "core/win32_handle.h"
 
 namespace panel {
@@ -14,6 +15,13 @@ namespace panel {
 // "Local\Tarnwick.Panel." followed by a hash of appDir with A..Z lowered, in hex: the folder's
 // letter case does not matter, and the name holds no backslash of the path.
 std::string InstanceName(const std::string& appDir);
+
+// The folder of a file inside the bundle as the system resolves it (its final path in the usual
+// form: a substituted drive, an 8.3 name, a junction or a mapped drive followed), ending in a
+// backslash; the folder as spelt where no final path can be had. Named by it, a bundle has one
+// panel whatever path it was started by. A file, not the folder, is asked for: a folder opens
+// only with backup semantics.
+std::string BundleFolder(tarn::Platform& platform, const std::string& fileInside);
 
 class SingleInstance {
  public:

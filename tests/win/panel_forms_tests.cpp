@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform_win32.h"
 #include "core/text.h"
 #include "core/wide_win32.h"
 #include "panel/commands.h"
@@ -587,6 +588,29 @@ TEST(InstanceName, OneNamePerBundleFolderWhateverItsLetterCase) {
   EXPECT_NE(InstanceName("D:\\Tarnwick\\"), name);
   // Only A..Z fold, as everywhere the panel compares paths.
   EXPECT_NE(InstanceName("C:\\Сервер\\"), InstanceName("C:\\сервер\\"));
+}
+
+// A folder reached by another spelling of its path (its 8.3 name, other letter case) is the same
+// bundle; a file that cannot be opened leaves the folder as spelt.
+TEST(BundleFolder, OneNameWhateverPathTheBundleIsReachedBy) {
+  TempBundle bundle("bundle with a long name");
+  bundle.WriteFile("tarnpanel.exe", "");
+  Win32Platform platform;
+  const std::string spelt = bundle.Path("tarnpanel.exe");
+  const std::string name = InstanceName(BundleFolder(platform, spelt));
+
+  wchar_t shortPath[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameW(Wide(spelt).c_str(), shortPath, MAX_PATH), 0u);
+  const std::string shortForm = Utf8(shortPath);
+  EXPECT_FALSE(SamePath(ExtractFileDir(shortForm), bundle.Dir())) << "no other spelling: "
+                                                                   << shortForm;
+  std::wstring upper = Wide(spelt);
+  CharUpperW(upper.data());
+  for (const std::string& path : {shortForm, Utf8(upper)})
+    EXPECT_EQ(InstanceName(BundleFolder(platform, path)), name) << path;
+
+  EXPECT_EQ(BundleFolder(platform, "C:\\No such bundle\\tarnpanel.exe"), "C:\\No such bundle\\");
+  EXPECT_EQ(BundleFolder(platform, ""), "");
 }
 
 }  // namespace
