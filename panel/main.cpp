@@ -30,7 +30,10 @@ int RunPanel() {
   tarn::Win32Platform platform;
   panel::SingleInstance instance(panel::BundleFolder(platform, exePath));
   if (!instance.First()) {
-    instance.ActivateFirst();
+    // Never an end without a word: where the running panel cannot be reached (it runs as
+    // administrator and this start does not, or the other way round), the user is told.
+    const panel::Activation activation = instance.ActivateFirst();
+    if (activation != panel::Activation::Activated) panel::ShowAlreadyRunning(activation);
     return 0;
   }
 

@@ -8,6 +8,7 @@
 
 #include "core/wide_win32.h"
 #include "ui/application.h"
+#include "ui/message_filter.h"
 #include "ui/popup_menu.h"
 
 namespace ui {
@@ -43,6 +44,9 @@ TrayIcon::TrayIcon(UINT callbackMessage, HICON icon)
     clickTimer_.SetEnabled(false);
     if (OnClick) OnClick();
   };
+  // Explorer runs without elevation: an elevated panel would otherwise lose its icon for good
+  // at Explorer's restart.
+  taskbarCreatedAllowed_ = AllowFromLowerIntegrity(window_.Handle(), taskbarCreated_);
 }
 
 TrayIcon::~TrayIcon() {

@@ -1,12 +1,15 @@
 // One panel per bundle: the real program started a second time, from the same folder (spelt
-// otherwise, or reached by another path) and from another bundle's.
+// otherwise, or reached by another path), from another bundle's, and while a panel that cannot
+// be reached holds the bundle.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/platform_win32.h"
 #include "core/wide_win32.h"
+#include "panel/single_instance.h"
 #include "support/driver.h"
 #include "support/mapped_drive.h"
 #include "support/panel_run.h"
@@ -81,6 +84,30 @@ INSTANTIATE_TEST_SUITE_P(Paths, SecondStartTest,
                          [](const testing::TestParamInfo<SecondStartCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A panel holds the bundle's name but announced no window it could be reached by (as one that
+// runs as administrator is out of reach of a start that does not): the start says so in a box,
+// ends when it is answered, and starts nothing.
+TEST(SingleInstance, StartThatCannotReachTheRunningPanelSaysSoAndEnds) {
+  PanelRun run("unreachable");
+  run.WriteConfig(std::string(kQuiet) + "AutoStart=1\r\n");
+  Win32Platform platform;
+  const std::string name =
+      panel::InstanceName(panel::BundleFolder(platform, run.Bundle().Path("tarnpanel.exe")));
+  UniqueHandle held(CreateMutexW(nullptr, FALSE, Wide(name).c_str()));
+  ASSERT_TRUE(held);
+
+  RunningProgram second(run.Bundle().Path("tarnpanel.exe"), "", run.Bundle().Dir());
+  const MessageBoxInfo box = WaitForMessageBox(second.Pid(), 20000);
+  ASSERT_NE(box.hwnd, nullptr) << "the start ended without a word";
+  EXPECT_EQ(box.title, "Tarnwick");
+  EXPECT_EQ(box.text, "Панель управления Tarnwick из этой папки уже запущена.");
+  EXPECT_TRUE(Answer(box, IDOK));
+  ASSERT_TRUE(second.WaitForExit(20000)) << "the start keeps running after the box";
+  EXPECT_EQ(second.ExitCode(), 0u);
+  EXPECT_TRUE(RecordsOf(run.Bundle().ReadLog(), "start").empty())
+      << "the start launched a server or a hook";
+}
 
 TEST(SingleInstance, PanelsOfTwoBundlesRunSideBySide) {
   PanelRun first("first");
