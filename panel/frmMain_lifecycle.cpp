@@ -156,9 +156,11 @@ void TfMain::FormDestroy() {
 }
 
 // Windows is logging off or shutting down: the query before it is answered yes without a
-// question, and the normal shutdown runs now.
+// question, and the normal shutdown runs now. The application is told to terminate first, as
+// at an exit: a hook still running then gets its bound and no more, and Windows does not wait
+// for a hook that never ends.
 void TfMain::FormEndSession() {
   endingSession_ = true;
-  Shutdown();
   if (auto* app = ui::Application::Current()) app->Terminate();
+  Shutdown();
 }

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "core/fileio.h"
+#include "core/platform_win32.h"
+#include "core/wide_win32.h"
 #include "panel/frmAbout.h"
 #include "panel/frmConfig.h"
 #include "panel/frmMain.h"
@@ -19,9 +21,19 @@ namespace {
 int RunPanel() {
   // A second start from the same bundle (a double click, the autostart entry) only brings the
   // running panel forward: two panels would poll, start and stop the same servers.
-  panel::SingleInstance instance(tarn::ExecutableFolder());
+  // Named by the folder's final path: started once through C:\b\ and once through a drive
+  // substituted for it, it is the same bundle.
+  const std::string exePath =
+      tarn::Utf8(tarn::TextOfGrowingBuffer<wchar_t>([](wchar_t* buffer, size_t size) {
+        return static_cast<size_t>(GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(size)));
+      }));
+  tarn::Win32Platform platform;
+  panel::SingleInstance instance(panel::BundleFolder(platform, exePath));
   if (!instance.First()) {
-    instance.ActivateFirst();
+    // Never an end without a word: where the running panel cannot be reached (it runs as
+    // administrator and this start does not, or the other way round), the user is told.
+    const panel::Activation activation = instance.ActivateFirst();
+    if (activation != panel::Activation::Activated) panel::ShowAlreadyRunning(activation);
     return 0;
   }
 

@@ -8,6 +8,7 @@
 
 #include "core/wide_win32.h"
 #include "ui/application.h"
+#include "ui/message_filter.h"
 #include "ui/popup_menu.h"
 
 namespace ui {
@@ -43,6 +44,9 @@ TrayIcon::TrayIcon(UINT callbackMessage, HICON icon)
     clickTimer_.SetEnabled(false);
     if (OnClick) OnClick();
   };
+  // Explorer runs without elevation: an elevated panel would otherwise lose its icon for good
+  // at Explorer's restart.
+  taskbarCreatedAllowed_ = AllowFromLowerIntegrity(window_.Handle(), taskbarCreated_);
 }
 
 TrayIcon::~TrayIcon() {
@@ -158,11 +162,13 @@ void TrayIcon::OnMouse(UINT mouseMessage) {
       swallowNextUp_ = true;
       break;
     case NIN_BALLOONUSERCLICK:
-      if (OnBalloonClick) OnBalloonClick();
+      // A handler's failure ends in the error box, never across the shell's window procedure.
+      RunHandler(OnBalloonClick);
       break;
     case WM_RBUTTONUP:
       if (Menu) {
-        if (OnMenuOpening) OnMenuOpening();
+        // Should bringing the items up to date fail, the box says so and the menu opens as it is.
+        RunHandler(OnMenuOpening);
         POINT at = {};
         GetCursorPos(&at);
         Menu->Popup(at.x, at.y, window_.Handle());

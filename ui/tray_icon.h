@@ -65,6 +65,9 @@ class TrayIcon {
 
   HWND Handle() const { return window_.Handle(); }
   HICON Icon() const { return icon_; }
+  // Whether TaskbarCreated, which a restarted Explorer sends, reaches the icon's window also
+  // when this program runs as administrator and Explorer does not.
+  bool HearsExplorerRestart() const { return taskbarCreatedAllowed_; }
 
  private:
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -76,6 +79,7 @@ class TrayIcon {
 
   UINT callbackMessage_;
   UINT taskbarCreated_;
+  bool taskbarCreatedAllowed_ = false;
   HICON icon_;
   bool visible_ = false;
   bool swallowNextUp_ = false;

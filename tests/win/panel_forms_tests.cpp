@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform_win32.h"
+#include "core/system_library_win32.h"
 #include "core/text.h"
 #include "core/wide_win32.h"
 #include "panel/commands.h"
@@ -430,6 +432,31 @@ INSTANTIATE_TEST_SUITE_P(
                                   false}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
 
+// ---- the log-off ----
+
+// Windows logs off with Apache running and the automatic stop on: the restore hook of its stop
+// gets the bound it gets at an exit, so a hook that hangs cannot hold the log-off.
+TEST_F(PanelFormsTest, AtLogOffAHangingRestoreHookIsCutAtItsBound) {
+  constexpr unsigned kHookRunsMs = 40000;
+  bundle_.SetStandinOptions(kPhpExe, {"wait=" + std::to_string(kHookRunsMs)});
+  StartByHand(kApacheExe);
+  StartPanel("[Misc]\r\nAutoStop=1\r\nShowBalloon=0\r\n");
+
+  const ULONGLONG before = GetTickCount64();
+  SendMessageW(Main().Handle(), WM_QUERYENDSESSION, 0, 0);
+  SendMessageW(Main().Handle(), WM_ENDSESSION, TRUE, 0);
+  const ULONGLONG took = GetTickCount64() - before;
+
+  const auto hooks = Starts(kPhpExe);
+  ASSERT_EQ(hooks.size(), 1u) << "the restore hook did not run";
+  EXPECT_EQ(hooks[0].commandLine, "php\\php.exe -n etc\\restore_vh.php");
+  EXPECT_FALSE(ProcessAlive(hooks[0].pid)) << "the hook outlived the log-off";
+  EXPECT_TRUE(RecordsOf(bundle_.ReadLog(), "timed-exit").empty()) << "the hook ran to its end";
+  EXPECT_GE(took, tarn::ServerControl::kStopTimeoutMs - 500) << "the hook got less than its bound";
+  EXPECT_LT(took, kHookRunsMs / 2) << "the log-off waited for the hook";
+  EXPECT_EQ(bundle_.Records("clean-exit", kApacheExe).size(), 1u) << "Apache was not stopped";
+}
+
 // ---- the server buttons' "Перезапустить" ----
 
 struct RestartCase {
@@ -563,6 +590,177 @@ TEST(InstanceName, OneNamePerBundleFolderWhateverItsLetterCase) {
   // Only A..Z fold, as everywhere the panel compares paths.
   EXPECT_NE(InstanceName("C:\\Сервер\\"), InstanceName("C:\\сервер\\"));
 }
+
+// A folder reached by another spelling of its path (its 8.3 name, other letter case) is the same
+// bundle; a file that cannot be opened leaves the folder as spelt.
+TEST(BundleFolder, OneNameWhateverPathTheBundleIsReachedBy) {
+  TempBundle bundle("bundle with a long name");
+  bundle.WriteFile("tarnpanel.exe", "");
+  Win32Platform platform;
+  const std::string spelt = bundle.Path("tarnpanel.exe");
+  const std::string name = InstanceName(BundleFolder(platform, spelt));
+
+  wchar_t shortPath[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameW(Wide(spelt).c_str(), shortPath, MAX_PATH), 0u);
+  const std::string shortForm = Utf8(shortPath);
+  EXPECT_FALSE(SamePath(ExtractFileDir(shortForm), bundle.Dir())) << "no other spelling: "
+                                                                   << shortForm;
+  std::wstring upper = Wide(spelt);
+  CharUpperW(upper.data());
+  for (const std::string& path : {shortForm, Utf8(upper)})
+    EXPECT_EQ(InstanceName(BundleFolder(platform, path)), name) << path;
+
+  EXPECT_EQ(BundleFolder(platform, "C:\\No such bundle\\tarnpanel.exe"), "C:\\No such bundle\\");
+  EXPECT_EQ(BundleFolder(platform, ""), "");
+}
+
+// ---- one panel per bundle: reaching the running one ----
+
+// The current user's SID and an object's security, as text; bound by name like the panel's own
+// calls, so that the test links nothing more.
+class SecurityText {
+ public:
+  SecurityText() : advapi_("advapi32.dll") {}
+
+  std::string UserSid() const {
+    const auto openToken = advapi_.Bind<BOOL(WINAPI*)(HANDLE, DWORD, PHANDLE)>("OpenProcessToken");
+    const auto information =
+        advapi_.Bind<BOOL(WINAPI*)(HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD, PDWORD)>(
+            "GetTokenInformation");
+    const auto sidText = advapi_.Bind<BOOL(WINAPI*)(PSID, LPWSTR*)>("ConvertSidToStringSidW");
+    HANDLE raw = nullptr;
+    if (!openToken || !information || !sidText || !openToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
+      return "";
+    UniqueHandle token(raw);
+    std::vector<unsigned char> user(256);
+    DWORD size = 0;
+    if (!information(token.Get(), TokenUser, user.data(), DWORD(user.size()), &size)) return "";
+    LPWSTR text = nullptr;
+    if (!sidText(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text)) return "";
+    const std::string result = Utf8(text);
+    LocalFree(text);
+    return result;
+  }
+
+  // The DACL of an object, as SDDL.
+  std::string Dacl(HANDLE object) const {
+    const auto get = advapi_.Bind<BOOL(WINAPI*)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR,
+                                                DWORD, LPDWORD)>("GetKernelObjectSecurity");
+    const auto toText = advapi_.Bind<BOOL(WINAPI*)(PSECURITY_DESCRIPTOR, DWORD, SECURITY_INFORMATION,
+                                                   LPWSTR*, PULONG)>(
+        "ConvertSecurityDescriptorToStringSecurityDescriptorW");
+    if (!get || !toText) return "";
+    std::vector<unsigned char> descriptor(1024);
+    DWORD size = 0;
+    if (!get(object, DACL_SECURITY_INFORMATION, descriptor.data(), DWORD(descriptor.size()), &size))
+      return "";
+    LPWSTR text = nullptr;
+    if (!toText(descriptor.data(), 1, DACL_SECURITY_INFORMATION, &text, nullptr)) return "";
+    const std::string result = Utf8(text);
+    LocalFree(text);
+    return result;
+  }
+
+  // A descriptor made from SDDL text; freed with LocalFree.
+  PSECURITY_DESCRIPTOR Descriptor(const wchar_t* sddl) const {
+    const auto convert = advapi_.Bind<BOOL(WINAPI*)(LPCWSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG)>(
+        "ConvertStringSecurityDescriptorToSecurityDescriptorW");
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!convert || !convert(sddl, 1, &descriptor, nullptr)) return nullptr;
+    return descriptor;
+  }
+
+ private:
+  SystemLibrary advapi_;
+};
+
+// The running panel's window comes forward for a later start, through a message it lets in from
+// below; its announcement admits the user alone, for reading; its tray icon hears Explorer's
+// restart from below too.
+TEST_F(PanelFormsTest, LaterStartBringsTheAnnouncedWindowForwardAcrossIntegrityLevels) {
+  StartPanel("[Misc]\r\nShowBalloon=0\r\n");
+  EXPECT_TRUE(Main().Tray().HearsExplorerRestart());
+  SingleInstance first(bundle_.Dir());
+  ASSERT_TRUE(first.First());
+  first.Announce(Main().Handle());
+  EXPECT_TRUE(first.ActivationAllowed()) << "the activation message is filtered from below";
+  ASSERT_FALSE(IsWindowVisible(Main().Handle()));
+
+  SingleInstance later(bundle_.Dir());
+  EXPECT_FALSE(later.First());
+  EXPECT_EQ(later.ActivateFirst(), Activation::Activated);
+  EXPECT_TRUE(WaitUntil(
+      [] {
+        ui::Application::Current()->ProcessMessages();
+        return IsWindowVisible(fMain->Handle()) != FALSE;
+      },
+      5000))
+      << "the main window did not come forward";
+
+  const SecurityText security;
+  const std::string sid = security.UserSid();
+  ASSERT_FALSE(sid.empty());
+  UniqueHandle block(OpenFileMappingW(READ_CONTROL | FILE_MAP_READ, FALSE,
+                                      Wide(InstanceName(bundle_.Dir()) + ".Window").c_str()));
+  ASSERT_TRUE(block) << "the announcement cannot be opened for reading";
+  const std::string dacl = security.Dacl(block.Get());
+  EXPECT_EQ(dacl.rfind("D:P(A;;", 0), 0u) << dacl;
+  EXPECT_EQ(dacl.size() - dacl.rfind(";;;" + sid + ")"), sid.size() + 4) << dacl;
+  EXPECT_EQ(dacl.find(")("), std::string::npos) << "more than the user's entry: " << dacl;
+}
+
+struct UnreachableCase {
+  const char* name;
+  const wchar_t* blockSecurity;  // nullptr: no announcement at all
+  Activation expected;
+  const char* text;
+};
+
+class UnreachablePanelTest : public PanelFormsTest,
+                             public ::testing::WithParamInterface<UnreachableCase> {};
+
+// A panel holds the name but cannot be reached: the later start says so instead of ending
+// without a word.
+TEST_P(UnreachablePanelTest, LaterStartSaysThePanelRuns) {
+  const UnreachableCase& c = GetParam();
+  const std::string name = InstanceName(bundle_.Dir());
+  UniqueHandle mutex(CreateMutexW(nullptr, FALSE, Wide(name).c_str()));
+  ASSERT_TRUE(mutex);
+  UniqueHandle block;
+  if (c.blockSecurity) {
+    const SecurityText security;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, security.Descriptor(c.blockSecurity),
+                                      FALSE};
+    ASSERT_NE(attributes.lpSecurityDescriptor, nullptr);
+    block.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, 8,
+                                   Wide(name + ".Window").c_str()));
+    LocalFree(attributes.lpSecurityDescriptor);
+    ASSERT_TRUE(block);
+  }
+  SingleInstance later(bundle_.Dir());
+  ASSERT_FALSE(later.First());
+  const Activation activation = later.ActivateFirst();
+  EXPECT_EQ(activation, c.expected);
+  BoxAnswerer answerer(IDOK);
+  ShowAlreadyRunning(activation);
+  const SeenBox& box = answerer.Wait();
+  ASSERT_TRUE(box.seen) << "no box";
+  EXPECT_EQ(box.title, "Tarnwick");
+  EXPECT_EQ(box.text, c.text);
+  EXPECT_TRUE(box.ok && !box.yes && !box.no);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreachablePanelTest,
+    ::testing::Values(
+        UnreachableCase{"NotAnnouncedYet", nullptr, Activation::NoWindow,
+                        "Панель управления Tarnwick из этой папки уже запущена."},
+        UnreachableCase{"ItsAnnouncementIsDenied", L"D:P", Activation::Refused,
+                        "Панель управления Tarnwick из этой папки уже запущена от имени "
+                        "администратора."}),
+    [](const ::testing::TestParamInfo<UnreachableCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace tarn::test

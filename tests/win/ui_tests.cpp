@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -19,6 +20,9 @@
 #include "ui/flat_button.h"
 #include "ui/form.h"
 #include "ui/message_window.h"
+#include "ui/popup_menu.h"
+#include "ui/timer.h"
+#include "ui/tray_icon.h"
 
 namespace {
 
@@ -216,6 +220,60 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"Ends in a comma,", "Ends in a comma,"},
                       FailureCase{"Ends in a digit 7", "Ends in a digit 7."},
                       FailureCase{"Не удалось создать папку", "Не удалось создать папку."}));
+
+// The tray icon's own events, as the shell sends them to its window: a failing handler ends in
+// the error box like any other, and the icon goes on answering.
+struct TrayEventCase {
+  const char* name;
+  UINT mouseMessage;
+  std::function<void()> ui::TrayIcon::*handler;
+};
+
+class TrayEventErrorTest : public UiTest, public ::testing::WithParamInterface<TrayEventCase> {};
+
+TEST_P(TrayEventErrorTest, FailingHandlerEndsInTheErrorBox) {
+  constexpr UINT kCallback = WM_APP + 9;
+  ui::TrayIcon tray(kCallback, LoadIconW(nullptr, IDI_WARNING));
+  ui::PopupMenu menu;
+  menu.Add(10, "Журнал ошибок", [] {});
+  tray.Menu = &menu;
+  int calls = 0;
+  tray.*GetParam().handler = [&] {
+    ++calls;
+    throw tarn::AppError("Cannot read the state");
+  };
+  // The menu opens after the box; its own loop runs this timer, which closes it.
+  ui::Timer closer(100);
+  closer.OnTimer = [] { EndMenu(); };
+  closer.SetEnabled(true);
+  const auto send = [&] {
+    SendMessageW(tray.Handle(), kCallback, 1, GetParam().mouseMessage);
+  };
+  SeenBox box;
+  {
+    BoxAnswerer answerer;
+    send();
+    box = answerer.Result();
+  }
+  ASSERT_TRUE(box.seen) << "no error box appeared";
+  EXPECT_EQ(box.text, "Cannot read the state.");
+  EXPECT_EQ(box.title, "Проба");
+  EXPECT_EQ(calls, 1);
+  {
+    BoxAnswerer answerer;
+    send();
+    EXPECT_TRUE(answerer.Result().seen);
+  }
+  EXPECT_EQ(calls, 2);
+  closer.SetEnabled(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, TrayEventErrorTest,
+    ::testing::Values(TrayEventCase{"BalloonClick", NIN_BALLOONUSERCLICK,
+                                    &ui::TrayIcon::OnBalloonClick},
+                      TrayEventCase{"MenuOpening", WM_RBUTTONUP, &ui::TrayIcon::OnMenuOpening}),
+    [](const ::testing::TestParamInfo<TrayEventCase>& info) { return info.param.name; });
 
 TEST_F(UiTest, FailureInFormCreateIsShownAndTheFormStillExists) {
   class FailingCreate : public ui::Form {
