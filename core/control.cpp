@@ -1,5 +1,6 @@
 #include "core/control.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/log_tail.h"
@@ -213,7 +214,8 @@ void ServerControl::StartServer(ServerId id) {
 //
 // Each process is held open from before the signal, and waited on and terminated through that
 // handle: an id that ended during the wait may already name a stranger's new process. A
-// process that cannot be held is left alone, as terminating it could not succeed either.
+// process that cannot be held is left alone, as terminating it could not succeed either, and
+// so is one whose image, read through the held handle, is not the server's (or cannot be read).
 void ServerControl::StopServer(ServerId id) {
   ActivityScope activity(*this, id, ServerActivity::Stopping);
   Slot& slot = slots_[Index(id)];
@@ -231,7 +233,12 @@ void ServerControl::StopServer(ServerId id) {
   std::vector<Match> matches;
   for (const TLpModuleInfo& entry : *table) {
     if (!IsServerPath(id, entry.FileName)) continue;
-    if (auto process = platform_.HoldProcess(entry.ProcessID))
+    auto process = platform_.HoldProcess(entry.ProcessID);
+    if (!process) continue;
+    // The server may have ended between the table and the hold, and its id gone to another
+    // program: only a process whose own image is still the server's is stopped.
+    const std::optional<std::string> image = process->ImagePath();
+    if (image && IsServerPath(id, *image))
       matches.push_back({entry.ProcessID, std::move(process)});
   }
 

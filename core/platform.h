@@ -46,6 +46,10 @@ class HeldProcess {
   virtual bool Running() = 0;
   // Terminates the held process; 0, or the system's error code (also when it has ended).
   virtual int32_t Terminate() = 0;
+  // The held process's executable as the system reports it (the form the process table
+  // gives); nothing when it cannot be read. Read from the held handle, so it names the process
+  // that will be waited on and terminated, whatever the id names by now.
+  virtual std::optional<std::string> ImagePath() = 0;
 };
 
 class Platform {

@@ -1,6 +1,7 @@
 #include "core/platform_win32.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,17 @@ STARTUPINFOW HiddenStartup() {
 // Late functions, bound by name so that the program starts on systems that lack them.
 using ShutdownBlockReasonCreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
 
+using QueryFullProcessImageNameWFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
+
+// The exit code of every process the panel terminates. Never STILL_ACTIVE (259): other tools
+// read that code as "still running".
+constexpr UINT kTerminatedExitCode = 1;
+
 // The process held through one handle with just the rights the stop needs.
 class Win32HeldProcess : public HeldProcess {
  public:
-  explicit Win32HeldProcess(UniqueHandle process) : process_(std::move(process)) {}
+  Win32HeldProcess(UniqueHandle process, QueryFullProcessImageNameWFn queryImageName)
+      : process_(std::move(process)), queryImageName_(queryImageName) {}
   bool Running() override { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
   int32_t Terminate() override {
     DWORD exitCode = 0;
@@ -36,13 +44,22 @@ class Win32HeldProcess : public HeldProcess {
       return static_cast<int32_t>(GetLastError());
     // Windows refuses to terminate an ended process; Wine would report success.
     if (exitCode != STILL_ACTIVE) return ERROR_ACCESS_DENIED;
-    // With the code it reports while running (259), as a terminated server always has.
-    if (!TerminateProcess(process_.Get(), exitCode)) return static_cast<int32_t>(GetLastError());
+    if (!TerminateProcess(process_.Get(), kTerminatedExitCode))
+      return static_cast<int32_t>(GetLastError());
     return 0;
+  }
+  std::optional<std::string> ImagePath() override {
+    if (!queryImageName_) return std::nullopt;
+    std::vector<wchar_t> path(MAX_PATH + 1);
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!queryImageName_(process_.Get(), 0, path.data(), &size) || size == 0)
+      return std::nullopt;
+    return Utf8(std::wstring_view(path.data(), size));
   }
 
  private:
   UniqueHandle process_;
+  QueryFullProcessImageNameWFn queryImageName_;  // nullptr where the system lacks it
 };
 
 // CreateProcessW may write into the command line it is given.
@@ -109,7 +126,7 @@ bool Win32Platform::RunCommandAndWait(const std::string& commandLine, unsigned e
       endingSince = now;
     }
     if (now - endingSince >= exitBoundMs) {
-      TerminateProcess(process.Get(), 1);
+      TerminateProcess(process.Get(), kTerminatedExitCode);
       WaitForSingleObject(process.Get(), 1000);
       return false;
     }
@@ -165,7 +182,9 @@ std::unique_ptr<HeldProcess> Win32Platform::HoldProcess(uint32_t processId) {
       OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                   processId));
   if (!process) return nullptr;
-  return std::make_unique<Win32HeldProcess>(std::move(process));
+  return std::make_unique<Win32HeldProcess>(
+      std::move(process), LoadedSystemFunction<QueryFullProcessImageNameWFn>(
+                              "kernel32.dll", "QueryFullProcessImageNameW"));
 }
 
 std::string Win32Platform::FullPathName(const std::string& path) {
