@@ -13,8 +13,8 @@ namespace tarn {
 
 namespace {
 
-// Every field zero but the size and the hidden show command: the child's first window, a
-// console included, stays hidden.
+// Every field zero but the size and the hidden show command: the child's first window stays
+// hidden.
 STARTUPINFOW HiddenStartup() {
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -22,6 +22,11 @@ STARTUPINFOW HiddenStartup() {
   si.wShowWindow = SW_HIDE;
   return si;
 }
+
+// A console program gets a console without any window: a console window, even a hidden one,
+// may be handed to the system's default terminal, which can show it. A batch file's command
+// interpreter runs in that console just the same.
+constexpr DWORD kHiddenConsole = NORMAL_PRIORITY_CLASS | CREATE_NO_WINDOW;
 
 // Late functions, bound by name so that the program starts on systems that lack them.
 using ShutdownBlockReasonCreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
@@ -93,8 +98,7 @@ int32_t Win32Platform::RunProcess(const std::string& exePath,
   const bool inFolder = workFolder && !workFolder->empty();
   const std::wstring folder = inFolder ? Wide(*workFolder) : std::wstring();
   if (!CreateProcessW(Wide(exePath).c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      NORMAL_PRIORITY_CLASS, nullptr, inFolder ? folder.c_str() : nullptr, &si,
-                      &pi))
+                      kHiddenConsole, nullptr, inFolder ? folder.c_str() : nullptr, &si, &pi))
     return -1;
   UniqueHandle process(pi.hProcess);
   UniqueHandle thread(pi.hThread);
@@ -107,7 +111,7 @@ bool Win32Platform::RunCommandAndWait(const std::string& commandLine, unsigned e
   PROCESS_INFORMATION pi{};
   std::vector<wchar_t> command = WritableCopy(commandLine);
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                      NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr, nullptr, &si, &pi))
+                      kHiddenConsole, nullptr, nullptr, &si, &pi))
     return false;
   UniqueHandle process(pi.hProcess);
   UniqueHandle thread(pi.hThread);
