@@ -176,6 +176,8 @@ void ServerControl::StartServer(ServerId id) {
   const std::string conflict = PortConflict(id);
   std::optional<std::string> workFolder;
   if (info.ownWorkFolder) workFolder = ServerWorkFolder(path);
+  slot.launchLog = ErrorLogPath(id, appDir_);
+  slot.launchLogSize = slot.launchLog ? FileSizeOf(*slot.launchLog).value_or(0) : 0;
   const int32_t pid =
       conflict.empty() ? platform_.RunProcess(path, workFolder, info.parameters) : -1;
   slot.pid = pid;
@@ -381,11 +383,17 @@ std::string ServerControl::PortConflict(ServerId id) {
   return {};
 }
 
+// After a launch of this run, only what the server wrote since counts: an old line of the log
+// would name the cause of an earlier failure. A log that is another file than at the launch
+// (a newer MySQL .err) is new as a whole.
 std::string ServerControl::StopCause(ServerId id) {
   std::string cause = PortConflict(id);
   if (!cause.empty()) return cause;
   const std::optional<std::string> log = ErrorLogPath(id, appDir_);
-  return log ? LastLogLine(*log) : std::string();
+  if (!log) return {};
+  const Slot& slot = slots_[Index(id)];
+  const bool sameLog = slot.launched && slot.launchLog && SamePath(*slot.launchLog, *log);
+  return LastLogLine(*log, sameLog ? slot.launchLogSize : 0);
 }
 
 void ServerControl::ShowState(ServerId id) {
