@@ -125,7 +125,8 @@ FileResult ReplaceFileContentsThrough(const std::string& path, const std::string
     if (file && !Close(file) && error == 0) error = GetLastError();
   }
   // An existing file is replaced in place, so that it keeps its attributes and its security
-  // rather than taking the temporary file's; ReplaceFileW leaves it whole when it fails.
+  // rather than taking the temporary file's; ReplaceFileW leaves it whole when it fails, but
+  // for the two failures handled below.
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   for (int attempt = 1; error == 0; ++attempt) {
     const BOOL done = exists ? replace(target.c_str(), temp.c_str(), backup.c_str(),
@@ -151,13 +152,17 @@ FileResult ReplaceFileContentsThrough(const std::string& path, const std::string
       MoveFileExW(second.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
   }
   // Wine's ReplaceFileW, and the recovery above, give the file the temporary file's attributes:
-  // the original's settable ones (hidden, system) are put back.
-  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  // the original's hidden, system and not-indexed marks are put back. The archive mark is left
+  // as it is: a changed file is one to back up.
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  constexpr DWORD kSettable = kKept | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_OFFLINE |
+                              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_TEMPORARY;
   const DWORD now = GetFileAttributesW(target.c_str());
-  if (exists && now != INVALID_FILE_ATTRIBUTES && (now & kKept) != (attributes & kKept))
-    SetFileAttributesW(target.c_str(), (attributes & kKept) ? attributes & kKept
-                                                            : FILE_ATTRIBUTE_NORMAL);
+  if (exists && now != INVALID_FILE_ATTRIBUTES && (now & kKept) != (attributes & kKept)) {
+    const DWORD wanted = (now & kSettable & ~kKept) | (attributes & kKept);
+    SetFileAttributesW(target.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+  }
   // After a success the temporary file has become the file, and its name may already be
   // another writer's. Otherwise the leftovers go unless the file is missing, where one of them
   // is all there is of it.
