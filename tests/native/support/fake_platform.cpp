@@ -135,6 +135,7 @@ std::unique_ptr<HeldProcess> FakePlatform::HoldProcess(uint32_t processId) {
   if (auto reuse = reusedBeforeHold.find(processId); reuse != reusedBeforeHold.end()) {
     End(processId);
     processes.push_back({processId, reuse->second});
+    reusedBeforeHold.erase(reuse);
   }
   for (Process& p : processes) {
     if (p.pid != processId) continue;
