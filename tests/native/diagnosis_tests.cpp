@@ -183,7 +183,7 @@ const StopCase kStops[] = {
        b.Write("apache\\logs", "error.log", old);
        b.platform.launches = {{40}};
        b.control.Start(ServerId::Apache);
-       b.Write("apache\\logs", "error.log", old + "[error] Syntax error on line 7\n\n");
+       b.dir.Write("apache\\logs\\error.log", old + "[error] Syntax error on line 7\n\n");
        b.platform.clock += 1000;
        Vanish(b, 40);
        b.control.Poll();
@@ -194,7 +194,7 @@ const StopCase kStops[] = {
        b.Write("apache\\logs", "error.log", std::string(500, '#') + "\n[error] old\n");
        b.platform.launches = {{40}};
        b.control.Start(ServerId::Apache);
-       b.Write("apache\\logs", "error.log", "[error] new\n");
+       b.dir.Write("apache\\logs\\error.log", "[error] new\n");
        b.platform.clock += 1000;
        Vanish(b, 40);
        b.control.Poll();
