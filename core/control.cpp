@@ -1,5 +1,6 @@
 #include "core/control.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/log_tail.h"
@@ -175,6 +176,8 @@ void ServerControl::StartServer(ServerId id) {
   const std::string conflict = PortConflict(id);
   std::optional<std::string> workFolder;
   if (info.ownWorkFolder) workFolder = ServerWorkFolder(path);
+  slot.launchLog = ErrorLogPath(id, appDir_);
+  slot.launchLogSize = slot.launchLog ? FileSizeOf(*slot.launchLog).value_or(0) : 0;
   const int32_t pid =
       conflict.empty() ? platform_.RunProcess(path, workFolder, info.parameters) : -1;
   slot.pid = pid;
@@ -213,7 +216,8 @@ void ServerControl::StartServer(ServerId id) {
 //
 // Each process is held open from before the signal, and waited on and terminated through that
 // handle: an id that ended during the wait may already name a stranger's new process. A
-// process that cannot be held is left alone, as terminating it could not succeed either.
+// process that cannot be held is left alone, as terminating it could not succeed either, and
+// so is one whose image, read through the held handle, is not the server's (or cannot be read).
 void ServerControl::StopServer(ServerId id) {
   ActivityScope activity(*this, id, ServerActivity::Stopping);
   Slot& slot = slots_[Index(id)];
@@ -231,7 +235,12 @@ void ServerControl::StopServer(ServerId id) {
   std::vector<Match> matches;
   for (const TLpModuleInfo& entry : *table) {
     if (!IsServerPath(id, entry.FileName)) continue;
-    if (auto process = platform_.HoldProcess(entry.ProcessID))
+    auto process = platform_.HoldProcess(entry.ProcessID);
+    if (!process) continue;
+    // The server may have ended between the table and the hold, and its id gone to another
+    // program: only a process whose own image is still the server's is stopped.
+    const std::optional<std::string> image = process->ImagePath();
+    if (image && IsServerPath(id, *image))
       matches.push_back({entry.ProcessID, std::move(process)});
   }
 
@@ -374,11 +383,17 @@ std::string ServerControl::PortConflict(ServerId id) {
   return {};
 }
 
+// After a launch of this run, only what the server wrote since counts: an old line of the log
+// would name the cause of an earlier failure. A log that is another file than at the launch
+// (a newer MySQL .err) is new as a whole.
 std::string ServerControl::StopCause(ServerId id) {
   std::string cause = PortConflict(id);
   if (!cause.empty()) return cause;
   const std::optional<std::string> log = ErrorLogPath(id, appDir_);
-  return log ? LastLogLine(*log) : std::string();
+  if (!log) return {};
+  const Slot& slot = slots_[Index(id)];
+  const bool sameLog = slot.launched && slot.launchLog && SamePath(*slot.launchLog, *log);
+  return LastLogLine(*log, sameLog ? slot.launchLogSize : 0);
 }
 
 void ServerControl::ShowState(ServerId id) {

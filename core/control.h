@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/platform.h"
@@ -137,6 +138,10 @@ class ServerControl {
     bool ownStop = false;
     uint32_t launchedAt = 0;
     bool launched = false;  // launchedAt holds this run's last launch
+    // The error log as it stood at that launch: the cause of a stop is read only from what
+    // was written to it since.
+    std::optional<std::string> launchLog;
+    uint64_t launchLogSize = 0;
     ServerActivity activity = ServerActivity::Idle;
   };
   void ReportUnexpectedStops(const std::array<bool, 3>& wasRunning);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/fileio.h"
+#include "core/fileio_win32.h"
 #include "core/file_failure.h"
 #include "core/text.h"
 #include "core/wide_win32.h"
@@ -93,6 +94,11 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 FileResult ReplaceFileContents(const std::string& path, const std::string& bytes) {
+  return ReplaceFileContentsThrough(path, bytes, ReplaceFileW);
+}
+
+FileResult ReplaceFileContentsThrough(const std::string& path, const std::string& bytes,
+                                      ReplaceFileWFn replace) {
   const std::wstring target = Wide(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   // Windows refuses to replace a read-only file by itself; Wine 8 replaces it, so ask first.
@@ -102,24 +108,30 @@ FileResult ReplaceFileContents(const std::string& path, const std::string& bytes
 
   const auto sep = path.find_last_of("\\/:");
   const std::string folder = sep == std::string::npos ? std::string(".") : path.substr(0, sep + 1);
-  wchar_t temp[MAX_PATH];
-  if (GetTempFileNameW(Wide(folder).c_str(), L"trn", 0, temp) == 0) return Failure(GetLastError());
+  wchar_t tempName[MAX_PATH];
+  if (GetTempFileNameW(Wide(folder).c_str(), L"trn", 0, tempName) == 0)
+    return Failure(GetLastError());
+  const std::wstring temp = tempName;
+  // The original's name while it is being replaced: the temporary file's with another
+  // extension, free for as long as the temporary file exists.
+  const std::wstring backup = temp.substr(0, temp.size() - 4) + L".bak";
 
   DWORD error = 0;
   {
-    UniqueHandle file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+    UniqueHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file || !WriteAll(file.Get(), bytes) || !FlushFileBuffers(file.Get()))
       error = GetLastError();
     if (file && !Close(file) && error == 0) error = GetLastError();
   }
   // An existing file is replaced in place, so that it keeps its attributes and its security
-  // rather than taking the temporary file's; ReplaceFileW leaves it whole when it fails.
+  // rather than taking the temporary file's; ReplaceFileW leaves it whole when it fails, but
+  // for the two failures handled below.
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   for (int attempt = 1; error == 0; ++attempt) {
-    const BOOL done = exists ? ReplaceFileW(target.c_str(), temp, nullptr,
-                                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                             : MoveFileExW(temp, target.c_str(),
+    const BOOL done = exists ? replace(target.c_str(), temp.c_str(), backup.c_str(),
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                             : MoveFileExW(temp.c_str(), target.c_str(),
                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (done) break;
     error = GetLastError();
@@ -127,10 +139,37 @@ FileResult ReplaceFileContents(const std::string& path, const std::string& bytes
     error = 0;
     Sleep(kReplacePauseMs);
   }
-  if (error != 0) {
-    DeleteFileW(temp);
-    return Failure(error ? error : ERROR_WRITE_FAULT);
+  // Two failures leave the file under no name of its own: the original already moved away
+  // and the new text only in the temporary file (1176), or the original only under the backup
+  // name (1177). Either is put back in place, so that the file exists with its new or its old
+  // text; the failure is reported all the same.
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    const bool newText = error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+    const std::wstring& first = newText ? temp : backup;
+    const std::wstring& second = newText ? backup : temp;
+    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        !MoveFileExW(first.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+      MoveFileExW(second.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
   }
+  // Wine's ReplaceFileW, and the recovery above, give the file the temporary file's attributes:
+  // the original's hidden, system and not-indexed marks are put back. The archive mark is left
+  // as it is: a changed file is one to back up.
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  constexpr DWORD kSettable = kKept | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_OFFLINE |
+                              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_TEMPORARY;
+  const DWORD now = GetFileAttributesW(target.c_str());
+  if (exists && now != INVALID_FILE_ATTRIBUTES && (now & kKept) != (attributes & kKept)) {
+    const DWORD wanted = (now & kSettable & ~kKept) | (attributes & kKept);
+    SetFileAttributesW(target.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+  }
+  // After a success the temporary file has become the file, and its name may already be
+  // another writer's. Otherwise the leftovers go unless the file is missing, where one of them
+  // is all there is of it.
+  const bool lost = exists && now == INVALID_FILE_ATTRIBUTES;
+  if (error != 0 && !lost) DeleteFileW(temp.c_str());
+  if (!lost) DeleteFileW(backup.c_str());
+  if (error != 0) return Failure(error);
   return {};
 }
 

@@ -23,9 +23,9 @@ std::string LastLine(std::string_view text) {
   return {};
 }
 
-std::string LastLogLine(const std::string& path) {
+std::string LastLogLine(const std::string& path, uint64_t since) {
   std::string tail;
-  if (!ReadFileTail(path, kLogTailBytes, tail)) return {};
+  if (!ReadFileTail(path, kLogTailBytes, tail, since)) return {};
   return LastLine(tail);
 }
 

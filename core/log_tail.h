@@ -19,11 +19,18 @@ constexpr uint64_t kLogTailBytes = 64 * 1024;
 // is decoded from the system's ANSI code page. Empty when there is none.
 std::string LastLine(std::string_view text);
 
-// The last maxBytes bytes of a file (all of a smaller one), read without touching the rest.
-FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes);
+// The last maxBytes bytes of a file (all of a smaller one), read without touching the rest,
+// and none before the offset notBefore. A file now smaller than notBefore has been cut or made
+// anew since that offset was taken: it is read as if notBefore were 0.
+FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes,
+                        uint64_t notBefore = 0);
 
-// The last line of a log file; empty when it is missing, unreadable or blank.
-std::string LastLogLine(const std::string& path);
+// A file's size in bytes; nothing when it is missing or cannot be opened.
+std::optional<uint64_t> FileSizeOf(const std::string& path);
+
+// The last line of a log file written at or after byte since (its size at a launch); empty
+// when it is missing, unreadable or holds no such line.
+std::string LastLogLine(const std::string& path, uint64_t since = 0);
 
 // The most recently written file of a folder whose name ends in suffix (letter case of A to Z
 // ignored); nothing when there is none.

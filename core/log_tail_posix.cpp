@@ -12,7 +12,8 @@
 
 namespace tarn {
 
-FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes) {
+FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes,
+                        uint64_t notBefore) {
   bytes.clear();
   const UniqueFd file(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) return Failure(errno);
@@ -21,7 +22,8 @@ FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string&
   if (::fstat(fd, &info) != 0) return Failure(errno);
   if (!S_ISREG(info.st_mode)) return Failure(EISDIR);
   const uint64_t size = static_cast<uint64_t>(info.st_size);
-  const uint64_t want = size < maxBytes ? size : maxBytes;
+  const uint64_t after = size - (notBefore <= size ? notBefore : 0);
+  const uint64_t want = after < maxBytes ? after : maxBytes;
   bytes.resize(static_cast<size_t>(want));
   size_t done = 0;
   while (done < want) {
@@ -34,6 +36,12 @@ FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string&
   }
   bytes.resize(done);
   return {};
+}
+
+std::optional<uint64_t> FileSizeOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
 }
 
 std::optional<std::string> NewestFileEndingIn(const std::string& folder,

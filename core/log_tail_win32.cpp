@@ -8,7 +8,8 @@
 
 namespace tarn {
 
-FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes) {
+FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes,
+                        uint64_t notBefore) {
   bytes.clear();
   // The server may be writing its log right now: share everything.
   UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
@@ -18,7 +19,8 @@ FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string&
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size)) return Failure(GetLastError());
   const uint64_t total = static_cast<uint64_t>(size.QuadPart);
-  const uint64_t want = total < maxBytes ? total : maxBytes;
+  const uint64_t after = total - (notBefore <= total ? notBefore : 0);
+  const uint64_t want = after < maxBytes ? after : maxBytes;
   LARGE_INTEGER from{};
   from.QuadPart = static_cast<LONGLONG>(total - want);
   if (!SetFilePointerEx(file.Get(), from, nullptr, FILE_BEGIN)) return Failure(GetLastError());
@@ -33,6 +35,14 @@ FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string&
   }
   bytes.resize(done);
   return {};
+}
+
+std::optional<uint64_t> FileSizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 std::optional<std::string> NewestFileEndingIn(const std::string& folder,

@@ -46,20 +46,25 @@ class HeldProcess {
   virtual bool Running() = 0;
   // Terminates the held process; 0, or the system's error code (also when it has ended).
   virtual int32_t Terminate() = 0;
+  // The held process's executable as the system reports it (the form the process table
+  // gives); nothing when it cannot be read. Read from the held handle, so it names the process
+  // that will be waited on and terminated, whatever the id names by now.
+  virtual std::optional<std::string> ImagePath() = 0;
 };
 
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Launches an executable hidden, no PATH search; params is the child's whole command line.
+  // Launches an executable hidden (a console program in a console without a window), no PATH
+  // search; params is the child's whole command line.
   // No workFolder: the child starts in the current folder. Returns the process id or -1.
   virtual int32_t RunProcess(const std::string& exePath,
                              const std::optional<std::string>& workFolder,
                              const std::string& params) = 0;
 
-  // Runs a command line hidden in a console of its own and waits for it in 100 ms slices,
-  // dispatching window messages after each. Once Terminated(), the command gets exitBoundMs
+  // Runs a command line hidden in a console of its own without a window and waits for it in
+  // 100 ms slices, dispatching window messages after each. Once Terminated(), the command gets exitBoundMs
   // more to end by itself and is then terminated. True when it was started and ended by itself
   // with exit code 0.
   virtual bool RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) = 0;

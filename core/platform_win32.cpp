@@ -1,6 +1,7 @@
 #include "core/platform_win32.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,8 @@ namespace tarn {
 
 namespace {
 
-// Every field zero but the size and the hidden show command: the child's first window, a
-// console included, stays hidden.
+// Every field zero but the size and the hidden show command: the child's first window stays
+// hidden.
 STARTUPINFOW HiddenStartup() {
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -22,13 +23,25 @@ STARTUPINFOW HiddenStartup() {
   return si;
 }
 
+// A console program gets a console without any window: a console window, even a hidden one,
+// may be handed to the system's default terminal, which can show it. A batch file's command
+// interpreter runs in that console just the same.
+constexpr DWORD kHiddenConsole = NORMAL_PRIORITY_CLASS | CREATE_NO_WINDOW;
+
 // Late functions, bound by name so that the program starts on systems that lack them.
 using ShutdownBlockReasonCreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
+
+using QueryFullProcessImageNameWFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
+
+// The exit code of every process the panel terminates. Never STILL_ACTIVE (259): other tools
+// read that code as "still running".
+constexpr UINT kTerminatedExitCode = 1;
 
 // The process held through one handle with just the rights the stop needs.
 class Win32HeldProcess : public HeldProcess {
  public:
-  explicit Win32HeldProcess(UniqueHandle process) : process_(std::move(process)) {}
+  Win32HeldProcess(UniqueHandle process, QueryFullProcessImageNameWFn queryImageName)
+      : process_(std::move(process)), queryImageName_(queryImageName) {}
   bool Running() override { return WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
   int32_t Terminate() override {
     DWORD exitCode = 0;
@@ -36,13 +49,22 @@ class Win32HeldProcess : public HeldProcess {
       return static_cast<int32_t>(GetLastError());
     // Windows refuses to terminate an ended process; Wine would report success.
     if (exitCode != STILL_ACTIVE) return ERROR_ACCESS_DENIED;
-    // With the code it reports while running (259), as a terminated server always has.
-    if (!TerminateProcess(process_.Get(), exitCode)) return static_cast<int32_t>(GetLastError());
+    if (!TerminateProcess(process_.Get(), kTerminatedExitCode))
+      return static_cast<int32_t>(GetLastError());
     return 0;
+  }
+  std::optional<std::string> ImagePath() override {
+    if (!queryImageName_) return std::nullopt;
+    std::vector<wchar_t> path(MAX_PATH + 1);
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!queryImageName_(process_.Get(), 0, path.data(), &size) || size == 0)
+      return std::nullopt;
+    return Utf8(std::wstring_view(path.data(), size));
   }
 
  private:
   UniqueHandle process_;
+  QueryFullProcessImageNameWFn queryImageName_;  // nullptr where the system lacks it
 };
 
 // CreateProcessW may write into the command line it is given.
@@ -76,8 +98,7 @@ int32_t Win32Platform::RunProcess(const std::string& exePath,
   const bool inFolder = workFolder && !workFolder->empty();
   const std::wstring folder = inFolder ? Wide(*workFolder) : std::wstring();
   if (!CreateProcessW(Wide(exePath).c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      NORMAL_PRIORITY_CLASS, nullptr, inFolder ? folder.c_str() : nullptr, &si,
-                      &pi))
+                      kHiddenConsole, nullptr, inFolder ? folder.c_str() : nullptr, &si, &pi))
     return -1;
   UniqueHandle process(pi.hProcess);
   UniqueHandle thread(pi.hThread);
@@ -90,7 +111,7 @@ bool Win32Platform::RunCommandAndWait(const std::string& commandLine, unsigned e
   PROCESS_INFORMATION pi{};
   std::vector<wchar_t> command = WritableCopy(commandLine);
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                      NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr, nullptr, &si, &pi))
+                      kHiddenConsole, nullptr, nullptr, &si, &pi))
     return false;
   UniqueHandle process(pi.hProcess);
   UniqueHandle thread(pi.hThread);
@@ -109,7 +130,7 @@ bool Win32Platform::RunCommandAndWait(const std::string& commandLine, unsigned e
       endingSince = now;
     }
     if (now - endingSince >= exitBoundMs) {
-      TerminateProcess(process.Get(), 1);
+      TerminateProcess(process.Get(), kTerminatedExitCode);
       WaitForSingleObject(process.Get(), 1000);
       return false;
     }
@@ -165,7 +186,9 @@ std::unique_ptr<HeldProcess> Win32Platform::HoldProcess(uint32_t processId) {
       OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                   processId));
   if (!process) return nullptr;
-  return std::make_unique<Win32HeldProcess>(std::move(process));
+  return std::make_unique<Win32HeldProcess>(
+      std::move(process), LoadedSystemFunction<QueryFullProcessImageNameWFn>(
+                              "kernel32.dll", "QueryFullProcessImageNameW"));
 }
 
 std::string Win32Platform::FullPathName(const std::string& path) {

@@ -71,8 +71,13 @@ Form FormOf(ProfileFile::Encoding encoding, std::string_view bytes) {
   return bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom ? Form::Utf8 : Form::Ansi;
 }
 
-// Where the first line begins: the mark is no part of its text.
-size_t TextStart(Form form) { return form == Form::Utf8 ? kUtf8Bom.size() : 0; }
+// Where the first line begins: the mark is no part of its text. Files of raw bytes (a server's
+// php.ini or my.ini saved by an editor as UTF-8) may begin with one too, which their servers
+// skip; it is kept in place and the first line read behind it.
+size_t TextStart(Form form, std::string_view bytes) {
+  const bool marked = bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+  return form == Form::Utf8 || (form == Form::Bytes && marked) ? kUtf8Bom.size() : 0;
+}
 
 bool IsAscii(std::string_view bytes) {
   for (const char c : bytes)
@@ -228,7 +233,7 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
   if (!ReadWholeFile(path_, bytes)) return defaultValue;
   const Form form = FormOf(encoding_, bytes);
   // The first section of the name counts, and in it the first entry of the key.
-  LineReader reader(bytes, TextStart(form));
+  LineReader reader(bytes, TextStart(form, bytes));
   LineSpan line;
   bool inSection = false;
   while (reader.Next(line)) {
@@ -288,7 +293,7 @@ namespace {
 std::optional<std::string> Rewritten(std::string_view bytes, Form form,
                                      const std::string& section, const std::string& key,
                                      const std::string& value, bool everywhere) {
-  const size_t start = TextStart(form);
+  const size_t start = TextStart(form, bytes);
   const std::optional<std::string> encodedValue = Encoded(form, value);
   if (!encodedValue) return std::nullopt;
 

@@ -244,12 +244,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DiagnosisTest, ServerThatDiesAtOnceIsReportedWithTheLastLineOfItsLog) {
   ASSERT_NO_FATAL_FAILURE(PlaceViewer());
-  run.Bundle().WriteFile("mysql\\data\\host.err",
-                         "2026-12-14 11:00:00 0 [Note] Starting\r\n"
-                         "2026-12-14 11:00:01 0 [ERROR] unknown variable 'bad-option=1'\r\n");
   run.Bundle().SetStandinOptions(kMySqlExe, {"wait=1000"});
   StartShown();
   ASSERT_TRUE(Click(Button(kMySqlRow), 20000));
+  // The server writes its log while it runs, after its launch.
+  ASSERT_TRUE(WaitUntil([&] { return !Starts(kMySqlExe).empty(); }, 10000));
+  run.Bundle().WriteFile("mysql\\data\\host.err",
+                         "2026-12-14 11:00:00 0 [Note] Starting\r\n"
+                         "2026-12-14 11:00:01 0 [ERROR] unknown variable 'bad-option=1'\r\n");
 
   const std::string needle = "MySQL не запустился";
   std::string balloon;
@@ -263,6 +265,26 @@ TEST_F(DiagnosisTest, ServerThatDiesAtOnceIsReportedWithTheLastLineOfItsLog) {
   run.TrayMouse(NIN_BALLOONUSERCLICK);
   EXPECT_TRUE(WaitUntil([&] { return ViewerOpened(run.Bundle().Path("mysql\\data\\host.err")); },
                         10000));
+}
+
+// A log whose last line predates the launch names an earlier run's failure: the balloon gives
+// no line of it.
+TEST_F(DiagnosisTest, ServerThatDiesAtOnceWithAnOldLogGivesNoStaleCause) {
+  run.Bundle().WriteFile("mysql\\data\\host.err",
+                         "2026-12-13 11:00:01 0 [ERROR] unknown variable 'old-option=1'\r\n");
+  run.Bundle().SetStandinOptions(kMySqlExe, {"exit=1"});
+  StartShown();
+  ASSERT_TRUE(Click(Button(kMySqlRow), 20000));
+
+  const std::string needle = "MySQL не запустился";
+  std::string balloon;
+  ASSERT_TRUE(WaitUntil([&] { return !(balloon = BalloonText(needle)).empty(); }, 10000))
+      << "no balloon";
+  EXPECT_EQ(balloon.find("old-option"), std::string::npos) << balloon;
+  EXPECT_EQ(Status(kMySqlRow), "отключен");
+  // Launched by the panel, a window program: in a console without a window.
+  ASSERT_EQ(Starts(kMySqlExe).size(), 1u);
+  EXPECT_TRUE(run.Bundle().Records("console-window", kMySqlExe).empty());
 }
 
 TEST_F(DiagnosisTest, ErrorLogItemIsGreyedWithoutALogAndOpensIt) {

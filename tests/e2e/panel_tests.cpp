@@ -116,8 +116,9 @@ TEST_P(ServerButtonTest, StartsThenStopsItsServer) {
   ASSERT_TRUE(Click(button, 20000));
   EXPECT_EQ(Status(c.row), kRunning);
   EXPECT_EQ(GetText(button), kStop);
+  ASSERT_TRUE(WaitUntil([&] { return !Records("start", c.row.exe).empty(); }, 10000))
+      << "the server was not launched";
   const auto starts = Records("start", c.row.exe);
-  ASSERT_FALSE(starts.empty()) << "the server was not launched";
   EXPECT_TRUE(ProcessAlive(starts.front().pid));
   HWND label = StatusLabel(c.row);
   EXPECT_GT(PixelsOf(label, RGB(0, 128, 0)), 0) << "no green in the status word";
@@ -279,10 +280,11 @@ TEST_F(PanelTest, AutoStartLaunchesAllThreeBeforeTheWindowShows) {
   StartPanel(std::string(kQuiet) + "AutoStart=1\r\n");
   // The start-up display already shows them: no poll has run before the window appears.
   ASSERT_TRUE(run.WaitShown());
-  for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe})
-    EXPECT_EQ(Records("start", exe).size(), 1u) << exe;
   for (const Row& row : {kApacheRow, kMySqlRow, kFtpRow})
     EXPECT_EQ(Status(row), kRunning) << row.name;
+  // Each stand-in logs its start once it runs, which the launch does not wait for.
+  for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe})
+    EXPECT_TRUE(WaitUntil([&] { return Records("start", exe).size() == 1u; }, 10000)) << exe;
 }
 
 struct AutoStopCase {
@@ -298,9 +300,8 @@ TEST_P(AutoStopTest, ServersAtExit) {
              (autoStop ? "1" : "0") + "\r\n");
   std::vector<uint32_t> pids;
   for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe}) {
-    auto starts = Records("start", exe);
-    ASSERT_EQ(starts.size(), 1u) << exe;
-    pids.push_back(starts.front().pid);
+    ASSERT_TRUE(WaitUntil([&] { return Records("start", exe).size() == 1u; }, 10000)) << exe;
+    pids.push_back(Records("start", exe).front().pid);
   }
   run.Command(panel::kCmdExit);
   ASSERT_TRUE(run.Program().WaitForExit(30000));
@@ -484,9 +485,10 @@ TEST_F(PanelTest, AutoStartLeavesAHandStartedMySqlAlone) {
   ASSERT_TRUE(byHand.Started());
   ASSERT_TRUE(WaitUntil([&] { return Records("start", kMySqlExe).size() == 1; }, 20000));
   StartShown(std::string(kQuiet) + "AutoStart=1\r\n");
+  // MySQL's launch would have come before the FTP server's.
+  EXPECT_TRUE(WaitUntil([&] { return Records("start", kApacheExe).size() == 1u; }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return Records("start", kFtpServExe).size() == 1u; }, 10000));
   EXPECT_EQ(Records("start", kMySqlExe).size(), 1u) << "a second MySQL was started";
-  EXPECT_EQ(Records("start", kApacheExe).size(), 1u);
-  EXPECT_EQ(Records("start", kFtpServExe).size(), 1u);
   EXPECT_EQ(Status(kMySqlRow), kRunning);
 }
 

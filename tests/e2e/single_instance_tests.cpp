@@ -45,8 +45,9 @@ TEST_P(SecondStartTest, ShowsTheFirstAndStartsNothing) {
   run.Start();
   ASSERT_NE(run.Main(), nullptr);
   ASSERT_TRUE(run.WaitShown());
+  // Each stand-in logs its start once it runs, which the launch does not wait for.
   for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe})
-    ASSERT_EQ(StartsOf(run.Bundle(), exe), 1u) << exe;
+    ASSERT_TRUE(WaitUntil([&] { return StartsOf(run.Bundle(), exe) == 1u; }, 10000)) << exe;
   const size_t startsBefore = RecordsOf(run.Bundle().ReadLog(), "start").size();
   PostMessageW(run.Main(), WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(run.Main()); }, 5000));

@@ -177,6 +177,10 @@ TEST_F(UnicodeFolder, ConfigIsReadServersRunAndStopTheWizardWorksAndPositionsCom
 
   // AutoStart was read: the three stand-ins run from inside the folder, found as running.
   for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe}) {
+    // Each stand-in logs its start once it runs, which the launch does not wait for.
+    ASSERT_TRUE(WaitUntil([&] { return run_.Bundle().Records("start", exe).size() == 1u; },
+                          10000))
+        << exe;
     const auto starts = run_.Bundle().Records("start", exe);
     ASSERT_EQ(starts.size(), 1u) << exe;
     EXPECT_EQ(starts[0].exe, run_.Bundle().Path(exe));

@@ -356,6 +356,29 @@ const Scenario kScenarios[] = {
      {false, false, false},
      {-1, 20, -1}},
 
+    // The server ended between the table and the hold, its id given to a stranger: the
+    // stranger's image, read through the held handle, is not the server's, so it is neither
+    // signalled nor terminated.
+    {"IdReusedBeforeTheHoldIsLetGo",
+     [](Machine& m) {
+       m.Polled({{20, kMysqld, "MySQLShutdown20", -1}});
+       m.platform.reusedBeforeHold[20] = "C:\\Tools\\backup.exe";
+     },
+     [](ServerControl& c) { c.Stop(ServerId::MySql); },
+     {"table", "hold 20", "table"},
+     // the flag falls at the next poll, as after a process that could not be held
+     {false, true, false},
+     {-1, 20, -1}},
+    {"IdOfOneApacheProcessReusedBeforeTheHoldOnlyTheOtherIsStopped",
+     [](Machine& m) {
+       m.Polled({{30, kHttpd}, {31, kHttpd}});
+       m.platform.reusedBeforeHold[31] = "C:\\Tools\\backup.exe";
+     },
+     [](ServerControl& c) { c.Stop(ServerId::Apache); },
+     {kRestore, "table", "hold 30", "hold 31", "signal ap30_shutdown", "kill 30", "table"},
+     {false, false, false},
+     {30, -1, -1}},
+
     // The exit: nothing is launched once it has begun, stops still run.
     {"ExitBeganDuringTheInitHookLaunchesNothingAndRestoresTheHosts",
      [](Machine& m) { m.platform.Nested(kInit, [&m] { m.control.BeginExit(); }); },

@@ -154,16 +154,52 @@ void Vanish(Bundle& b, uint32_t pid) {
 const StopCase kStops[] = {
     {"DeadWithinFiveSecondsOfItsLaunchNamesTheLastLogLine",
      [](Bundle& b) {
-       b.Write("mysql\\data", "host.err",
-               "2026-12-14 [Note] starting\r\n2026-12-14 [ERROR] Unknown option '--bad'\r\n\r\n");
        b.platform.launches = {{40}};
        b.control.Start(ServerId::MySql);
+       // written by the server after its launch
+       b.Write("mysql\\data", "host.err",
+               "2026-12-14 [Note] starting\r\n2026-12-14 [ERROR] Unknown option '--bad'\r\n\r\n");
        b.platform.clock += 1000;
        Vanish(b, 40);
        b.control.Poll();
        b.control.Poll();  // once only
      },
      {"report MySQL не запустился | 2026-12-14 [ERROR] Unknown option '--bad'"}},
+    // Only what the server wrote since its launch names the cause: an old line is an earlier
+    // run's.
+    {"OldLogWithNothingNewSinceTheLaunchNamesNothing",
+     [](Bundle& b) {
+       b.Write("mysql\\data", "host.err", "2026-12-13 [ERROR] Unknown option '--old'\r\n");
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::MySql);
+       b.platform.clock += 1000;
+       Vanish(b, 40);
+       b.control.Poll();
+     },
+     {"report MySQL не запустился"}},
+    {"OnlyTheLinesWrittenSinceTheLaunchCount",
+     [](Bundle& b) {
+       const std::string old = "[error] an earlier run\n";
+       b.Write("apache\\logs", "error.log", old);
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::Apache);
+       b.dir.Write("apache\\logs\\error.log", old + "[error] Syntax error on line 7\n\n");
+       b.platform.clock += 1000;
+       Vanish(b, 40);
+       b.control.Poll();
+     },
+     {"report Apache не запустился | [error] Syntax error on line 7"}},
+    {"ALogCutSinceTheLaunchIsNewAsAWhole",
+     [](Bundle& b) {
+       b.Write("apache\\logs", "error.log", std::string(500, '#') + "\n[error] old\n");
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::Apache);
+       b.dir.Write("apache\\logs\\error.log", "[error] new\n");
+       b.platform.clock += 1000;
+       Vanish(b, 40);
+       b.control.Poll();
+     },
+     {"report Apache не запустился | [error] new"}},
     {"DeadLaterStoppedUnexpectedlyWithoutALogNamesNothing",
      [](Bundle& b) {
        b.platform.launches = {{40}};

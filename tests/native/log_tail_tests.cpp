@@ -1,6 +1,7 @@
 // The last line of a server's error log, and where each server's log is.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/log_tail.h"
@@ -69,6 +70,30 @@ TEST(LastLogLine, HugeLogIsReadFromItsEndOnly) {
 
   ASSERT_TRUE(ReadFileTail(dir.Path("error.log"), 1u << 30, tail));
   EXPECT_EQ(tail.size(), log.size()) << "a smaller file is read whole";
+}
+
+// Only the lines written at or after an offset (the log's size at a launch) count.
+TEST(LastLogLine, SinceAnOffsetTakesOnlyTheLinesWrittenSince) {
+  const std::string old = "[error] old\r\n";
+  struct Row {
+    const char* what;
+    std::string text;  // the log's text by now; it held `old` at the offset's time
+    std::string line;
+  };
+  const Row rows[] = {
+      {"nothing new", old, ""},
+      {"blank lines only", old + "\r\n  \r\n", ""},
+      {"a new line", old + "[error] new\r\n", "[error] new"},
+      {"cut below the offset: all of it is new", "[x]\n", "[x]"},
+  };
+  test::TempDir dir;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    dir.Write("error.log", row.text);
+    EXPECT_EQ(LastLogLine(dir.Path("error.log"), old.size()), row.line);
+    EXPECT_EQ(FileSizeOf(dir.Path("error.log")), std::optional<uint64_t>(row.text.size()));
+  }
+  EXPECT_EQ(FileSizeOf(dir.Path("missing.log")), std::nullopt);
 }
 
 TEST(ErrorLogPath, IsEachServersLogWhileItExists) {

@@ -427,8 +427,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The server files' values are their bytes, whatever they encode.
         EncodedRead{"RawBytes", "[S]\r\nK=" + kServerCp1251 + "\r\n", kServerCp1251,
                     ProfileFile::Encoding::Bytes},
-        // ... and the mark is part of the first line, as it always was there.
-        EncodedRead{"RawBytesMarkIsPartOfTheFirstLine", kMark + "[S]\r\nK=1\r\n", "<default>",
+        // ... and a mark before them (a php.ini or my.ini saved as UTF-8) is no part of the
+        // first line: the first section's keys are found.
+        EncodedRead{"RawBytesMarkIsNoPartOfTheFirstLine", kMark + "[S]\r\nK=1\r\n", "1",
                     ProfileFile::Encoding::Bytes}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -456,6 +457,43 @@ TEST_F(ProfileTest, RawBytesAreWrittenAsGiven) {
   EXPECT_EQ(dir.Read("config.ini"),
             kMark + "; php.ini\r\n[S]\r\nK=" + kServerCp1251 + "\r\nL=開発\r\n");
 }
+
+// A server file that begins with a mark keeps it, and its first section is written in place:
+// never a second copy of the section, never the mark dropped.
+struct MarkedWrite {
+  const char* name;
+  const char* section;
+  const char* key;
+  std::string after;  // behind the mark
+};
+
+class ProfileMarkedServerFileTest : public ProfileTest,
+                                    public ::testing::WithParamInterface<MarkedWrite> {};
+
+TEST_P(ProfileMarkedServerFileTest, WritesTheFirstSectionBehindTheMark) {
+  const auto& c = GetParam();
+  ProfileFile ini(Ini(kMark + "[mysqld]\r\nport=3306\r\n\r\n[client]\r\nport=3306\r\n"),
+                  ProfileFile::Encoding::Bytes);
+  ini.WriteStringEverywhere(c.section, c.key, "3307");
+  EXPECT_EQ(dir.Read("config.ini"), kMark + c.after);
+  EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), "3307");
+  EXPECT_EQ(dir.CountEntries(), 1) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileMarkedServerFileTest,
+    ::testing::Values(
+        MarkedWrite{"KeyOfTheFirstSection", "mysqld", "port",
+                    "[mysqld]\r\nport=3307\r\n\r\n[client]\r\nport=3306\r\n"},
+        MarkedWrite{"NewKeyOfTheFirstSection", "MYSQLD", "bind-address",
+                    "[mysqld]\r\nport=3306\r\nbind-address=3307\r\n\r\n[client]\r\n"
+                    "port=3306\r\n"},
+        MarkedWrite{"KeyOfALaterSection", "client", "port",
+                    "[mysqld]\r\nport=3306\r\n\r\n[client]\r\nport=3307\r\n"},
+        MarkedWrite{"NewSection", "server", "port",
+                    "[mysqld]\r\nport=3306\r\n\r\n[client]\r\nport=3306\r\n\r\n[server]\r\n"
+                    "port=3307\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- failures --------------------------------------------------------------------------------
 

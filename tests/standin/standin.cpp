@@ -8,7 +8,8 @@
 //   event TAB pid TAB exe path TAB current folder TAB command line CR LF
 // with '%', TAB, CR and LF in a field written as %25, %09, %0D, %0A. Events: "start",
 // "clean-exit" (its shutdown event was set), "timed-exit" (its wait ran out), "child-failed",
-// "listen-failed" (its port could not be had; it then exits with code 3).
+// "listen-failed" (its port could not be had; it then exits with code 3), "console-window"
+// (just before "start": it was given a console window, shown or hidden).
 //
 // Options, one "key=value" per line, come from <exe name without extension>.standin beside the
 // executable, and from "--standin-key=value" words on the command line (which win):
@@ -239,6 +240,9 @@ int main() {
   if (self.commandLine.find(kPrefix) != std::string::npos)
     ReadCommandLineOptions(self.commandLine, options);
 
+  // A hidden console window is still one that a default terminal of the system may take over
+  // and show. Logged first, so that whoever has seen "start" has seen this too.
+  if (GetConsoleWindow()) Log(self, "console-window");
   Log(self, "start");
   if (Option(options, "is-child") == "1") return RunChild(self);
   if (!Option(options, "exit").empty())

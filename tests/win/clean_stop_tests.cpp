@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/control.h"
@@ -75,8 +77,9 @@ TEST_P(CleanStop, EndsEveryProcessOfTheServer) {
                                            [&](const StandinRecord& r) { return r.pid == pids[i]; });
     const bool clean = c.ending == Ending::Clean;
     EXPECT_EQ(clean, exitedCleanly);
-    // A terminated server keeps the exit code it had while running.
-    EXPECT_EQ(clean ? 0u : static_cast<DWORD>(STILL_ACTIVE), code);
+    // A terminated server gets an exit code of its own, never STILL_ACTIVE, which other tools
+    // read as "still running".
+    EXPECT_EQ(clean ? 0u : 1u, code);
   }
 }
 
@@ -103,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A stop holds each process it found and ends it only through that handle: a held process
 // that has ended is not terminated (its id may already be another process's), a running one
-// is, with the exit code it had while running. No handle is left behind.
+// is, with an exit code other than STILL_ACTIVE. Its image path is read from the held handle.
+// No handle is left behind.
 using HeldProcessTest = test::InBundle;
 
 TEST_F(HeldProcessTest, IsTerminatedOnlyWhileItRuns) {
@@ -118,6 +122,9 @@ TEST_F(HeldProcessTest, IsTerminatedOnlyWhileItRuns) {
     auto endingHeld = platform.HoldProcess(ending.Pid());
     ASSERT_TRUE(runningHeld && endingHeld);
     EXPECT_TRUE(endingHeld->Running());
+    const std::optional<std::string> image = runningHeld->ImagePath();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_PRED2(SamePath, exe, *image);
 
     ending.Terminate();
     ASSERT_TRUE(ending.WaitExit(10000));
@@ -127,6 +134,7 @@ TEST_F(HeldProcessTest, IsTerminatedOnlyWhileItRuns) {
     EXPECT_EQ(0, runningHeld->Terminate());
     ASSERT_TRUE(running.WaitExit(10000));
     EXPECT_FALSE(runningHeld->Running());
+    EXPECT_EQ(1u, running.ExitCode());
   }
   EXPECT_EQ(test::OwnHandleCount(), handlesBefore) << "a held process was not closed";
   EXPECT_EQ(nullptr, platform.HoldProcess(0x7ffffff0u)) << "an id nobody has";

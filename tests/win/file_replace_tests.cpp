@@ -8,6 +8,7 @@
 
 #include "core/ansi.h"
 #include "core/fileio.h"
+#include "core/fileio_win32.h"
 #include "core/log_tail.h"
 #include "core/profile.h"
 #include "core/unicode.h"
@@ -31,15 +32,17 @@ class FileReplaceTest : public ::testing::Test {
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 
-  // Our own temporary files ("trn*.tmp"); Wine's ReplaceFile leaves its own "rf*.tmp" behind
-  // after a refusal, which Windows does not.
+  // Our own temporary and backup files ("trn*.tmp", "trn*.bak"); Wine's ReplaceFile leaves
+  // its own "rf*.tmp" behind after a refusal, which Windows does not.
   int OwnTemporaryFiles() const {
-    WIN32_FIND_DATAW found;
-    const FindHandle search(FindFirstFileW(Wide(bundle_.Path("trn*.tmp")).c_str(), &found));
-    if (!search) return 0;
     int n = 0;
-    do ++n;
-    while (FindNextFileW(search.Get(), &found));
+    for (const char* pattern : {"trn*.tmp", "trn*.bak"}) {
+      WIN32_FIND_DATAW found;
+      const FindHandle search(FindFirstFileW(Wide(bundle_.Path(pattern)).c_str(), &found));
+      if (!search) continue;
+      do ++n;
+      while (FindNextFileW(search.Get(), &found));
+    }
     return n;
   }
 
@@ -76,6 +79,78 @@ TEST_F(FileReplaceTest, HolderThatKeepsItGetsAnErrorAndTheFileStaysWhole) {
   EXPECT_TRUE(ReplaceFileContents(path_, "new")) << "the file stayed locked";
   EXPECT_EQ(bundle_.ReadFile("php.ini"), "new");
 }
+
+// A replaced file keeps its attributes, and nothing of ours is left beside it.
+TEST_F(FileReplaceTest, HiddenFileStaysHiddenAndNothingIsLeftBehind) {
+  ASSERT_TRUE(SetFileAttributesW(Wide(path_).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(GetFileAttributesW(Wide(path_).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  const FileResult result = ReplaceFileContents(path_, "new");
+  EXPECT_TRUE(result) << result.errorCode << " " << result.message;
+  EXPECT_EQ(bundle_.ReadFile("php.ini"), "new");
+  const DWORD attributes = GetFileAttributesW(Wide(path_).c_str());
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << attributes;
+  EXPECT_EQ(OwnTemporaryFiles(), 0);
+}
+
+// Replace calls that fail halfway, as ReplaceFileW can on Windows (Wine never does).
+BOOL WINAPI OriginalGoneThen1176(LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
+  DeleteFileW(replaced);
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  return FALSE;
+}
+BOOL WINAPI OriginalToBackupThen1176(LPCWSTR replaced, LPCWSTR, LPCWSTR backup, DWORD, LPVOID,
+                                     LPVOID) {
+  MoveFileW(replaced, backup);
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  return FALSE;
+}
+BOOL WINAPI NothingMovedThen1176(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  return FALSE;
+}
+BOOL WINAPI OriginalToBackupThen1177(LPCWSTR replaced, LPCWSTR, LPCWSTR backup, DWORD, LPVOID,
+                                     LPVOID) {
+  MoveFileW(replaced, backup);
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+  return FALSE;
+}
+
+struct HalfwayFailure {
+  const char* name;
+  ReplaceFileWFn replace;
+  DWORD error;
+  const char* text;  // what the file holds afterwards
+};
+
+class FileReplaceHalfway : public FileReplaceTest,
+                           public ::testing::WithParamInterface<HalfwayFailure> {};
+
+TEST_P(FileReplaceHalfway, LeavesTheFileWithItsOldOrNewTextAndReportsTheFailure) {
+  const HalfwayFailure& c = GetParam();
+  ASSERT_TRUE(SetFileAttributesW(Wide(path_).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const FileResult result = ReplaceFileContentsThrough(path_, "new", c.replace);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(c.error, result.errorCode);
+  EXPECT_FALSE(result.message.empty());
+  ASSERT_TRUE(FileExists(path_)) << "the file is gone";
+  EXPECT_EQ(bundle_.ReadFile("php.ini"), c.text);
+  EXPECT_TRUE(GetFileAttributesW(Wide(path_).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(OwnTemporaryFiles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FileReplaceHalfway,
+    ::testing::Values(
+        HalfwayFailure{"OriginalGoneTheNewTextTakesItsPlace", OriginalGoneThen1176,
+                       ERROR_UNABLE_TO_MOVE_REPLACEMENT, "new"},
+        HalfwayFailure{"OriginalUnderTheBackupNameTheNewTextTakesItsPlace",
+                       OriginalToBackupThen1176, ERROR_UNABLE_TO_MOVE_REPLACEMENT, "new"},
+        HalfwayFailure{"OriginalStillInPlaceStays", NothingMovedThen1176,
+                       ERROR_UNABLE_TO_MOVE_REPLACEMENT, "old"},
+        HalfwayFailure{"OriginalOnlyUnderTheBackupNameComesBack", OriginalToBackupThen1177,
+                       ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, "old"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The file code in folders and files of any name: characters of no ANSI code page, one beyond
 // the Basic Multilingual Plane (a surrogate pair), and Cyrillic of the ANSI code page. (An

@@ -132,6 +132,8 @@ TEST_F(InBundle, ServersStartWithTheirOwnParametersAndWorkingFolders) {
   }
   // Exactly the parameter text, leading blank included, and nothing of the program's name.
   EXPECT_EQ(" --standalone", StartOf("mysql\\bin\\mysqld.exe")->commandLine);
+  // Consoles without windows: nothing a default terminal could take over and show.
+  EXPECT_TRUE(RecordsOf(bundle_.ReadLog(), "console-window").empty());
 }
 
 // A bundle in a folder of any name: the server starts from its exact path in its own folder,
@@ -205,8 +207,8 @@ TEST_F(InBundle, ProgramInAFolderOfAnyNameKnowsItsFolder) {
   EXPECT_NE(std::string::npos, text.find("\r\nfolder=" + folder + "\r\n")) << text;
 }
 
-// Both kinds of launch start the child hidden, at normal priority; a hook's console of its own
-// stays hidden as well.
+// Both kinds of launch start the child hidden, at normal priority, and in a console without
+// a window.
 TEST_F(InBundle, LaunchesAreHidden) {
   for (const bool hook : {false, true}) {
     SCOPED_TRACE(hook ? "hook command" : "server launch");
@@ -238,14 +240,42 @@ TEST_F(InBundle, LaunchesAreHidden) {
     EXPECT_NE(std::string::npos,
               text.find("priority=" + std::to_string(NORMAL_PRIORITY_CLASS) + "\r\n"))
         << text;
+    EXPECT_NE(std::string::npos, text.find("\r\nconsole=0")) << text;
     EXPECT_NE(std::string::npos, text.find("visible-console=0")) << text;
-    // A hook gets a console of its own; a server shares ours, which under the test runner is
-    // no window at all.
-    if (hook) {
-      EXPECT_NE(std::string::npos, text.find("\r\nconsole=1")) << text;
-    }
   }
 }
+
+// A hook that is a batch file runs through the command interpreter in a console without a
+// window, and is waited for to its end: the program it starts has ended and given the
+// batch file's result when the wait returns.
+struct BatchCase {
+  const char* name;
+  const char* options;  // of the stand-in the batch file starts
+  bool result;
+  size_t timedExits;    // the stand-in's "timed-exit" records once the wait has returned
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchHook : public InBundle, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchHook, RunsAndIsWaitedFor) {
+  const BatchCase& c = GetParam();
+  bundle_.PlaceStandin("php\\php.exe");
+  bundle_.WriteFile("etc\\hook.bat", std::string("@php\\php.exe ") + c.options + "\r\n");
+  Win32Platform platform;
+  EXPECT_EQ(c.result, platform.RunCommandAndWait("etc\\hook.bat", kNoExit));
+  const auto log = bundle_.ReadLog();
+  EXPECT_EQ(1u, RecordsOf(log, "start").size());
+  EXPECT_EQ(c.timedExits, RecordsOf(log, "timed-exit").size()) << "the hook was not waited for";
+  EXPECT_TRUE(RecordsOf(log, "console-window").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchHook,
+    ::testing::Values(BatchCase{"Succeeds", "--standin-wait=300", true, 1},
+                      BatchCase{"Fails", "--standin-exit=1", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InBundle, HooksRunTheConfiguredCommandLinesAroundApache) {
   bundle_.PlaceStandin("apache\\bin\\httpd.exe");

@@ -114,6 +114,11 @@ class FakePlatform::Held : public HeldProcess {
     platform_.slicesLeft_.erase(pid_);
     return 0;
   }
+  std::optional<std::string> ImagePath() override {
+    auto it = Find();
+    if (it == platform_.processes.end()) return std::nullopt;
+    return it->path;
+  }
 
  private:
   std::vector<Process>::iterator Find() {
@@ -127,6 +132,11 @@ class FakePlatform::Held : public HeldProcess {
 
 std::unique_ptr<HeldProcess> FakePlatform::HoldProcess(uint32_t processId) {
   Log("hold " + std::to_string(processId));
+  if (auto reuse = reusedBeforeHold.find(processId); reuse != reusedBeforeHold.end()) {
+    End(processId);
+    processes.push_back({processId, reuse->second});
+    reusedBeforeHold.erase(reuse);
+  }
   for (Process& p : processes) {
     if (p.pid != processId) continue;
     if (p.serial == 0) p.serial = nextSerial_++;

@@ -40,6 +40,9 @@ class FakePlatform : public Platform {
   bool commandResult = true;       // what RunCommandAndWait reports
   bool terminated = false;
   std::map<uint32_t, int32_t> killFailures;  // pid -> error code a termination gives
+  // pid -> image path: the process of that id ends just before it is held, and a stranger
+  // launched from that path is given its id.
+  std::map<uint32_t, std::string> reusedBeforeHold;
   // Drive letters that name another place ("S:" -> "C:\\real" for a substituted drive,
   // "Z:" -> "\\\\host\\share" for a mapped one): final paths and the image paths of the
   // processes launched from there name the place.
