@@ -21,8 +21,10 @@ struct FileResult {
 // to three times the file's size at its peak (bench_rewrite_memory measures it).
 constexpr uint64_t kMaxFileBytes = 64u * 1024u * 1024u;
 
-// The folder of the running executable (AppDir), ending in its separator, whatever the length
-// of its path; empty when the system cannot tell.
+// The full path of the running executable, whatever its length; empty when the system cannot
+// tell.
+std::string ExecutablePath();
+// Its folder (AppDir), ending in its separator; empty when the system cannot tell.
 std::string ExecutableFolder();
 
 // Asks fill(Char* buffer, size_t size) for a text with buffers of growing size until it fits.

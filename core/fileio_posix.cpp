@@ -40,11 +40,15 @@ bool DirectoryExists(const std::string& path) {
   return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string ExecutableFolder() {
-  const std::string path = TextOfGrowingBuffer([](char* buffer, size_t size) -> size_t {
+std::string ExecutablePath() {
+  return TextOfGrowingBuffer([](char* buffer, size_t size) -> size_t {
     const ssize_t n = ::readlink("/proc/self/exe", buffer, size);
     return n < 0 ? 0 : static_cast<size_t>(n);
   });
+}
+
+std::string ExecutableFolder() {
+  const std::string path = ExecutablePath();
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }

@@ -53,11 +53,13 @@ bool DirectoryExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string ExecutableFolder() {
-  return ExtractFileDir(Utf8(TextOfGrowingBuffer<wchar_t>([](wchar_t* buffer, size_t size) {
+std::string ExecutablePath() {
+  return Utf8(TextOfGrowingBuffer<wchar_t>([](wchar_t* buffer, size_t size) {
     return static_cast<size_t>(GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(size)));
-  })));
+  }));
 }
+
+std::string ExecutableFolder() { return ExtractFileDir(ExecutablePath()); }
 
 std::string SystemErrorText(uint32_t errorCode) {
   wchar_t buffer[1024];

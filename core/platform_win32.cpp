@@ -31,8 +31,6 @@ constexpr DWORD kHiddenConsole = NORMAL_PRIORITY_CLASS | CREATE_NO_WINDOW;
 // Late functions, bound by name so that the program starts on systems that lack them.
 using ShutdownBlockReasonCreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
 
-using QueryFullProcessImageNameWFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
-
 // The exit code of every process the panel terminates. Never STILL_ACTIVE (259): other tools
 // read that code as "still running".
 constexpr UINT kTerminatedExitCode = 1;
@@ -82,7 +80,9 @@ Win32Platform::Win32Platform(std::function<void()> processMessages,
     : processMessages_(std::move(processMessages)),
       terminated_(std::move(terminated)),
       getFinalPathName_(LoadedSystemFunction<GetFinalPathNameByHandleWFn>(
-          "kernel32.dll", "GetFinalPathNameByHandleW")) {}
+          "kernel32.dll", "GetFinalPathNameByHandleW")),
+      queryImageName_(LoadedSystemFunction<QueryFullProcessImageNameWFn>(
+          "kernel32.dll", "QueryFullProcessImageNameW")) {}
 
 int32_t Win32Platform::RunProcess(const std::string& exePath,
                                   const std::optional<std::string>& workFolder,
@@ -186,9 +186,7 @@ std::unique_ptr<HeldProcess> Win32Platform::HoldProcess(uint32_t processId) {
       OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                   processId));
   if (!process) return nullptr;
-  return std::make_unique<Win32HeldProcess>(
-      std::move(process), LoadedSystemFunction<QueryFullProcessImageNameWFn>(
-                              "kernel32.dll", "QueryFullProcessImageNameW"));
+  return std::make_unique<Win32HeldProcess>(std::move(process), queryImageName_);
 }
 
 std::string Win32Platform::FullPathName(const std::string& path) {

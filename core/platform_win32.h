@@ -12,6 +12,7 @@
 namespace tarn {
 
 using GetFinalPathNameByHandleWFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+using QueryFullProcessImageNameWFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
 using ShutdownBlockReasonDestroyFn = BOOL(WINAPI*)(HWND);
 
 class Win32Platform : public Platform {
@@ -47,6 +48,7 @@ class Win32Platform : public Platform {
   HWND owner_ = nullptr;
   bool quitTaken_ = false;
   GetFinalPathNameByHandleWFn getFinalPathName_;  // bound by name: nullptr where missing
+  QueryFullProcessImageNameWFn queryImageName_;  // the same
   ProcessTable processTable_;
   TcpTable tcpTable_;
 };

@@ -23,12 +23,8 @@ int RunPanel() {
   // running panel forward: two panels would poll, start and stop the same servers.
   // Named by the folder's final path: started once through C:\b\ and once through a drive
   // substituted for it, it is the same bundle.
-  const std::string exePath =
-      tarn::Utf8(tarn::TextOfGrowingBuffer<wchar_t>([](wchar_t* buffer, size_t size) {
-        return static_cast<size_t>(GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(size)));
-      }));
   tarn::Win32Platform platform;
-  panel::SingleInstance instance(panel::BundleFolder(platform, exePath));
+  panel::SingleInstance instance(panel::BundleFolder(platform, tarn::ExecutablePath()));
   if (!instance.First()) {
     // Never an end without a word: where the running panel cannot be reached (it runs as
     // administrator and this start does not, or the other way round), the user is told.
