@@ -1,5 +1,6 @@
-# What a shipped program gets on top of the common options: the link drops every section nothing
-# reaches, release builds carry no symbols, and the import table is checked after each link.
+# What a shipped program gets on top of the common options: the link optimises across its files
+# (see tarn_product_library) and drops every section nothing reaches, release builds carry no
+# symbols, and the import table is checked after each link.
 
 # System DLLs a shipped program may import: the ones the programs use, so that a new one shows
 # at the link. Everything else (the compiler's run-time DLLs above all) must be linked in
@@ -15,7 +16,9 @@ else()
 endif()
 
 function(tarn_release_program target)
+  target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-flto>")
   target_link_options(${target} PRIVATE
+    "$<$<NOT:$<CONFIG:Debug>>:-flto=auto;-fuse-linker-plugin>"
     -Wl,--gc-sections
     $<$<NOT:$<CONFIG:Debug>>:-s>
     # The run-time's default terminate handler prints the exception's demangled type to stderr,

@@ -77,6 +77,15 @@ std::vector<StandinRecord> StartsOf(const TempBundle& bundle, const char* relati
   return bundle.Records("start", relativeExe);
 }
 
+// A stand-in shows as running before it has written its start record: the poll sees the
+// process, the record comes a moment later. The starts once there are `count` of them (fewer
+// when they do not come).
+std::vector<StandinRecord> StartsOnceThere(const TempBundle& bundle, const char* relativeExe,
+                                           size_t count) {
+  WaitUntil([&] { return StartsOf(bundle, relativeExe).size() >= count; }, 10000);
+  return StartsOf(bundle, relativeExe);
+}
+
 class PanelWindowsTest : public ::testing::Test {
  protected:
   // -1 when the key is missing.
@@ -224,7 +233,7 @@ TEST_F(PanelWindowsTest, ToolbarStopAllButtonStopsTheServers) {
   // The poll shows a server as soon as it runs, while the start still goes on a little: a
   // click before its end would be ignored.
   ASSERT_TRUE(run_.WaitIdle());
-  const auto started = StartsOf(run_.Bundle(), kMySqlExe);
+  const auto started = StartsOnceThere(run_.Bundle(), kMySqlExe, 1);
   ASSERT_EQ(started.size(), 1u);
 
   ASSERT_TRUE(Click(stopAll, 30000));
@@ -454,7 +463,7 @@ TEST_F(PanelWindowsTest, UncheckedVirtualHostsStopTheHooksAtTheNextApacheStart) 
   ASSERT_TRUE(run_.WaitIdle());
   run_.Command(panel::kCmdApacheStart);
   ASSERT_TRUE(WaitUntil([&] { return IsEnabled(stopAll); }, 20000)) << "Apache did not start";
-  ASSERT_EQ(StartsOf(run_.Bundle(), kApacheExe).size(), 2u);
+  ASSERT_EQ(StartsOnceThere(run_.Bundle(), kApacheExe, 2).size(), 2u);
   ASSERT_TRUE(run_.WaitIdle());
   run_.Command(panel::kCmdApacheStop);
   ASSERT_TRUE(WaitUntil([&] { return !ProcessAlive(StartsOf(run_.Bundle(), kApacheExe)[1].pid); },
@@ -472,7 +481,7 @@ TEST_P(AutoStopTest, TheOptionDecidesAtThisVeryExit) {
   run_.Command(panel::kCmdMySqlStart);
   ASSERT_TRUE(WaitUntil([&] { return IsEnabled(FindChild(toolbar, "Button", kStopAll)); }, 20000));
   ASSERT_TRUE(run_.WaitIdle());
-  const auto started = StartsOf(run_.Bundle(), kMySqlExe);
+  const auto started = StartsOnceThere(run_.Bundle(), kMySqlExe, 1);
   ASSERT_EQ(started.size(), 1u);
 
   HWND dialog = Open(panel::kCmdConfig, kConfigClass);
@@ -593,7 +602,7 @@ TEST_P(WizardRestartTest, RestartsApacheOnlyWhenItRuns) {
         WaitUntil([&] { return IsEnabled(FindChild(toolbar, "Button", kStopAll)); }, 20000));
     ASSERT_TRUE(run_.WaitIdle());
   }
-  const auto before = StartsOf(run_.Bundle(), kApacheExe);
+  const auto before = StartsOnceThere(run_.Bundle(), kApacheExe, apacheRunning ? 1 : 0);
   ASSERT_EQ(before.size(), apacheRunning ? 1u : 0u);
 
   HWND wizard = Open(panel::kCmdNewHost, kNewHostClass);
@@ -613,7 +622,7 @@ TEST_P(WizardRestartTest, RestartsApacheOnlyWhenItRuns) {
   // The restart runs before the wizard closes.
   ASSERT_TRUE(WaitUntil([&] { return !IsVisible(wizard); }, 30000));
 
-  const auto after = StartsOf(run_.Bundle(), kApacheExe);
+  const auto after = StartsOnceThere(run_.Bundle(), kApacheExe, apacheRunning ? 2 : 0);
   if (apacheRunning) {
     ASSERT_EQ(after.size(), 2u) << "Apache was not started again";
     EXPECT_NE(after[1].pid, before[0].pid);
