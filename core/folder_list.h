@@ -5,13 +5,9 @@
 
 namespace tarn {
 
-struct FolderEntry {
-  std::string name;
-  bool isFolder = false;
-};
-
-// The entries of a folder (its path ending in a separator), "." and ".." left out, in no
-// particular order; empty when the folder cannot be read.
-std::vector<FolderEntry> FolderEntries(const std::string& folder);
+// The names of a folder's entries (its path ending in a separator), a folder's with a final
+// backslash, "." and ".." left out, in no particular order; empty when the folder cannot be
+// read.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 }  // namespace tarn

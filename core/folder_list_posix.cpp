@@ -6,16 +6,17 @@
 
 namespace tarn {
 
-std::vector<FolderEntry> FolderEntries(const std::string& folder) {
-  std::vector<FolderEntry> entries;
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> entries;
   const UniqueDir dir(::opendir(NativePath(folder).c_str()));
   if (!dir) return entries;
   while (const dirent* entry = ::readdir(dir.Get())) {
-    const std::string name = entry->d_name;
+    std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat info {};
     if (::stat(NativePath(folder + name).c_str(), &info) != 0) continue;
-    entries.push_back({name, S_ISDIR(info.st_mode)});
+    if (S_ISDIR(info.st_mode)) name += '\\';
+    entries.push_back(name);
   }
   return entries;
 }

@@ -6,15 +6,16 @@
 
 namespace tarn {
 
-std::vector<FolderEntry> FolderEntries(const std::string& folder) {
-  std::vector<FolderEntry> entries;
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> entries;
   WIN32_FIND_DATAW found{};
   const FindHandle search(FindFirstFileW(Wide(folder + "*").c_str(), &found));
   if (!search) return entries;
   do {
-    const std::string name = Utf8(found.cFileName);
-    if (name == "." || name == "..") continue;
-    entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    const wchar_t* name = found.cFileName;
+    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
+    entries.push_back(Utf8(name));
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) entries.back() += '\\';
   } while (FindNextFileW(search.Get(), &found));
   return entries;
 }

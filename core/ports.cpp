@@ -1,6 +1,6 @@
 #include "core/ports.h"
 
-#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -26,11 +26,21 @@ std::string_view NextLine(std::string_view text, size_t& at) {
   return line;
 }
 
-// The text up to the first blank or line break.
-std::string_view FirstWord(std::string_view text) {
-  size_t end = 0;
-  while (end < text.size() && !IsBlank(text[end]) && !IsLineBreak(text[end])) ++end;
-  return text.substr(0, end);
+bool IsSpace(char c) { return IsBlank(c) || IsLineBreak(c); }
+
+// The first words of a line as Apache splits a directive's arguments: at blanks, a word in
+// quotes ("C:/Program Files/x.conf") taken whole and without them. Words not there are empty.
+using Words = std::string_view[3];
+void SplitWords(std::string_view line, Words& words) {
+  size_t at = 0;
+  for (std::string_view& word : words) {
+    while (at < line.size() && IsSpace(line[at])) ++at;
+    const char quote = at < line.size() && (line[at] == '"' || line[at] == '\'') ? line[at] : 0;
+    const size_t start = at += quote != 0;
+    while (at < line.size() && (quote ? line[at] != quote : !IsSpace(line[at]))) ++at;
+    word = std::string_view(line.data() + start, at - start);
+    at += quote != 0;
+  }
 }
 
 std::string_view Unquoted(std::string_view text) {
@@ -40,31 +50,25 @@ std::string_view Unquoted(std::string_view text) {
   return text;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && SamePath(a, b);
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The value of 1 to maxDigits digits of the base (10 or 16); -1 for anything else.
+long NumberOf(std::string_view digits, unsigned base, size_t maxDigits) {
+  if (digits.empty() || digits.size() > maxDigits) return -1;
+  long value = 0;
+  for (char c : digits) {
+    c = LowerChar(c);
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 99;
+    if (digit >= static_cast<int>(base)) return -1;
+    value = value * base + digit;
+  }
+  return value;
 }
 
 // 1..65535 written in digits only; 0 for anything else.
 uint16_t PortNumber(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5) return 0;
-  uint32_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
+  const long value = NumberOf(digits, 10, 5);
   return value >= 1 && value <= 65535 ? static_cast<uint16_t>(value) : 0;
-}
-
-// Digits only, at most 255.
-std::optional<uint8_t> Octet(std::string_view digits) {
-  if (digits.empty() || digits.size() > 3) return std::nullopt;
-  unsigned value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value > 255) return std::nullopt;
-  return static_cast<uint8_t>(value);
 }
 
 // Dotted IPv4, written into four bytes.
@@ -72,117 +76,111 @@ bool ParseIpv4(std::string_view text, uint8_t* out) {
   for (int i = 0; i < 4; ++i) {
     const size_t dot = i < 3 ? text.find('.') : text.size();
     if (dot == std::string_view::npos) return false;
-    const std::optional<uint8_t> octet = Octet(text.substr(0, dot));
-    if (!octet) return false;
-    out[i] = *octet;
+    const long octet = NumberOf(text.substr(0, dot), 10, 3);
+    if (octet < 0 || octet > 255) return false;
+    out[i] = static_cast<uint8_t>(octet);
     text = i < 3 ? text.substr(dot + 1) : std::string_view();
   }
-  return text.empty();
+  return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Colon-separated groups, the last of which may be dotted IPv4; appended as bytes.
-bool ParseIpv6Groups(std::string_view text, std::vector<uint8_t>& out) {
-  if (text.empty()) return true;
-  for (;;) {
-    const size_t colon = text.find(':');
-    const std::string_view group = text.substr(0, colon);
-    if (colon == std::string_view::npos && group.find('.') != std::string_view::npos) {
-      uint8_t v4[4];
-      if (!ParseIpv4(group, v4)) return false;
-      out.insert(out.end(), v4, v4 + 4);
-      return true;
-    }
-    if (group.empty() || group.size() > 4) return false;
-    unsigned value = 0;
-    for (char c : group) {
-      const int digit = HexDigit(c);
-      if (digit < 0) return false;
-      value = value * 16 + static_cast<unsigned>(digit);
-    }
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-    if (colon == std::string_view::npos) return true;
-    text = text.substr(colon + 1);
-  }
-}
-
+// Colon-separated groups of up to four hex digits, the last of which may be dotted IPv4, with
+// at most one "::" for the zero groups it leaves out.
 bool ParseIpv6(std::string_view text, uint8_t* out) {
-  const size_t scope = text.find('%');  // "fe80::1%4": the zone does not change the address
-  if (scope != std::string_view::npos) text = text.substr(0, scope);
-  const size_t gap = text.find("::");
-  std::vector<uint8_t> head, tail;
-  if (gap == std::string_view::npos) {
-    if (!ParseIpv6Groups(text, head) || head.size() != 16) return false;
-  } else {
-    if (!ParseIpv6Groups(text.substr(0, gap), head) ||
-        !ParseIpv6Groups(text.substr(gap + 2), tail) || head.size() + tail.size() > 14)
-      return false;
+  text = text.substr(0, text.find('%'));  // "fe80::1%4": the zone does not change the address
+  uint8_t read[16] = {};
+  size_t count = 0;   // bytes read
+  size_t gap = 16;    // where "::" stands, in bytes read before it; 16 for none
+  size_t at = 0;
+  if (text.substr(0, 2) == "::") {
+    gap = 0;
+    at = 2;
   }
-  std::fill(out, out + 16, uint8_t{0});
-  std::copy(head.begin(), head.end(), out);
-  std::copy(tail.begin(), tail.end(), out + 16 - tail.size());
+  while (at < text.size()) {
+    size_t end = text.find(':', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view group = text.substr(at, end - at);
+    if (end == text.size() && group.find('.') != std::string_view::npos) {
+      if (count > 12 || !ParseIpv4(group, read + count)) return false;
+      count += 4;
+      break;
+    }
+    const long value = NumberOf(group, 16, 4);
+    if (value < 0 || count == 16) return false;
+    read[count++] = static_cast<uint8_t>(value >> 8);
+    read[count++] = static_cast<uint8_t>(value);
+    if (end == text.size()) break;
+    at = end + 1;
+    if (at < text.size() && text[at] == ':') {
+      if (gap != 16) return false;
+      gap = count;
+      ++at;
+    } else if (at == text.size()) {
+      return false;  // a single colon at the end
+    }
+  }
+  if (gap == 16 ? count != 16 : count > 14) return false;
+  // The groups after the gap go to the end, zeros between.
+  for (size_t i = 0; i < 16; ++i) out[i] = 0;
+  for (size_t i = 0; i < count; ++i) out[i < gap ? i : 16 - count + i] = read[i];
   return true;
 }
 
 // An IPv4 address mapped into IPv6 (::ffff:a.b.c.d) is compared as the IPv4 address it is.
 IpAddress Unmapped(const IpAddress& address) {
   if (address.family != IpFamily::V6) return address;
-  for (size_t i = 0; i < 10; ++i)
-    if (address.bytes[i] != 0) return address;
-  if (address.bytes[10] != 0xFF || address.bytes[11] != 0xFF) return address;
+  for (size_t i = 0; i < 12; ++i)
+    if (address.bytes[i] != (i < 10 ? 0 : 0xFF)) return address;
   return Ipv4(address.bytes[12], address.bytes[13], address.bytes[14], address.bytes[15]);
 }
 
-std::string TextOfFile(const std::string& path) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return {};
-  return bytes;
+void AddOnce(std::vector<ListenEndpoint>& listens, const ListenEndpoint& endpoint) {
+  for (const ListenEndpoint& listen : listens)
+    if (listen == endpoint) return;
+  listens.push_back(endpoint);
+}
+
+// The reader keeps its few short lists in one string each, an entry a line of a name, a tab
+// and a value (empty where the list needs none): names and paths hold no tab, values no line
+// break. Where the value of `name` begins in the list, or npos.
+size_t ValueAt(std::string_view list, std::string_view name, bool anyCase) {
+  for (size_t at = 0; at < list.size();) {
+    const size_t tab = list.find('\t', at);
+    const std::string_view entry = list.substr(at, tab - at);
+    at = list.find('\n', tab) + 1;
+    if (anyCase ? SamePath(entry, name) : entry == name) return tab + 1;
+  }
+  return std::string_view::npos;
 }
 
 // Whether a my.ini section is read by the server: [mysqld], [server], [mariadb], and the ones
 // for a version ([mysqld-8.0], [mariadb-10.6]), which one this bundle's server is not being
 // known here.
 bool IsServerSection(std::string_view name) {
-  for (std::string_view group : {"mysqld", "server", "mariadb"}) {
-    if (EqualsNoCase(name, group)) return true;
-    if (name.size() > group.size() + 1 && EqualsNoCase(name.substr(0, group.size()), group) &&
-        name[group.size()] == '-' &&
-        name.find_first_not_of("0123456789.", group.size() + 1) == std::string_view::npos)
-      return true;
-  }
-  return false;
+  const size_t dash = name.find('-');
+  if (dash != std::string_view::npos &&
+      (dash + 1 == name.size() ||
+       name.find_first_not_of("0123456789.", dash + 1) != std::string_view::npos))
+    return false;
+  return ValueAt("mysqld\t\nserver\t\nmariadb\t\n", name.substr(0, dash), true) !=
+         std::string_view::npos;
 }
 
-// An option's name as the server compares it: dashes and underscores are the same.
-std::string OptionName(std::string_view key) {
-  std::string name = LowerAscii(std::string(key));
-  std::replace(name.begin(), name.end(), '_', '-');
-  return name;
-}
-
-// A boolean option given without a value is on; 0, OFF and FALSE turn it off.
-bool OptionOn(std::string_view value) {
-  return !(value == "0" || EqualsNoCase(value, "off") || EqualsNoCase(value, "false"));
+// Whether a my.ini key is the option `name` (lower case, with dashes) as the server compares
+// them: letters in either case, dashes and underscores the same.
+bool IsOption(std::string_view key, std::string_view name) {
+  if (key.size() != name.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if ((key[i] == '_' ? '-' : LowerChar(key[i])) != name[i]) return false;
+  return true;
 }
 
 // Apache takes either separator; the reading compares with backslashes only.
 std::string WithBackslashes(std::string_view path) {
   std::string out(path);
-  std::replace(out.begin(), out.end(), '/', '\\');
+  for (char& c : out)
+    if (c == '/') c = '\\';
   return out;
-}
-
-// Apache listens on port 80 of every address where no Listen says otherwise.
-std::vector<ListenEndpoint> OrDefault(std::vector<ListenEndpoint> listens) {
-  if (listens.empty()) listens.push_back({IpAddress{}, kApacheDefaultPort});
-  return listens;
 }
 
 // Apache's shell-style match of one name, as its Include expands a pattern: "*", "?" and
@@ -193,37 +191,34 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     return false;
   size_t p = 0, n = 0;
   size_t starP = std::string_view::npos, starN = 0;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   while (n < name.size()) {
+    const char want = p < pattern.size() ? pattern[p] : '\0';
+    const char c = LowerChar(name[n]);
     bool step = false;
-    if (p < pattern.size() && pattern[p] == '*') {
+    if (want == '*') {
       starP = p++;
       starN = n;
       continue;
     }
-    if (p < pattern.size() && pattern[p] == '?') {
+    if (want == '?') {
       step = true;
-    } else if (p < pattern.size() && pattern[p] == '[') {
+    } else if (want == '[') {
       size_t q = p + 1;
       const bool negated = q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^');
       if (negated) ++q;
       bool found = false;
       const size_t first = q;
       while (q < pattern.size() && (pattern[q] != ']' || q == first)) {
-        if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
-          found = found ||
-                  (lower(name[n]) >= lower(pattern[q]) && lower(name[n]) <= lower(pattern[q + 2]));
-          q += 3;
-        } else {
-          found = found || lower(name[n]) == lower(pattern[q]);
-          ++q;
-        }
+        const bool range = q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']';
+        const char high = LowerChar(pattern[range ? q + 2 : q]);
+        found = found || (c >= LowerChar(pattern[q]) && c <= high);
+        q += range ? 3 : 1;
       }
       if (q < pattern.size() && found != negated) {
         step = true;
         p = q;  // on the closing bracket; the step below moves past it
       }
-    } else if (p < pattern.size() && lower(pattern[p]) == lower(name[n])) {
+    } else if (p < pattern.size() && LowerChar(want) == c) {
       step = true;
     }
     if (step) {
@@ -240,16 +235,36 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-bool HasWildcard(std::string_view text) {
-  return text.find_first_of("*?[") != std::string_view::npos;
+// A folder's entries sorted as Apache sorts them, byte by byte by name; a folder's ends in a
+// backslash, which does not take part in the order. Folders hold few files: an insertion sort.
+std::vector<std::string> SortedEntries(const std::string& folder) {
+  std::vector<std::string> entries = FolderEntries(folder);
+  const auto name = [](const std::string& entry) {
+    return std::string_view(entry).substr(0, entry.size() - (entry.back() == '\\'));
+  };
+  for (size_t i = 1; i < entries.size(); ++i)
+    for (size_t j = i; j > 0 && name(entries[j]) < name(entries[j - 1]); --j)
+      entries[j].swap(entries[j - 1]);
+  return entries;
 }
 
-// Names sorted as Apache sorts them, byte by byte.
-std::vector<FolderEntry> SortedEntries(const std::string& folder) {
-  std::vector<FolderEntry> entries = FolderEntries(folder);
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-  return entries;
+// Apache's nesting limit for included files.
+constexpr size_t kMaxIncludeDepth = 128;
+// Folders read whole are read this deep at most.
+constexpr size_t kMaxFolderDepth = 16;
+
+// Whether `path` begins with the folder `prefix` (no final separator), letters in either case;
+// `rest` is what follows its separator.
+bool UnderFolder(std::string_view path, std::string_view prefix, std::string_view& rest) {
+  if (prefix.empty() || path.size() <= prefix.size() || path[prefix.size()] != '\\' ||
+      !SamePath(path.substr(0, prefix.size()), prefix))
+    return false;
+  rest = path.substr(prefix.size() + 1);
+  return true;
+}
+
+void AddEntry(std::string& list, std::string_view name, std::string_view value = {}) {
+  list.append(name).append(1, '\t').append(value).append(1, '\n');
 }
 
 // What of a bundle's Apache configuration decides where it listens: the Listen lines of
@@ -258,176 +273,144 @@ std::vector<FolderEntry> SortedEntries(const std::string& folder) {
 class ApacheConfigReader {
  public:
   // appDir: the bundle's folder, ending in its separator; empty to follow no include.
-  explicit ApacheConfigReader(std::string appDir)
-      : appDir_(std::move(appDir)), bundle_(WithBackslashes(appDir_)) {
+  explicit ApacheConfigReader(const std::string& appDir) : bundle_(WithBackslashes(appDir)) {
     if (!bundle_.empty()) bundle_.pop_back();
   }
 
   void ReadText(std::string_view text);
-  const std::vector<ListenEndpoint>& Listens() const { return listens_; }
+  void ReadFile(const std::string& path);
+  std::vector<ListenEndpoint> Listens() {
+    const ListenEndpoint everyAddress{IpAddress{}, kApacheDefaultPort};
+    if (listens_.empty()) listens_.push_back(everyAddress);
+    return std::move(listens_);
+  }
 
  private:
-  void ReadFile(const std::string& path);
-  bool Holds(std::string_view section, std::string_view argument) const;
-  void Directive(std::string_view name, std::string_view arguments);
+  void Directive(const Words& words);
   void Include(std::string_view pattern);
-  void Expand(const std::string& folder, const std::vector<std::string>& parts, size_t at,
-              std::vector<std::string>& files) const;
-  void AllFilesUnder(const std::string& folder, size_t depth,
-                     std::vector<std::string>& files) const;
-  std::string Expanded(std::string_view line) const;
-  const std::string* Defined(std::string_view name) const;
+  void Expand(std::string& path, std::string_view parts, size_t depth);
+  // A Define's value; npos for a name not defined.
+  size_t DefineAt(std::string_view name) const { return ValueAt(defines_, name, false); }
 
-  std::string appDir_;
-  std::string bundle_;      // appDir_ with backslashes, without the final one
+  std::string bundle_;  // the bundle's folder with backslashes, without the final one
   std::string serverRoot_;  // as ServerRoot writes it, with backslashes, without a final one
   // The modules the MPM and core of a Windows build have built in, then those loaded.
-  std::vector<std::string> modules_ = {"core_module",  "core.c",         "win32_module",
-                                       "mod_win32.c",  "mpm_winnt_module", "mpm_winnt.c",
-                                       "http_module",  "http_core.c",    "so_module",
-                                       "mod_so.c"};
-  std::vector<std::pair<std::string, std::string>> defines_;
-  std::vector<std::string> reading_;  // the files open now, outermost first: no file twice
+  std::string modules_ =
+      "core_module\t\ncore.c\t\nwin32_module\t\nmod_win32.c\t\nmpm_winnt_module\t\n"
+      "mpm_winnt.c\t\nhttp_module\t\nhttp_core.c\t\nso_module\t\nmod_so.c\t\n";
+  std::string defines_;  // each name with its value
+  std::string reading_;  // the files open now, outermost first: no file twice
+  size_t nesting_ = 0;   // how many
   std::vector<ListenEndpoint> listens_;
 };
 
-// Apache's nesting limit for included files.
-constexpr size_t kMaxIncludeDepth = 128;
-// Folders read whole are read this deep at most.
-constexpr size_t kMaxFolderDepth = 16;
-
-const std::string* ApacheConfigReader::Defined(std::string_view name) const {
-  for (const auto& define : defines_)
-    if (define.first == name) return &define.second;
-  return nullptr;
-}
-
-// ${NAME} of a Define replaced by its value, as Apache does on every line it reads.
-std::string ApacheConfigReader::Expanded(std::string_view line) const {
-  std::string out;
-  for (size_t at = 0; at < line.size();) {
-    const size_t open = line.find("${", at);
-    const size_t close = open == std::string_view::npos ? open : line.find('}', open);
-    if (close == std::string_view::npos) {
-      out.append(line.substr(at));
-      break;
-    }
-    out.append(line.substr(at, open - at));
-    const std::string* value = Defined(line.substr(open + 2, close - open - 2));
-    out.append(value ? std::string_view(*value) : line.substr(open, close + 1 - open));
-    at = close + 1;
-  }
-  return out;
-}
-
-bool ApacheConfigReader::Holds(std::string_view section, std::string_view argument) const {
-  const bool ifModule = EqualsNoCase(section, "IfModule");
-  if (!ifModule && !EqualsNoCase(section, "IfDefine")) return true;  // not a condition we judge
-  const bool negated = !argument.empty() && argument.front() == '!';
-  const std::string_view name = Unquoted(TrimBlanksAndLineBreaks(argument.substr(negated ? 1 : 0)));
-  bool holds = false;
-  if (ifModule) {
-    for (const std::string& module : modules_) holds = holds || EqualsNoCase(module, name);
-  } else {
-    holds = Defined(name) != nullptr;
-  }
-  return holds != negated;
-}
-
 void ApacheConfigReader::ReadText(std::string_view text) {
-  // Whether each open section's lines count; a section inside one that does not, does not.
-  std::vector<bool> sections;
-  std::string logical;
+  // The sections open now, and the depth of the outermost one whose lines do not count (0
+  // while they all count): a section inside one that does not count, does not either.
+  size_t depth = 0, inactiveFrom = 0;
+  std::string line;
   for (size_t at = 0; at < text.size();) {
-    std::string_view line = NextLine(text, at);
+    const std::string_view part = NextLine(text, at);
     // A backslash at the end of a line continues it on the next.
-    if (!line.empty() && line.back() == '\\' && at < text.size()) {
-      logical.append(line.substr(0, line.size() - 1));
-      continue;
-    }
-    logical.append(line);
-    const std::string expanded = Expanded(TrimBlanksAndLineBreaks(logical));
-    logical.clear();
-    const std::string_view directive = expanded;
-    if (directive.empty() || directive.front() == '#') continue;
-    const bool active = sections.empty() || sections.back();
-    if (directive.front() == '<') {
-      if (directive.size() > 1 && directive[1] == '/') {
-        if (!sections.empty()) sections.pop_back();
+    const bool continued = !part.empty() && part.back() == '\\' && at < text.size();
+    line.append(part.data(), part.size() - continued);
+    if (continued) continue;
+    // ${NAME} of a Define replaced by its value, as Apache does on every line it reads.
+    for (size_t open = line.find("${"); open != std::string::npos;
+         open = line.find("${", open)) {
+      const size_t close = line.find('}', open);
+      if (close == std::string::npos) break;
+      const size_t value = DefineAt(std::string_view(line).substr(open + 2, close - open - 2));
+      if (value == std::string_view::npos) {
+        open = close;
         continue;
       }
-      std::string_view inner = directive.substr(1);
-      const size_t end = inner.rfind('>');
-      if (end != std::string_view::npos) inner = inner.substr(0, end);
-      const std::string_view section = FirstWord(inner);
-      const std::string_view argument = TrimBlanksAndLineBreaks(inner.substr(section.size()));
-      sections.push_back(active && Holds(section, argument));
-      continue;
+      const size_t length = defines_.find('\n', value) - value;
+      line.replace(open, close + 1 - open, defines_, value, length);
+      open += length;
     }
-    if (!active) continue;
-    const std::string_view name = FirstWord(directive);
-    Directive(name, TrimBlanksAndLineBreaks(directive.substr(name.size())));
+    Words words;
+    if (line.empty() || line[0] == '#') {
+    } else if (line[0] != '<') {
+      SplitWords(line, words);
+      if (inactiveFrom == 0) Directive(words);
+    } else if (line.size() > 1 && line[1] == '/') {
+      if (depth == inactiveFrom) inactiveFrom = 0;
+      if (depth > 0) --depth;
+    } else {
+      ++depth;
+      const std::string_view inner(line.data() + 1, line.size() - 1);
+      SplitWords(inner.substr(0, inner.rfind('>')), words);
+      // Only IfModule and IfDefine are judged; "!" turns either round.
+      bool negated = !words[1].empty() && words[1][0] == '!';
+      const std::string_view name = words[1].substr(negated);
+      bool holds = true;
+      if (SamePath(words[0], "IfModule")) {
+        holds = ValueAt(modules_, name, true) != std::string::npos;
+      } else if (SamePath(words[0], "IfDefine")) {
+        holds = DefineAt(name) != std::string::npos;
+      } else {
+        negated = false;
+      }
+      if (inactiveFrom == 0 && holds == negated) inactiveFrom = depth;
+    }
+    line.clear();
   }
 }
 
-void ApacheConfigReader::Directive(std::string_view name, std::string_view arguments) {
-  const std::string_view firstWord = FirstWord(arguments);
-  const std::string_view first = Unquoted(firstWord);
-  const std::string_view rest = TrimBlanksAndLineBreaks(arguments.substr(firstWord.size()));
-  if (EqualsNoCase(name, "Listen")) {
-    const std::optional<ListenEndpoint> endpoint = ParseListenArgument(first);
-    if (endpoint && std::find(listens_.begin(), listens_.end(), *endpoint) == listens_.end())
-      listens_.push_back(*endpoint);
-  } else if (EqualsNoCase(name, "LoadModule")) {
-    // Known by its name (ssl_module) and by its source's (mod_ssl.c, from modules/mod_ssl.so).
-    modules_.emplace_back(first);
-    std::string_view file = Unquoted(FirstWord(rest));
-    const size_t slash = file.find_last_of("/\\");
-    if (slash != std::string_view::npos) file = file.substr(slash + 1);
-    const size_t dot = file.rfind('.');
-    if (!file.empty()) modules_.push_back(std::string(file.substr(0, dot)) + ".c");
-  } else if (EqualsNoCase(name, "Define")) {
-    const std::string value(Unquoted(FirstWord(rest)));
-    defines_.erase(std::remove_if(defines_.begin(), defines_.end(),
-                                  [&](const auto& d) { return d.first == first; }),
-                   defines_.end());
-    defines_.emplace_back(std::string(first), value);
-  } else if (EqualsNoCase(name, "UnDefine")) {
-    defines_.erase(std::remove_if(defines_.begin(), defines_.end(),
-                                  [&](const auto& d) { return d.first == first; }),
-                   defines_.end());
-  } else if (EqualsNoCase(name, "ServerRoot")) {
-    serverRoot_ = WithBackslashes(first);
-    while (!serverRoot_.empty() && serverRoot_.back() == '\\') serverRoot_.pop_back();
-  } else if (EqualsNoCase(name, "Include") || EqualsNoCase(name, "IncludeOptional")) {
-    Include(first);
+void ApacheConfigReader::Directive(const Words& words) {
+  const std::string_view first = words[1];
+  static constexpr const char* kNames[] = {"Listen",   "LoadModule", "Define",         "UnDefine",
+                                           "ServerRoot", "Include",  "IncludeOptional"};
+  size_t which = 0;
+  while (which < std::size(kNames) && !SamePath(words[0], kNames[which])) ++which;
+  switch (which) {
+    case 0:
+      if (const std::optional<ListenEndpoint> endpoint = ParseListenArgument(first))
+        AddOnce(listens_, *endpoint);
+      break;
+    case 1: {
+      // Known by its name (ssl_module) and by its source's (mod_ssl.c, from modules/mod_ssl.so).
+      AddEntry(modules_, first);
+      std::string_view file = words[2];
+      file = file.substr(file.find_last_of("/\\") + 1);
+      if (!file.empty()) modules_.append(file.substr(0, file.rfind('.'))).append(".c\t\n");
+      break;
+    }
+    case 2:
+    case 3: {
+      // A Define given again takes the new value; the old entry goes in either case.
+      const size_t value = DefineAt(first);
+      if (value != std::string::npos) {
+        const size_t start = value - 1 - first.size();
+        defines_.erase(start, defines_.find('\n', value) + 1 - start);
+      }
+      if (which == 2 && !first.empty()) AddEntry(defines_, first, words[2]);
+      break;
+    }
+    case 4:
+      serverRoot_ = WithBackslashes(first);
+      while (!serverRoot_.empty() && serverRoot_.back() == '\\') serverRoot_.pop_back();
+      break;
+    case 5:
+    case 6:
+      Include(first);
+      break;
   }
-}
-
-// Whether `path` begins with the folder `prefix` (no final separator), letters in either case;
-// `rest` is what follows its separator.
-bool UnderFolder(std::string_view path, std::string_view prefix, std::string_view& rest) {
-  if (prefix.empty() || path.size() <= prefix.size() || path[prefix.size()] != '\\' ||
-      !EqualsNoCase(path.substr(0, prefix.size()), prefix))
-    return false;
-  rest = path.substr(prefix.size() + 1);
-  return true;
-}
-
-bool IsAbsolute(std::string_view path) {
-  return (!path.empty() && path.front() == '\\') || (path.size() >= 2 && path[1] == ':');
 }
 
 // Included are only files of the bundle: a relative pattern is taken from its Apache folder,
 // as Apache takes it from ServerRoot (which the bundle's configuration names so); an absolute
 // one only where it lies under ServerRoot or the bundle's folder.
 void ApacheConfigReader::Include(std::string_view pattern) {
-  if (appDir_.empty() || reading_.size() >= kMaxIncludeDepth) return;
+  if (bundle_.empty()) return;
   const std::string path = WithBackslashes(pattern);
   std::string_view relative = path;
-  std::vector<std::string> parts;  // from the bundle's folder
-  if (!IsAbsolute(path) || UnderFolder(path, serverRoot_, relative)) {
-    parts.emplace_back("apache");
+  std::string parts;  // from the bundle's folder, separated by backslashes
+  const bool absolute =
+      (!path.empty() && path.front() == '\\') || (path.size() >= 2 && path[1] == ':');
+  if (!absolute || UnderFolder(path, serverRoot_, relative)) {
+    parts = "apache";
   } else if (!UnderFolder(path, bundle_, relative)) {
     return;
   }
@@ -440,66 +423,65 @@ void ApacheConfigReader::Include(std::string_view pattern) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (parts.empty()) return;
-      parts.pop_back();
+      const size_t cut = parts.rfind('\\');
+      parts.resize(cut == std::string::npos ? 0 : cut);
       continue;
     }
-    parts.emplace_back(part);
+    if (!parts.empty()) parts += '\\';
+    parts.append(part);
   }
-  if (parts.empty()) return;
-  std::vector<std::string> files;
-  Expand(appDir_, parts, 0, files);
-  for (const std::string& file : files) ReadFile(file);
+  std::string folder = bundle_;
+  folder += '\\';
+  if (!parts.empty()) Expand(folder, parts, 0);
 }
 
-// A folder named by an Include is read whole, its subfolders too, in name order.
-// A junction that leads back up would make it endless: the depth is bounded.
-void ApacheConfigReader::AllFilesUnder(const std::string& folder, size_t depth,
-                                       std::vector<std::string>& files) const {
-  if (depth >= kMaxFolderDepth) return;
-  for (const FolderEntry& entry : SortedEntries(folder)) {
-    if (entry.isFolder) {
-      AllFilesUnder(folder + entry.name + "\\", depth + 1, files);
+// Reads the files that `parts` (separated by backslashes) name under the folder `path` (ending
+// in a backslash, and so again on return): a wildcard part matches folders on the way and files
+// at the end, in name order; a plain last part is a file or a folder. A folder is read whole (no
+// parts left), its subfolders too, in name order; a junction that leads back up would make that
+// endless: the depth is bounded.
+void ApacheConfigReader::Expand(std::string& path, std::string_view parts, size_t depth) {
+  const size_t length = path.size();
+  const size_t separator = parts.find('\\');
+  const bool last = separator == std::string_view::npos;
+  const std::string_view part = parts.substr(0, separator);
+  const std::string_view after = last ? std::string_view() : parts.substr(separator + 1);
+  if (!part.empty() && part.find_first_of("*?[") == std::string_view::npos) {
+    path.append(part);
+    if (last && FileExists(path)) {
+      ReadFile(path);
     } else {
-      files.push_back(folder + entry.name);
+      Expand(path.append(1, '\\'), after, depth);
+    }
+  } else if (depth < kMaxFolderDepth) {
+    for (const std::string& entry : SortedEntries(path)) {
+      const bool isFolder = entry.back() == '\\';
+      path.resize(length);
+      path.append(entry);
+      if (!part.empty() &&
+          !MatchesPattern(part, std::string_view(entry).substr(0, entry.size() - isFolder)))
+        continue;
+      if (!isFolder) {
+        if (last) ReadFile(path);
+      } else if (part.empty() || !last) {
+        Expand(path, after, depth + part.empty());
+      }
     }
   }
-}
-
-// The files that parts[at..] name under folder: a wildcard part matches folders on the way and
-// files at the end, in name order; a plain last part is a file or a folder read whole.
-void ApacheConfigReader::Expand(const std::string& folder, const std::vector<std::string>& parts,
-                                size_t at, std::vector<std::string>& files) const {
-  const std::string& part = parts[at];
-  const bool last = at + 1 == parts.size();
-  if (!HasWildcard(part)) {
-    const std::string path = folder + part;
-    if (!last) {
-      Expand(path + "\\", parts, at + 1, files);
-    } else if (FileExists(path)) {
-      files.push_back(path);
-    } else if (DirectoryExists(path)) {
-      AllFilesUnder(path + "\\", 0, files);
-    }
-    return;
-  }
-  for (const FolderEntry& entry : SortedEntries(folder)) {
-    if (entry.isFolder == last || !MatchesPattern(part, entry.name)) continue;
-    if (last) {
-      files.push_back(folder + entry.name);
-    } else {
-      Expand(folder + entry.name + "\\", parts, at + 1, files);
-    }
-  }
+  path.resize(length);
 }
 
 void ApacheConfigReader::ReadFile(const std::string& path) {
-  for (const std::string& open : reading_)
-    if (SamePath(open, path)) return;
   std::string text;
-  if (!ReadWholeFile(path, text)) return;
-  reading_.push_back(path);
+  if (ValueAt(reading_, path, true) != std::string::npos ||
+      nesting_ >= kMaxIncludeDepth || !ReadWholeFile(path, text))
+    return;
+  const size_t before = reading_.size();
+  AddEntry(reading_, path);
+  ++nesting_;
   ReadText(text);
-  reading_.pop_back();
+  --nesting_;
+  reading_.resize(before);
 }
 
 }  // namespace
@@ -547,16 +529,14 @@ bool Blocks(const PortListener& listener, const ListenEndpoint& wanted) {
 
 std::optional<ListenEndpoint> ParseListenArgument(std::string_view arg) {
   ListenEndpoint endpoint;
+  // "[::1]:80" has its port after the bracket; a bracket without one is no endpoint.
+  size_t colon = arg.rfind(':');
   if (!arg.empty() && arg.front() == '[') {
-    const size_t close = arg.find("]:");
-    if (close == std::string_view::npos) return std::nullopt;
-    endpoint.address = ParseIpAddress(arg.substr(0, close + 1));
-    endpoint.port = PortNumber(arg.substr(close + 2));
-  } else {
-    const size_t colon = arg.rfind(':');
-    if (colon != std::string_view::npos) endpoint.address = ParseIpAddress(arg.substr(0, colon));
-    endpoint.port = PortNumber(colon == std::string_view::npos ? arg : arg.substr(colon + 1));
+    colon = arg.find("]:");
+    if (colon++ == std::string_view::npos) return std::nullopt;
   }
+  if (colon != std::string_view::npos) endpoint.address = ParseIpAddress(arg.substr(0, colon));
+  endpoint.port = PortNumber(arg.substr(colon + 1));
   if (endpoint.port == 0) return std::nullopt;
   return endpoint;
 }
@@ -564,7 +544,7 @@ std::optional<ListenEndpoint> ParseListenArgument(std::string_view arg) {
 std::vector<ListenEndpoint> ApacheListens(const std::string& httpdConf) {
   ApacheConfigReader reader("");
   reader.ReadText(httpdConf);
-  return OrDefault(reader.Listens());
+  return reader.Listens();
 }
 
 std::vector<ListenEndpoint> MySqlListens(const std::string& myIni) {
@@ -583,18 +563,18 @@ std::vector<ListenEndpoint> MySqlListens(const std::string& myIni) {
     }
     if (!inServer) continue;
     const size_t eq = line.find('=');
-    const std::string name = OptionName(TrimBlanksAndLineBreaks(line.substr(0, eq)));
+    const std::string_view key = TrimBlanksAndLineBreaks(line.substr(0, eq));
     std::string_view value =
         eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
-    const size_t comment = value.find_first_of("#;");
-    if (comment != std::string_view::npos) value = value.substr(0, comment);
-    value = Unquoted(TrimBlanksAndLineBreaks(value));
-    if (name == "port" && eq != std::string_view::npos) {
+    value = Unquoted(TrimBlanksAndLineBreaks(value.substr(0, value.find_first_of("#;"))));
+    if (IsOption(key, "skip-networking")) {
+      // A boolean option given without a value is on; 0, OFF and FALSE turn it off.
+      networking = value == "0" || SamePath(value, "off") || SamePath(value, "false");
+    } else if (eq == std::string_view::npos) {
+    } else if (IsOption(key, "port")) {
       if (const uint16_t number = PortNumber(value)) port = number;
-    } else if (name == "bind-address" && eq != std::string_view::npos) {
+    } else if (IsOption(key, "bind-address")) {
       bindAddress = value;
-    } else if (name == "skip-networking") {
-      networking = !OptionOn(value);
     }
   }
   std::vector<ListenEndpoint> listens;
@@ -603,29 +583,24 @@ std::vector<ListenEndpoint> MySqlListens(const std::string& myIni) {
   for (size_t at = 0; at <= bindAddress.size();) {
     size_t end = bindAddress.find(',', at);
     if (end == std::string_view::npos) end = bindAddress.size();
-    const std::string_view one = TrimBlanksAndLineBreaks(bindAddress.substr(at, end - at));
+    IpAddress address = ParseIpAddress(TrimBlanksAndLineBreaks(bindAddress.substr(at, end - at)));
     at = end + 1;
-    IpAddress address = ParseIpAddress(one);
     if (address.family == IpFamily::V6 && address.IsWildcard()) address = IpAddress{};
-    const ListenEndpoint endpoint{address, port};
-    if (std::find(listens.begin(), listens.end(), endpoint) == listens.end())
-      listens.push_back(endpoint);
+    AddOnce(listens, {address, port});
   }
   return listens;
 }
 
 std::vector<ListenEndpoint> ServerListens(ServerId id, const std::string& appDir) {
-  switch (id) {
-    case ServerId::Apache:
-    {
-      ApacheConfigReader reader(appDir);
-      reader.ReadText(TextOfFile(appDir + "apache\\conf\\httpd.conf"));
-      return OrDefault(reader.Listens());
-    }
-    case ServerId::MySql:
-      return MySqlListens(TextOfFile(appDir + "mysql\\my.ini"));
-    case ServerId::FtpServ:
-      break;
+  if (id == ServerId::Apache) {
+    ApacheConfigReader reader(appDir);
+    reader.ReadFile(appDir + "apache\\conf\\httpd.conf");
+    return reader.Listens();
+  }
+  if (id == ServerId::MySql) {
+    std::string text;
+    ReadWholeFile(appDir + "mysql\\my.ini", text);
+    return MySqlListens(text);
   }
   return {{IpAddress{}, kFtpPort}};
 }
