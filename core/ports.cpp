@@ -484,6 +484,18 @@ void ApacheConfigReader::ReadFile(const std::string& path) {
   reading_.resize(before);
 }
 
+// Where Apache listens by the configuration of the bundle in appDir or, without one, by the one
+// text given, following no include.
+std::vector<ListenEndpoint> ApacheEndpoints(const std::string& appDir, std::string_view text) {
+  ApacheConfigReader reader(appDir);
+  if (appDir.empty()) {
+    reader.ReadText(text);
+  } else {
+    reader.ReadFile(appDir + "apache\\conf\\httpd.conf");
+  }
+  return reader.Listens();
+}
+
 }  // namespace
 
 bool IpAddress::IsWildcard() const {
@@ -542,9 +554,7 @@ std::optional<ListenEndpoint> ParseListenArgument(std::string_view arg) {
 }
 
 std::vector<ListenEndpoint> ApacheListens(const std::string& httpdConf) {
-  ApacheConfigReader reader("");
-  reader.ReadText(httpdConf);
-  return reader.Listens();
+  return ApacheEndpoints({}, httpdConf);
 }
 
 std::vector<ListenEndpoint> MySqlListens(const std::string& myIni) {
@@ -592,11 +602,7 @@ std::vector<ListenEndpoint> MySqlListens(const std::string& myIni) {
 }
 
 std::vector<ListenEndpoint> ServerListens(ServerId id, const std::string& appDir) {
-  if (id == ServerId::Apache) {
-    ApacheConfigReader reader(appDir);
-    reader.ReadFile(appDir + "apache\\conf\\httpd.conf");
-    return reader.Listens();
-  }
+  if (id == ServerId::Apache) return ApacheEndpoints(appDir, {});
   if (id == ServerId::MySql) {
     std::string text;
     ReadWholeFile(appDir + "mysql\\my.ini", text);

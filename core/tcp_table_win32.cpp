@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace tarn {
@@ -41,11 +42,12 @@ void AddListeners(GetExtendedTcpTableFn query, const RowLayout& layout,
                   std::vector<PortListener>& out) {
   const ULONG family = layout.family;
   const size_t rowSize = layout.size;
-  std::vector<unsigned char> buffer(16 * 1024);
+  // A string for a buffer: its resizing is in the program already.
+  std::string buffer(16 * 1024, '\0');
   // The table may grow between the size query and the read: try again a few times.
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD size = static_cast<DWORD>(buffer.size());
-    const DWORD rc = query(buffer.data(), &size, FALSE, family, kOwnerPidListener, 0);
+    const DWORD rc = query(&buffer[0], &size, FALSE, family, kOwnerPidListener, 0);
     if (rc == ERROR_INSUFFICIENT_BUFFER) {
       buffer.resize(size + 1024);
       continue;
@@ -58,7 +60,7 @@ void AddListeners(GetExtendedTcpTableFn query, const RowLayout& layout,
     const size_t room = (size - first) / rowSize;
     if (count > room) count = static_cast<DWORD>(room);
     for (DWORD i = 0; i < count; ++i) {
-      const unsigned char* row = buffer.data() + first + i * rowSize;
+      const char* row = buffer.data() + first + i * rowSize;
       DWORD port = 0, pid = 0;
       memcpy(&port, row + layout.portAt, sizeof port);
       memcpy(&pid, row + layout.pidAt, sizeof pid);
