@@ -10,6 +10,8 @@
 
 namespace tarn {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr uint16_t kApacheDefaultPort = 80;
@@ -92,7 +94,7 @@ bool ParseIpv6(std::string_view text, uint8_t* out) {
   size_t count = 0;   // bytes read
   size_t gap = 16;    // where "::" stands, in bytes read before it; 16 for none
   size_t at = 0;
-  if (text.substr(0, 2) == "::") {
+  if (text.substr(0, 2) == "::"sv) {
     gap = 0;
     at = 2;
   }
@@ -162,7 +164,7 @@ bool IsServerSection(std::string_view name) {
       (dash + 1 == name.size() ||
        name.find_first_not_of("0123456789.", dash + 1) != std::string_view::npos))
     return false;
-  return ValueAt("mysqld\t\nserver\t\nmariadb\t\n", name.substr(0, dash), true) !=
+  return ValueAt("mysqld\t\nserver\t\nmariadb\t\n"sv, name.substr(0, dash), true) !=
          std::string_view::npos;
 }
 
@@ -345,9 +347,9 @@ void ApacheConfigReader::ReadText(std::string_view text) {
       bool negated = !words[1].empty() && words[1][0] == '!';
       const std::string_view name = words[1].substr(negated);
       bool holds = true;
-      if (SamePath(words[0], "IfModule")) {
+      if (SamePath(words[0], "IfModule"sv)) {
         holds = ValueAt(modules_, name, true) != std::string::npos;
-      } else if (SamePath(words[0], "IfDefine")) {
+      } else if (SamePath(words[0], "IfDefine"sv)) {
         holds = DefineAt(name) != std::string::npos;
       } else {
         negated = false;
@@ -360,7 +362,7 @@ void ApacheConfigReader::ReadText(std::string_view text) {
 
 void ApacheConfigReader::Directive(const Words& words) {
   const std::string_view first = words[1];
-  static constexpr const char* kNames[] = {"Listen",   "LoadModule", "Define",         "UnDefine",
+  static constexpr std::string_view kNames[] = {"Listen",   "LoadModule", "Define",         "UnDefine",
                                            "ServerRoot", "Include",  "IncludeOptional"};
   size_t which = 0;
   while (which < std::size(kNames) && !SamePath(words[0], kNames[which])) ++which;
@@ -577,13 +579,13 @@ std::vector<ListenEndpoint> MySqlListens(const std::string& myIni) {
     std::string_view value =
         eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
     value = Unquoted(TrimBlanksAndLineBreaks(value.substr(0, value.find_first_of("#;"))));
-    if (IsOption(key, "skip-networking")) {
+    if (IsOption(key, "skip-networking"sv)) {
       // A boolean option given without a value is on; 0, OFF and FALSE turn it off.
-      networking = value == "0" || SamePath(value, "off") || SamePath(value, "false");
+      networking = value == "0"sv || SamePath(value, "off"sv) || SamePath(value, "false"sv);
     } else if (eq == std::string_view::npos) {
-    } else if (IsOption(key, "port")) {
+    } else if (IsOption(key, "port"sv)) {
       if (const uint16_t number = PortNumber(value)) port = number;
-    } else if (IsOption(key, "bind-address")) {
+    } else if (IsOption(key, "bind-address"sv)) {
       bindAddress = value;
     }
   }
