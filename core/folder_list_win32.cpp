@@ -9,7 +9,9 @@ namespace tarn {
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> entries;
   WIN32_FIND_DATAW found{};
-  const FindHandle search(FindFirstFileW(Wide(folder + "*").c_str(), &found));
+  std::string pattern = folder;
+  pattern += '*';
+  const FindHandle search(FindFirstFileW(Wide(pattern).c_str(), &found));
   if (!search) return entries;
   do {
     const wchar_t* name = found.cFileName;
