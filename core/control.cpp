@@ -367,9 +367,9 @@ std::string ServerControl::PortConflict(ServerId id) {
   const std::vector<PortListener> listeners = platform_.TcpListeners();
   if (listeners.empty()) return {};
   std::shared_ptr<const TLpModuleInfoArray> table;
-  for (uint16_t port : ServerPorts(id, appDir_)) {
+  for (const ListenEndpoint& wanted : ServerListens(id, appDir_)) {
     for (const PortListener& listener : listeners) {
-      if (listener.port != port) continue;
+      if (!Blocks(listener, wanted)) continue;
       if (!table) table = TakeProcessTable();
       const std::string holder = FileNameOf(*table, listener.ownerPid);
       if (listener.ownerPid != 0 && IsServerPath(id, holder)) continue;
@@ -377,7 +377,7 @@ std::string ServerControl::PortConflict(ServerId id) {
       // "UNKNOWN": its path could not be read just now, and would not be read again.
       if (!holder.empty() && holder != "UNKNOWN" && holder.find('\\') == std::string::npos)
         table = TakeProcessTable({holder});
-      return BusyPortText(port, PortOwnerText(listener.ownerPid, *table));
+      return BusyPortText(wanted.port, PortOwnerText(listener.ownerPid, *table));
     }
   }
   return {};

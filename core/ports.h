@@ -1,7 +1,11 @@
-// Which TCP ports each server listens on, and who holds a port when a server cannot have it.
+// Which TCP addresses and ports each server listens on, and who holds a port when a server
+// cannot have it.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/process_table.h"
@@ -9,25 +13,82 @@
 
 namespace tarn {
 
-// One listening TCP socket of the machine, IPv4 or IPv6, and the id of the process that owns it.
-struct PortListener {
-  uint16_t port = 0;
-  uint32_t ownerPid = 0;
+// Any: every address of both families (Apache's bare "Listen 80"), or an address that could
+// not be told (a host name); it is taken to overlap everything, so that a doubt refuses rather
+// than lets a start fail.
+enum class IpFamily : uint8_t { Any, V4, V6 };
+
+struct IpAddress {
+  IpFamily family = IpFamily::Any;
+  std::array<uint8_t, 16> bytes{};  // in network order; IPv4 in the first four
+
+  bool IsWildcard() const;  // 0.0.0.0 or [::]
+  bool operator==(const IpAddress& other) const {
+    return family == other.family && bytes == other.bytes;
+  }
 };
 
-// The ports of every Listen directive of an httpd.conf text, each once, in their order: "80",
-// "0.0.0.0:80", "[::]:8080", "127.0.0.1:8080 https". 80 when there is none.
-std::vector<uint16_t> ApacheListenPorts(const std::string& httpdConf);
+IpAddress Ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
 
-// The port of [mysqld] in a my.ini text (the last one given), 3306 when there is none.
-uint16_t MySqlPort(const std::string& myIni);
+// "127.0.0.1", "::1", "[::1]", "fe80::1%4", "::ffff:10.0.0.1", "*"; a host name or anything
+// else that is no address gives family Any.
+IpAddress ParseIpAddress(std::string_view text);
+
+// One listening TCP socket of the machine and the id of the process that owns it. Without an
+// address (family Any) it stands for one on every address.
+struct PortListener {
+  PortListener() = default;
+  PortListener(uint16_t onPort, uint32_t pid, IpAddress at = {})
+      : port(onPort), ownerPid(pid), address(at) {}
+
+  uint16_t port = 0;
+  uint32_t ownerPid = 0;
+  IpAddress address;
+};
+
+// An address and port a server will ask for.
+struct ListenEndpoint {
+  IpAddress address;
+  uint16_t port = 0;
+
+  bool operator==(const ListenEndpoint& other) const {
+    return port == other.port && address == other.address;
+  }
+};
+
+// Whether the listener keeps the server from binding the endpoint: the same port, and
+// addresses that overlap. A wildcard overlaps every address of its family; an IPv6 wildcard
+// also every IPv4 address, since the table shows a dual-stack socket as IPv6 only.
+bool Blocks(const PortListener& listener, const ListenEndpoint& wanted);
+
+// The endpoint of a Listen directive's first argument: "80", "1.2.3.4:80", "[::1]:80",
+// "[::]:80"; nothing for a port out of 1..65535.
+std::optional<ListenEndpoint> ParseListenArgument(std::string_view argument);
+
+// The endpoints of the Listen directives of one httpd.conf text that Apache would obey, each
+// once, in their order: "80", "0.0.0.0:80", "[::]:8080", "127.0.0.1:8080 https". A line inside
+// <IfModule m> counts only once m is built in (core, the Windows MPM) or loaded by a LoadModule
+// line above it, inside <IfDefine X> only once a Define gave X; "!" turns either round, and a
+// section inside one that does not count does not either. ${X} stands for X's Define. Included
+// files are not read here. Port 80 on every address when there is none.
+std::vector<ListenEndpoint> ApacheListens(const std::string& httpdConf);
+
+// Where the MySQL server listens by a my.ini text: `port` and `bind-address` (several
+// separated by commas; "*" and "::" for every address) of [mysqld], [server], [mariadb] and the
+// versioned [mysqld-N.N] and [mariadb-N.N], the last one given; 3306 on every address where
+// they are not given; nothing under skip-networking.
+std::vector<ListenEndpoint> MySqlListens(const std::string& myIni);
 
 // The FTP server's fixed port.
 constexpr uint16_t kFtpPort = 21;
 
-// The ports of a server as its configuration under appDir gives them now; a missing or
-// unreadable file gives the server's default.
-std::vector<uint16_t> ServerPorts(ServerId id, const std::string& appDir);
+// Where a server listens as its configuration under appDir gives it now; a missing or
+// unreadable file gives the server's default. Apache's is read as ApacheListens reads a text,
+// following Include and IncludeOptional where Apache would: a relative path from ServerRoot,
+// taken to be the bundle's Apache folder; wildcards ("*", "?", "[a-z]") in any part, matched in
+// either case, a leading full stop only where written, files in name order; a folder read whole.
+// Only files of the bundle are read: an absolute path under ServerRoot or the bundle's folder.
+std::vector<ListenEndpoint> ServerListens(ServerId id, const std::string& appDir);
 
 // Who a port's owner is, for the user: its executable path and id, "System (PID 4)" for
 // Windows itself (the HTTP service that IIS and other Windows services share), and

@@ -170,6 +170,78 @@ TEST_F(DiagnosisTest, PortHeldByAnotherProgramRefusesTheLaunchWithTheReason) {
   EXPECT_TRUE(ProcessAlive(holder.Pid())) << "the holder was touched";
 }
 
+// Apache's configuration against a holder of a port: {HELD} in the texts is the held port,
+// {FREE} one that nothing holds. Ports below 1024 cannot be had without privileges under Wine,
+// so {HELD} stands for the SSL configuration's 443.
+struct BusyCase {
+  const char* name;
+  const char* holderAddress;
+  const char* httpdConf;
+  const char* sslConf;  // conf\extra\httpd-ssl.conf; nullptr: none
+  bool refused;
+};
+
+const BusyCase kBusyCases[] = {
+    {"HolderOnAnotherAddressLetsTheStartGo", "127.0.0.2", "Listen 127.0.0.1:{HELD}\r\n", nullptr,
+     false},
+    {"IncludedSslConfigurationRefusesTheStart", "127.0.0.1",
+     "Listen 127.0.0.1:{FREE}\r\nInclude conf/extra/httpd-ssl.conf\r\n", "Listen {HELD} https\r\n",
+     true},
+    {"SslOfAModuleNotLoadedRefusesNothing", "127.0.0.1",
+     "Listen 127.0.0.1:{FREE}\r\n<IfModule ssl_module>\r\nListen {HELD}\r\n</IfModule>\r\n",
+     nullptr, false},
+};
+
+std::string WithPorts(std::string text, uint16_t held, uint16_t free) {
+  const std::pair<std::string, uint16_t> marks[] = {{"{HELD}", held}, {"{FREE}", free}};
+  for (const auto& [mark, port] : marks)
+    for (size_t at; (at = text.find(mark)) != std::string::npos;)
+      text.replace(at, mark.size(), std::to_string(port));
+  return text;
+}
+
+class BusyPortTest : public DiagnosisTest, public testing::WithParamInterface<BusyCase> {};
+
+TEST_P(BusyPortTest, RefusesOnlyWhatWouldFail) {
+  const BusyCase& c = GetParam();
+  const uint16_t held = FreePort(18180);
+  const uint16_t free = FreePort(held + 1);
+  ASSERT_NE(held, 0);
+  ASSERT_NE(free, 0);
+  run.Bundle().WriteFile("apache\\conf\\httpd.conf", WithPorts(c.httpdConf, held, free));
+  if (c.sslConf)
+    run.Bundle().WriteFile("apache\\conf\\extra\\httpd-ssl.conf", WithPorts(c.sslConf, held, free));
+  const std::string holderPath = run.Bundle().PlaceStandin("other\\server.exe");
+  run.Bundle().SetStandinOptions(
+      "other\\server.exe",
+      {"listen=" + std::to_string(held), std::string("listen-address=") + c.holderAddress});
+  TestProcess holder(holderPath);
+  ASSERT_TRUE(holder.Started());
+  ASSERT_TRUE(WaitUntil([&] { return Listed(held); }, 10000)) << "the holder never listened";
+
+  StartShown();
+  ClickAsync(Button(kApacheRow));
+  if (c.refused) {
+    MessageBoxInfo box = WaitForMessageBox(run.Pid(), 15000);
+    ASSERT_NE(box.hwnd, nullptr) << "no error box";
+    const std::string head =
+        "Не удалось запустить Apache Server\nПорт " + std::to_string(held) + " занят: ";
+    EXPECT_EQ(box.text.compare(0, head.size(), head), 0) << box.text;
+    ASSERT_TRUE(Answer(box, IDOK));
+    EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "отключен"; }, 5000));
+    EXPECT_TRUE(Starts(kApacheExe).empty()) << "Apache was launched all the same";
+  } else {
+    EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "работает"; }, 20000))
+        << Status(kApacheRow);
+    EXPECT_EQ(Starts(kApacheExe).size(), 1u) << "Apache was not launched";
+  }
+  EXPECT_TRUE(ProcessAlive(holder.Pid())) << "the holder was touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ApacheConfigurations, BusyPortTest, testing::ValuesIn(kBusyCases),
+    [](const testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DiagnosisTest, ServerThatDiesAtOnceIsReportedWithTheLastLineOfItsLog) {
   ASSERT_NO_FATAL_FAILURE(PlaceViewer());
   run.Bundle().SetStandinOptions(kMySqlExe, {"wait=1000"});

@@ -19,6 +19,7 @@
 //                   the child cleanly before it ends cleanly itself
 //   ignore-event=1  create the shutdown event but never react to it
 //   listen=PORT     hold a listening TCP socket on 127.0.0.1:PORT while it runs
+//   listen-address=A  the IPv4 address that listen= holds instead of 127.0.0.1
 #include <winsock2.h>
 #include <windows.h>
 
@@ -185,9 +186,9 @@ int RunChild(const Self& self) {
   return 0;
 }
 
-// A listening socket on the loopback address only, as a server holding its port; kept open
-// until the process ends.
-bool ListenOn(unsigned short port) {
+// A listening socket on one address only (the loopback address unless given), as a server
+// holding its port; kept open until the process ends.
+bool ListenOn(unsigned short port, const std::string& ipv4) {
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -195,7 +196,11 @@ bool ListenOn(unsigned short port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_addr.s_addr = ipv4.empty() ? htonl(INADDR_LOOPBACK) : inet_addr(ipv4.c_str());
+  if (address.sin_addr.s_addr == INADDR_NONE) {
+    closesocket(s);
+    return false;
+  }
   // Exclusive, as a server that must not share its port.
   BOOL exclusive = TRUE;
   setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
@@ -250,7 +255,7 @@ int main() {
   if (!Option(options, "listen").empty()) {
     const auto port =
         static_cast<unsigned short>(std::strtoul(Option(options, "listen").c_str(), nullptr, 10));
-    if (!ListenOn(port)) {
+    if (!ListenOn(port, Option(options, "listen-address"))) {
       Log(self, "listen-failed");
       return 3;
     }
