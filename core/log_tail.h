@@ -14,9 +14,11 @@ namespace tarn {
 // How much of a log's end is read for its last line.
 constexpr uint64_t kLogTailBytes = 64 * 1024;
 
-// The last line of a text that holds anything but blanks, without its line break (CR LF or LF)
-// and the blanks around it, as UTF-8: a line that is valid UTF-8 is taken as it is, any other
-// is decoded from the system's ANSI code page. Empty when there is none.
+// The last record of a text that holds anything but blanks, without its line break (LF, CR LF
+// or a bare CR) and the blanks around it, as UTF-8: a line that is valid UTF-8 is taken as it
+// is, any other is decoded from the system's ANSI code page. NUL counts as a blank and is
+// dropped from the line. A text that starts with the UTF-16 LE byte-order mark, or whose pairs
+// of bytes are mostly a byte and a NUL, is read as UTF-16 LE. Empty when there is none.
 std::string LastLine(std::string_view text);
 
 // The last maxBytes bytes of a file (all of a smaller one), read without touching the rest,
