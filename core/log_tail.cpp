@@ -35,10 +35,11 @@ std::string LastLine(std::string_view text) {
   const int utf16Start = Utf16Start(text);
   std::string decoded;
   if (utf16Start >= 0) {
-    std::u16string units;
-    for (size_t i = static_cast<size_t>(utf16Start); i + 1 < text.size(); i += 2) {
-      units += static_cast<char16_t>(static_cast<unsigned char>(text[i]) |
-                                     static_cast<unsigned char>(text[i + 1]) << 8);
+    const size_t start = static_cast<size_t>(utf16Start);
+    std::u16string units((text.size() - start) / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i) {
+      units[i] = static_cast<char16_t>(static_cast<unsigned char>(text[start + 2 * i]) |
+                                       static_cast<unsigned char>(text[start + 2 * i + 1]) << 8);
     }
     decoded = Utf8FromUtf16(units);
     text = decoded;

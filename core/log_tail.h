@@ -34,6 +34,14 @@ std::optional<uint64_t> FileSizeOf(const std::string& path);
 // when it is missing, unreadable or holds no such line.
 std::string LastLogLine(const std::string& path, uint64_t since = 0);
 
+// When a file was last written, as a number that only compares with another of this function;
+// nothing when it is missing or a folder.
+std::optional<uint64_t> FileWriteTime(const std::string& path);
+
+// Cuts a file longer than maxBytes back to its first maxBytes; false when it was longer and
+// could not be cut. A writer that appends goes on at the new end.
+bool CapFileSize(const std::string& path, uint64_t maxBytes);
+
 // The most recently written file of a folder whose name ends in suffix (letter case of A to Z
 // ignored); nothing when there is none.
 std::optional<std::string> NewestFileEndingIn(const std::string& folder, const std::string& suffix);
