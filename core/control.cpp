@@ -103,6 +103,20 @@ void ServerControl::ResolvePaths(ServerId id) {
   slot.finalPath = finalName ? DosPathOfFinalName(*finalName) : std::string();
 }
 
+std::string ServerControl::ConsolePath(ServerId id) const {
+  if (consoleFolder_.empty()) return {};
+  return consoleFolder_ + consolePrefix_ + ExtractExeName(slots_[Index(id)].path) + ".console.log";
+}
+
+std::optional<std::string> ServerControl::LogToShow(ServerId id) const {
+  std::optional<std::string> log = ErrorLogPath(id, appDir_);
+  std::string console = ConsolePath(id);
+  if (!console.empty() && FileSizeOf(console).value_or(0) > 0 &&
+      (!log || FileWriteTime(console) > FileWriteTime(*log)))
+    return console;
+  return log;
+}
+
 bool ServerControl::IsServerPath(ServerId id, const std::string& fileName) const {
   const Slot& slot = slots_[Index(id)];
   return SamePath(fileName, slot.path) ||
@@ -178,8 +192,10 @@ void ServerControl::StartServer(ServerId id) {
   if (info.ownWorkFolder) workFolder = ServerWorkFolder(path);
   slot.launchLog = ErrorLogPath(id, appDir_);
   slot.launchLogSize = slot.launchLog ? FileSizeOf(*slot.launchLog).value_or(0) : 0;
+  slot.launchConsole = ConsolePath(id);
   const int32_t pid =
-      conflict.empty() ? platform_.RunProcess(path, workFolder, info.parameters) : -1;
+      conflict.empty() ? platform_.RunProcess(path, workFolder, info.parameters, slot.launchConsole)
+                       : -1;
   slot.pid = pid;
   if (pid == -1) {
     std::string text = info.launchFailure;
@@ -338,6 +354,9 @@ void ServerControl::Poll() {
   std::array<bool, 3> wasRunning{};
   for (ServerId id : kAllServers) wasRunning[Index(id)] = IsRunning(id);
   DetectServers();
+  for (const Slot& slot : slots_)
+    if (slot.launched && !slot.launchConsole.empty())
+      CapFileSize(slot.launchConsole, kConsoleCapBytes);
   if (!display_) return;
   for (ServerId id : kAllServers) {
     display_->ShowServerLook(id, LookOf(IsRunning(id)));
@@ -389,9 +408,15 @@ std::string ServerControl::PortConflict(ServerId id) {
 std::string ServerControl::StopCause(ServerId id) {
   std::string cause = PortConflict(id);
   if (!cause.empty()) return cause;
+  // What a server prints before it opens its log (a configuration error) is its own last word;
+  // the file is made anew at each launch, so all of it is of this one.
+  const Slot& slot = slots_[Index(id)];
+  if (slot.launched && !slot.launchConsole.empty()) {
+    cause = LastLogLine(slot.launchConsole);
+    if (!cause.empty()) return cause;
+  }
   const std::optional<std::string> log = ErrorLogPath(id, appDir_);
   if (!log) return {};
-  const Slot& slot = slots_[Index(id)];
   const bool sameLog = slot.launched && slot.launchLog && SamePath(*slot.launchLog, *log);
   return LastLogLine(*log, sameLog ? slot.launchLogSize : 0);
 }

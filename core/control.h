@@ -35,6 +35,23 @@ class ServerControl {
   // it names.
   void ReadExecutables();
 
+  // Where each server's standard output and error go: folder (ending in a backslash) +
+  // namePrefix + the executable's file name + ".console.log". No folder: nowhere, the server
+  // inherits nothing.
+  void SetConsoleFolder(std::string folder, std::string namePrefix) {
+    consoleFolder_ = std::move(folder);
+    consolePrefix_ = std::move(namePrefix);
+  }
+  // That file's path for a server; empty without a folder.
+  std::string ConsolePath(ServerId id) const;
+  // A console file is cut back to this size at the polls: a server that prints on and on
+  // fills no disk.
+  static constexpr uint64_t kConsoleCapBytes = 1024 * 1024;
+  // The log "Журнал ошибок" opens: the console file when it holds something and was written
+  // after the error log (what the server said last), else the error log; nothing when
+  // neither exists.
+  std::optional<std::string> LogToShow(ServerId id) const;
+
   const std::string& AppDir() const { return appDir_; }
   // The full path that launches, detects and stops a server.
   std::string ServerPath(ServerId id) const { return slots_[Index(id)].path; }
@@ -105,7 +122,8 @@ class ServerControl {
   // "Порт N занят: <owner>" when a port the server needs is held by a process that is not that
   // server; empty otherwise. Takes a process table only when a port is held.
   std::string PortConflict(ServerId id);
-  // Why a server stopped, as far as can be told: a held port, else the last line of its log.
+  // Why a server stopped, as far as can be told: a held port, else the last line its console
+  // file got since this run launched it, else the last line of its log.
   std::string StopCause(ServerId id);
 
  private:
@@ -125,6 +143,8 @@ class ServerControl {
   std::string appDir_;
   const ProfileFile* settings_ = nullptr;
   StatusDisplay* display_ = nullptr;
+  std::string consoleFolder_;
+  std::string consolePrefix_;
   bool initHostsEnabled_ = true;
   bool busy_ = false;
   bool exiting_ = false;
@@ -142,6 +162,8 @@ class ServerControl {
     // was written to it since.
     std::optional<std::string> launchLog;
     uint64_t launchLogSize = 0;
+    // The console file made at that launch; empty when there was none.
+    std::string launchConsole;
     ServerActivity activity = ServerActivity::Idle;
   };
   void ReportUnexpectedStops(const std::array<bool, 3>& wasRunning);

@@ -14,9 +14,11 @@ namespace tarn {
 // How much of a log's end is read for its last line.
 constexpr uint64_t kLogTailBytes = 64 * 1024;
 
-// The last line of a text that holds anything but blanks, without its line break (CR LF or LF)
-// and the blanks around it, as UTF-8: a line that is valid UTF-8 is taken as it is, any other
-// is decoded from the system's ANSI code page. Empty when there is none.
+// The last record of a text that holds anything but blanks, without its line break (LF, CR LF
+// or a bare CR) and the blanks around it, as UTF-8: a line that is valid UTF-8 is taken as it
+// is, any other is decoded from the system's ANSI code page. NUL counts as a blank and is
+// dropped from the line. A text that starts with the UTF-16 LE byte-order mark, or whose pairs
+// of bytes are mostly a byte and a NUL, is read as UTF-16 LE. Empty when there is none.
 std::string LastLine(std::string_view text);
 
 // The last maxBytes bytes of a file (all of a smaller one), read without touching the rest,
@@ -31,6 +33,14 @@ std::optional<uint64_t> FileSizeOf(const std::string& path);
 // The last line of a log file written at or after byte since (its size at a launch); empty
 // when it is missing, unreadable or holds no such line.
 std::string LastLogLine(const std::string& path, uint64_t since = 0);
+
+// When a file was last written, as a number that only compares with another of this function;
+// nothing when it is missing or a folder.
+std::optional<uint64_t> FileWriteTime(const std::string& path);
+
+// Cuts a file longer than maxBytes back to its first maxBytes; false when it was longer and
+// could not be cut. A writer that appends goes on at the new end.
+bool CapFileSize(const std::string& path, uint64_t maxBytes);
 
 // The most recently written file of a folder whose name ends in suffix (letter case of A to Z
 // ignored); nothing when there is none.

@@ -44,6 +44,19 @@ std::optional<uint64_t> FileSizeOf(const std::string& path) {
   return static_cast<uint64_t>(info.st_size);
 }
 
+std::optional<uint64_t> FileWriteTime(const std::string& path) {
+  struct stat info {};
+  if (::stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
+         static_cast<uint64_t>(info.st_mtim.tv_nsec);
+}
+
+bool CapFileSize(const std::string& path, uint64_t maxBytes) {
+  const std::optional<uint64_t> size = FileSizeOf(path);
+  if (!size || *size <= maxBytes) return true;
+  return ::truncate(NativePath(path).c_str(), static_cast<off_t>(maxBytes)) == 0;
+}
+
 std::optional<std::string> NewestFileEndingIn(const std::string& folder,
                                               const std::string& suffix) {
   const UniqueDir dir(::opendir(NativePath(folder).c_str()));

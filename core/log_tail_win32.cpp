@@ -45,6 +45,27 @@ std::optional<uint64_t> FileSizeOf(const std::string& path) {
   return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::optional<uint64_t> FileWriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
+bool CapFileSize(const std::string& path, uint64_t maxBytes) {
+  const std::optional<uint64_t> size = FileSizeOf(path);
+  if (!size || *size <= maxBytes) return true;
+  UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(maxBytes);
+  return file && SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) &&
+         SetEndOfFile(file.Get());
+}
+
 std::optional<std::string> NewestFileEndingIn(const std::string& folder,
                                               const std::string& suffix) {
   WIN32_FIND_DATAW found{};

@@ -58,10 +58,14 @@ class Platform {
 
   // Launches an executable hidden (a console program in a console without a window), no PATH
   // search; params is the child's whole command line.
-  // No workFolder: the child starts in the current folder. Returns the process id or -1.
+  // No workFolder: the child starts in the current folder. A non-empty outputFile is made
+  // anew and takes the child's standard output and error (its input is the NUL device); the
+  // child then inherits those handles and no other. Where they cannot be given (the file cannot
+  // be made), the child starts as with none. Returns the
+  // process id or -1.
   virtual int32_t RunProcess(const std::string& exePath,
                              const std::optional<std::string>& workFolder,
-                             const std::string& params) = 0;
+                             const std::string& params, const std::string& outputFile) = 0;
 
   // Runs a command line hidden in a console of its own without a window and waits for it in
   // 100 ms slices, dispatching window messages after each. Once Terminated(), the command gets exitBoundMs

@@ -86,20 +86,55 @@ Win32Platform::Win32Platform(std::function<void()> processMessages,
 
 int32_t Win32Platform::RunProcess(const std::string& exePath,
                                   const std::optional<std::string>& workFolder,
-                                  const std::string& params) {
+                                  const std::string& params, const std::string& outputFile) {
   // Some systems take an empty application name as none and would then run the first word of
   // the parameters.
   if (exePath.empty()) return -1;
-  STARTUPINFOW si = HiddenStartup();
+  STARTUPINFOEXW si{};
+  si.StartupInfo = HiddenStartup();
   PROCESS_INFORMATION pi{};
   std::vector<wchar_t> commandLine = WritableCopy(params);
   // An empty folder (the FTP server's value without any folder part) counts as none: the
   // system would refuse it and the server would not start.
   const bool inFolder = workFolder && !workFolder->empty();
   const std::wstring folder = inFolder ? Wide(*workFolder) : std::wstring();
-  if (!CreateProcessW(Wide(exePath).c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      kHiddenConsole, nullptr, inFolder ? folder.c_str() : nullptr, &si, &pi))
-    return -1;
+
+  // The server's output goes to a file of its own. Its handles must be inheritable, and the
+  // list makes them the only ones the child gets: without it, every inheritable handle of the
+  // panel at that moment would go along. Appending only, so that a server writing through
+  // both handles never writes one over the other.
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  UniqueHandle output;
+  UniqueHandle input;
+  if (!outputFile.empty()) {
+    output.Reset(CreateFileW(Wide(outputFile).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    input.Reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            &inheritable, OPEN_EXISTING, 0, nullptr));
+  }
+  // One attribute takes 48 bytes on 64-bit Windows, fewer on 32-bit.
+  alignas(8) char attributes[64];
+  HANDLE handles[2] = {output.Get(), input.Get()};
+  SIZE_T size = sizeof attributes;
+  const auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes);
+  const bool listed = output && input && InitializeProcThreadAttributeList(list, 1, 0, &size);
+  const bool inherits = listed && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                            handles, sizeof handles, nullptr, nullptr);
+  if (inherits) {
+    si.lpAttributeList = list;
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = input.Get();
+    si.StartupInfo.hStdOutput = output.Get();
+    si.StartupInfo.hStdError = output.Get();
+  }
+  const BOOL created = CreateProcessW(
+      Wide(exePath).c_str(), commandLine.data(), nullptr, nullptr, inherits,
+      kHiddenConsole | (inherits ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
+      inFolder ? folder.c_str() : nullptr, &si.StartupInfo, &pi);
+  if (listed) DeleteProcThreadAttributeList(list);
+  if (!created) return -1;
   UniqueHandle process(pi.hProcess);
   UniqueHandle thread(pi.hThread);
   return static_cast<int32_t>(pi.dwProcessId);

@@ -26,7 +26,7 @@ class Win32Platform : public Platform {
   void SetOwner(HWND owner) { owner_ = owner; }
 
   int32_t RunProcess(const std::string& exePath, const std::optional<std::string>& workFolder,
-                     const std::string& params) override;
+                     const std::string& params, const std::string& outputFile) override;
   bool RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) override;
   TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override;
   bool SignalEvent(const std::string& name) override;

@@ -21,7 +21,8 @@ enum class Enabled {
   RestartAll,      // as its restartAll
   ServerStopped,   // the row's server is stopped
   ServerRunning,   // the row's server runs
-  ErrorLogExists,  // the row's server's error log exists (asked as the menu opens)
+  ErrorLogExists,  // the row's server's error log, or its console file, exists (asked as the
+                   // menu opens)
 };
 
 struct CommandRow {

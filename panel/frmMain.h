@@ -165,9 +165,10 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void ReadPosition();
   void LoadServerIcons();  // at the form's DPI
   void FitLink();
-  // Opens the server's error log in the program the shell has for it, else in Notepad.
+  // Opens the server's error log (or its console file, when that is what it wrote last; see
+  // ServerControl::LogToShow) in the program the shell has for it, else in Notepad.
   void OpenErrorLog(tarn::ServerId id);
-  // "Журнал ошибок" is enabled while the server's log exists.
+  // "Журнал ошибок" is enabled while the server's log or console file has something to show.
   void UpdateErrorLogItems();
 
   std::string appDir_;

@@ -3,16 +3,37 @@
 // automatic stop, the saved positions).
 #include <optional>
 
+#include "core/fileio.h"
 #include "core/settings.h"
 #include "core/wide_win32.h"
 #include "panel/frmMain.h"
 #include "panel/frmToolbar.h"
+#include "panel/single_instance.h"
 #include "ui/application.h"
 #include "ui/work_area.h"
 
 namespace {
 
 namespace settings = tarn::settings;
+
+// Where the servers' own words (their standard output and error) go: the bundle's temp folder,
+// or, in a bundle without one, the user's, under this panel's instance name, so that the
+// servers of two bundles never share a file.
+void SetConsoleFolder(tarn::ServerControl& control, tarn::Platform& platform,
+                      const std::string& appDir) {
+  std::string folder = appDir + "temp\\";
+  std::string prefix;
+  if (!tarn::DirectoryExists(folder)) {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH) return;
+    folder = tarn::Utf8(std::wstring_view(temp, length));
+    prefix = panel::InstanceName(panel::BundleFolder(platform, tarn::ExecutablePath()));
+    prefix.erase(0, prefix.rfind('\\') + 1);
+    prefix += '.';
+  }
+  control.SetConsoleFolder(std::move(folder), std::move(prefix));
+}
 
 }  // namespace
 
@@ -35,6 +56,7 @@ void TfMain::FormCreate() {
   control_.SetDisplay(this);
   ReadPosition();
   control_.ReadExecutables();
+  SetConsoleFolder(control_, platform_, appDir_);
   HomeFolderCommand = settings::Read(*settings_, settings::kHomeFolderCommand);
   if (settings::Read(*settings_, settings::kMainWindowHidden)) {
     if (auto* app = ui::Application::Current()) {

@@ -112,7 +112,9 @@ void TfMain::MainTrayIconBalloonClick() {
 }
 
 void TfMain::OpenErrorLog(ServerId id) {
-  const std::optional<std::string> log = tarn::ErrorLogPath(id, appDir_);
+  // The server's console file instead when it spoke there last (a configuration error that
+  // stopped it before it opened its log).
+  const std::optional<std::string> log = control_.LogToShow(id);
   if (!log) return;
   const std::wstring file = tarn::Wide(*log);
   SHELLEXECUTEINFOW open = {};

@@ -62,7 +62,7 @@ void TfMain::ShowCombined(const tarn::CombinedState& state, tarn::CombinedTarget
 void TfMain::UpdateErrorLogItems() {
   for (const CommandRow& row : Commands())
     if (row.enabled == Enabled::ErrorLogExists)
-      popTray.Enable(row.id, tarn::ErrorLogPath(*row.server, appDir_).has_value());
+      popTray.Enable(row.id, control_.LogToShow(*row.server).has_value());
 }
 
 void TfMain::ShowServerActivity(ServerId id, tarn::ServerActivity activity) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/tcp_table_win32.h"
 #include "panel/commands.h"
 #include "core/wide_win32.h"
+#include "core/win32_handle.h"
 #include "support/driver.h"
 #include "support/panel_run.h"
 #include "support/test_env.h"
@@ -88,9 +90,9 @@ class LogViewerAssociation {
 
 class DiagnosisTest : public testing::Test {
  protected:
-  void StartShown(const std::string& config = kQuiet) {
+  void StartShown(const std::string& config = kQuiet, HANDLE inheritable = nullptr) {
     run.WriteConfig(config);
-    run.Start();
+    run.Start("", inheritable);
     ASSERT_NE(run.Main(), nullptr) << "the main window never appeared";
     ASSERT_TRUE(run.WaitShown()) << "the main window never showed";
   }
@@ -242,23 +244,39 @@ INSTANTIATE_TEST_SUITE_P(
     ApacheConfigurations, BusyPortTest, testing::ValuesIn(kBusyCases),
     [](const testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DiagnosisTest, ServerThatDiesAtOnceIsReportedWithTheLastLineOfItsLog) {
+// A log the server wrote after its launch, and the line the balloon gives of it.
+struct LogCase {
+  const char* name;
+  std::string log;
+  const char* line;
+};
+
+const LogCase kLogCases[] = {
+    {"LineBreaks",
+     "2026-12-14 11:00:00 0 [Note] Starting\r\n"
+     "2026-12-14 11:00:01 0 [ERROR] unknown variable 'bad-option=1'\r\n",
+     "2026-12-14 11:00:01 0 [ERROR] unknown variable 'bad-option=1'"},
+    // Padding left by a power loss or a hard reset.
+    {"NulPadding", "[ERROR] Can't open the mysql.plugin table\r\n" + std::string(4096, '\0'),
+     "[ERROR] Can't open the mysql.plugin table"},
+};
+
+class LogCauseTest : public DiagnosisTest, public testing::WithParamInterface<LogCase> {};
+
+TEST_P(LogCauseTest, ServerThatDiesAtOnceIsReportedWithTheLastLineOfItsLog) {
   ASSERT_NO_FATAL_FAILURE(PlaceViewer());
   run.Bundle().SetStandinOptions(kMySqlExe, {"wait=1000"});
   StartShown();
   ASSERT_TRUE(Click(Button(kMySqlRow), 20000));
   // The server writes its log while it runs, after its launch.
   ASSERT_TRUE(WaitUntil([&] { return !Starts(kMySqlExe).empty(); }, 10000));
-  run.Bundle().WriteFile("mysql\\data\\host.err",
-                         "2026-12-14 11:00:00 0 [Note] Starting\r\n"
-                         "2026-12-14 11:00:01 0 [ERROR] unknown variable 'bad-option=1'\r\n");
+  run.Bundle().WriteFile("mysql\\data\\host.err", GetParam().log);
 
   const std::string needle = "MySQL не запустился";
   std::string balloon;
   ASSERT_TRUE(WaitUntil([&] { return !(balloon = BalloonText(needle)).empty(); }, 10000))
       << "no balloon";
-  EXPECT_NE(balloon.find("[ERROR] unknown variable 'bad-option=1'"), std::string::npos)
-      << balloon;
+  EXPECT_EQ(balloon.substr(balloon.find('\n') + 1), GetParam().line) << balloon;
   EXPECT_EQ(Status(kMySqlRow), "отключен");
 
   // A click on the balloon opens that log.
@@ -266,6 +284,106 @@ TEST_F(DiagnosisTest, ServerThatDiesAtOnceIsReportedWithTheLastLineOfItsLog) {
   EXPECT_TRUE(WaitUntil([&] { return ViewerOpened(run.Bundle().Path("mysql\\data\\host.err")); },
                         10000));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, LogCauseTest, testing::ValuesIn(kLogCases),
+    [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
+
+// The user's temp folder, ending in a backslash.
+std::string UserTempFolder() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  return Utf8(std::wstring_view(folder, length));
+}
+
+// The console files of Apache that panels have left in the user's temp folder; deletes them
+// when it goes.
+class TempConsoleFiles {
+ public:
+  TempConsoleFiles() { Delete(); }
+  ~TempConsoleFiles() { Delete(); }
+  TempConsoleFiles(const TempConsoleFiles&) = delete;
+  TempConsoleFiles& operator=(const TempConsoleFiles&) = delete;
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    WIN32_FIND_DATAW found{};
+    const std::string folder = UserTempFolder();
+    HANDLE search = FindFirstFileW(Wide(folder + kPattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return paths;
+    do paths.push_back(folder + Utf8(found.cFileName));
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return paths;
+  }
+
+ private:
+  static constexpr const char* kPattern = "Tarnwick.Panel.*.httpd.exe.console.log";
+  void Delete() const {
+    for (const std::string& path : Paths()) DeleteFileW(Wide(path).c_str());
+  }
+};
+
+std::string ReadAll(const std::string& path) {
+  UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (file && ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+    text.append(buffer, got);
+  return text;
+}
+
+// What Apache prints before it opens its log (a configuration error, on its standard error)
+// goes to a file of its own, in the bundle's temp folder or, without one, the user's; its last
+// line is the balloon's second. The server gets no handle of the panel's but that file's (and
+// its input's): a handle the panel holds for inheritance is not the server's.
+class ConsoleTest : public DiagnosisTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ConsoleTest, ServerThatPrintsAnErrorAndEndsIsReportedWithItsWords) {
+  const bool tempFolder = GetParam();
+  const std::string words =
+      "httpd.exe: Syntax error on line 39 of C:/x/apache/conf/httpd.conf: ServerRoot must be a "
+      "valid directory";
+  TempConsoleFiles userTemp;
+  if (tempFolder) run.Bundle().WriteFile("temp\\readme.txt", "");
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  UniqueHandle held(CreateFileW(Wide(run.Bundle().Path("held.txt")).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
+  run.Bundle().SetStandinOptions(
+      kApacheExe, {"stdout=Starting", "stderr=" + words,
+                   "write-handle=" + std::to_string(reinterpret_cast<uintptr_t>(held.Get())),
+                   "exit=1"});
+  ASSERT_NO_FATAL_FAILURE(StartShown(kQuiet, held.Get()));
+  ASSERT_TRUE(Click(Button(kApacheRow), 20000));
+
+  const std::string needle = "Apache не запустился";
+  std::string balloon;
+  ASSERT_TRUE(WaitUntil([&] { return !(balloon = BalloonText(needle)).empty(); }, 10000))
+      << "no balloon";
+  EXPECT_EQ(balloon.substr(balloon.find('\n') + 1), words) << balloon;
+
+  const std::string console = "Starting\r\n" + words + "\r\n";
+  if (tempFolder) {
+    EXPECT_EQ(run.Bundle().ReadFile("temp\\httpd.exe.console.log"), console);
+    EXPECT_TRUE(userTemp.Paths().empty());
+  } else {
+    const std::vector<std::string> paths = userTemp.Paths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(ReadAll(paths[0]), console);
+  }
+  EXPECT_EQ(run.Bundle().Records("handle-refused", kApacheExe).size(), 1u);
+  EXPECT_TRUE(run.Bundle().Records("handle-written", kApacheExe).empty());
+  EXPECT_EQ(run.Bundle().ReadFile("held.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ConsoleTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "BundleTemp" : "UserTemp");
+                         });
 
 // A log whose last line predates the launch names an earlier run's failure: the balloon gives
 // no line of it.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/control.h"
+#include "core/text.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -37,6 +39,11 @@ struct Bundle {
     if (id == ServerId::MySql) call += " args[ --standalone]";
     if (id == ServerId::FtpServ) call += " dir[" + dir.Dir() + "ftpserv\\]";
     return call;
+  }
+  // The servers' console files in the bundle's temp folder.
+  void CaptureConsoles() {
+    dir.MakeDir("temp");
+    control.SetConsoleFolder(dir.Dir() + "temp\\", "");
   }
   void Write(const std::string& folder, const std::string& file, const std::string& text) {
     std::string path;
@@ -220,6 +227,58 @@ const StopCase kStops[] = {
      },
      {"report Apache не запустился | Порт 80 занят: C:\\Program Files\\Other\\server.exe "
       "(PID 1234)"}},
+    // What the server printed on its standard output or error comes before its log: a
+    // configuration error is printed before the log is opened.
+    {"TheConsolesLastLineComesBeforeTheLog",
+     [](Bundle& b) {
+       b.CaptureConsoles();
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::Apache);
+       b.Write("apache\\logs", "error.log", "[error] from the log\n");
+       b.dir.Write("temp\\httpd.exe.console.log",
+                   "httpd.exe: Syntax error on line 39 of C:/x/apache/conf/httpd.conf: "
+                   "ServerRoot must be a valid directory\r\n\r\n");
+       b.platform.clock += 1000;
+       Vanish(b, 40);
+       b.control.Poll();
+     },
+     {"report Apache не запустился | httpd.exe: Syntax error on line 39 of "
+      "C:/x/apache/conf/httpd.conf: ServerRoot must be a valid directory"}},
+    {"ABlankConsoleLeavesItToTheLog",
+     [](Bundle& b) {
+       b.CaptureConsoles();
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::MySql);
+       b.dir.Write("temp\\mysqld.exe.console.log", std::string("\r\n \0\r", 5));
+       b.Write("mysql\\data", "host.err", "[ERROR] from the log\r\n");
+       b.platform.clock += 1000;
+       Vanish(b, 40);
+       b.control.Poll();
+     },
+     {"report MySQL не запустился | [ERROR] from the log"}},
+    // Not launched in this run: its console file, if any, is another launch's.
+    {"AConsoleOfAnotherLaunchCountsNot",
+     [](Bundle& b) {
+       b.CaptureConsoles();
+       b.dir.Write("temp\\SlimFTPd.exe.console.log", "an earlier launch's words\r\n");
+       b.platform.processes = {{50, b.Exe(ServerId::FtpServ)}};
+       b.control.Poll();
+       Vanish(b, 50);
+       b.control.Poll();
+     },
+     {"report SlimFTP остановлен неожиданно"}},
+    {"AHeldPortComesBeforeTheConsole",
+     [](Bundle& b) {
+       b.CaptureConsoles();
+       b.platform.launches = {{40, false}};
+       b.control.Start(ServerId::Apache);
+       b.dir.Write("temp\\httpd.exe.console.log", "(OS 10048) could not bind\r\n");
+       b.platform.processes.push_back({1234, kOther});
+       b.platform.listeners = {{80, 1234}};
+       b.control.Poll();
+     },
+     {"report Apache не запустился | Порт 80 занят: C:\\Program Files\\Other\\server.exe "
+      "(PID 1234)"}},
     {"StartedByHandThenEnded",
      [](Bundle& b) {
        b.platform.processes = {{50, b.Exe(ServerId::MySql)}};
@@ -288,6 +347,100 @@ TEST_P(UnexpectedStop, IsReportedOnceWithItsCause) {
 INSTANTIATE_TEST_SUITE_P(
     Polls, UnexpectedStop, testing::ValuesIn(kStops),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// --- the servers' console files ---
+
+// Each launch names its server's own file in the folder given, made anew; none without one.
+TEST(ConsoleFiles, EachLaunchGetsItsServersOwnFile) {
+  struct Row {
+    const char* folder;  // under the bundle; nullptr: none given
+    const char* prefix;
+  };
+  for (const Row& row : {Row{"temp\\", ""}, Row{"tmp\\", "Tarnwick.Panel.0123abcd."},
+                         Row{nullptr, ""}}) {
+    SCOPED_TRACE(row.folder ? row.folder : "no folder");
+    Bundle b;
+    if (row.folder) {
+      b.dir.MakeDir(std::string(row.folder).substr(0, std::strlen(row.folder) - 1));
+      b.control.SetConsoleFolder(b.dir.Dir() + row.folder, row.prefix);
+      b.dir.Write(std::string(row.folder) + row.prefix + "mysqld.exe.console.log", "old\r\n");
+    }
+    std::vector<std::string> launches;
+    for (ServerId id : kAllServers) {
+      b.control.Start(id);
+      std::string expected = b.Launch(id);
+      if (row.folder) {
+        const std::string file = std::string(row.folder) + row.prefix +
+                                 ExtractExeName(b.Exe(id)) + ".console.log";
+        expected += " out[" + b.dir.Dir() + file + "]";
+        EXPECT_EQ(b.control.ConsolePath(id), b.dir.Dir() + file);
+      } else {
+        EXPECT_EQ(b.control.ConsolePath(id), "");
+      }
+      launches.push_back(expected);
+    }
+    std::vector<std::string> seen;
+    for (const std::string& call : b.platform.calls)
+      if (call.rfind("launch ", 0) == 0) seen.push_back(call);
+    EXPECT_EQ(Lines(seen), Lines(launches));
+    if (row.folder) {
+      EXPECT_EQ(b.dir.Read(std::string(row.folder) + row.prefix + "mysqld.exe.console.log"), "")
+          << "made anew at the launch";
+    }
+  }
+}
+
+// A console file that grows past its cap is cut back at the next poll while the server runs.
+TEST(ConsoleFiles, AreCutBackToTheirCapAtThePoll) {
+  Bundle b;
+  b.CaptureConsoles();
+  b.control.Start(ServerId::FtpServ);
+  const std::string file = "temp\\SlimFTPd.exe.console.log";
+  b.dir.Write(file, std::string(ServerControl::kConsoleCapBytes + 100, 'x'));
+  b.control.Poll();
+  EXPECT_EQ(b.dir.Read(file).size(), ServerControl::kConsoleCapBytes);
+}
+
+// "Журнал ошибок" opens the console file when it holds something and is newer than the log.
+TEST(ConsoleFiles, TheLogToShowIsTheNewerOneWithText) {
+  struct Row {
+    const char* what;
+    const char* console;  // nullptr: none
+    long long consoleTime;
+    const char* log;      // nullptr: none
+    long long logTime;
+    const char* shown;    // "console", "log" or "" for nothing
+  };
+  const Row rows[] = {
+      {"neither", nullptr, 0, nullptr, 0, ""},
+      {"only the log", nullptr, 0, "x\n", 1000, "log"},
+      {"only the console", "x\n", 1000, nullptr, 0, "console"},
+      {"an empty console", "", 2000, "x\n", 1000, "log"},
+      {"an empty console alone", "", 2000, nullptr, 0, ""},
+      {"the console newer", "x\n", 2000, "x\n", 1000, "console"},
+      {"the log newer", "x\n", 1000, "x\n", 2000, "log"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Bundle b;
+    b.CaptureConsoles();
+    const std::string console = "temp\\httpd.exe.console.log";
+    const std::string log = "apache\\logs\\error.log";
+    if (row.console) {
+      b.dir.Write(console, row.console);
+      b.dir.SetWriteTime(console, row.consoleTime);
+    }
+    if (row.log) {
+      b.Write("apache\\logs", "error.log", row.log);
+      b.dir.SetWriteTime(log, row.logTime);
+    }
+    const std::optional<std::string> shown = b.control.LogToShow(ServerId::Apache);
+    const std::string expected = std::string(row.shown) == "console" ? b.dir.Path(console)
+                                 : std::string(row.shown) == "log"   ? b.dir.Path(log)
+                                                                     : "";
+    EXPECT_EQ(shown.value_or(""), expected);
+  }
+}
 
 // --- the status word while an operation runs ---
 

@@ -10,6 +10,12 @@
 namespace tarn {
 namespace {
 
+// A literal's bytes, NULs included.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
 struct LineCase {
   const char* name;
   std::string text;
@@ -25,7 +31,21 @@ const LineCase kLineCases[] = {
     {"OneLine", "only", "only"},
     {"Empty", "", ""},
     {"OnlyBreaks", "\r\n\r\n\n", ""},
-    {"BareCarriageReturnsStayInTheLine", "a\nx\ry\n", "x\ry"},
+    // Progress output rewrites its line after a bare CR: the last record with text counts.
+    {"BareCarriageReturnsSeparateRecords", "a\nx\ry\n", "y"},
+    {"ProgressRecords", "start\r10%\r20%\r  \r", "20%"},
+    {"CrLfAfterBareCrs", "old\rnew\r\n\r\n", "new"},
+    // NUL is a blank at the end (padding after a power loss) and dropped inside a line.
+    {"NulPadding", "[ERROR] Can't open the mysql.plugin table\n" + std::string(4096, '\0'),
+     "[ERROR] Can't open the mysql.plugin table"},
+    {"NulPaddingWithoutBreak", "a\nlast" + std::string(10, '\0'), "last"},
+    {"NulsInsideALine", Bytes("a\n\0[ERROR]\0 x\0\n"), "[ERROR] x"},
+    {"OnlyNuls", std::string(100, '\0'), ""},
+    // UTF-16 LE: by its byte-order mark, or by its pairs of a Latin byte and a NUL.
+    {"Utf16WithBom", Bytes("\xFF\xFE" "a\0\n\0\x1e\x04\x48\x04!\0\r\0\n\0"), "Ош!"},
+    {"Utf16WithoutBom", Bytes("o\0l\0d\0\n\0n\0e\0w\0\n\0"), "new"},
+    {"Utf16FromAnOddByte", Bytes("\0o\0l\0d\0\n\0n\0e\0w\0\n\0"), "new"},
+    {"Utf16ThenNulPadding", Bytes("o\0k\0\n\0") + std::string(4096, '\0'), "ok"},
     // A line in UTF-8 is shown as it is; any other is read in the ANSI code page (1251 here).
     {"Cp1251Line", "a\n\xce\xf8\xe8\xe1\xea\xe0 \xb9 5\n", "Ошибка № 5"},
     {"Utf8Line", "a\nОшибка № 5 開発 🚀\n", "Ошибка № 5 開発 🚀"},

@@ -20,12 +20,19 @@
 //   ignore-event=1  create the shutdown event but never react to it
 //   listen=PORT     hold a listening TCP socket on 127.0.0.1:PORT while it runs
 //   listen-address=A  the IPv4 address that listen= holds instead of 127.0.0.1
+//   stdout=TEXT     write TEXT and CR LF on its standard output, first of all
+//   stderr=TEXT     the same on its standard error, after stdout's
+//   write-handle=N  write a line through the handle of that value, as a handle its starter
+//                   had open would be if it had been inherited; logs "handle-written" or
+//                   "handle-refused" (before "start")
 #include <winsock2.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "core/wide_win32.h"
 #include "core/win32_handle.h"
@@ -239,6 +246,25 @@ int main() {
   ReadOptionsFile(stem + ".standin", options);
   if (self.commandLine.find(kPrefix) != std::string::npos)
     ReadCommandLineOptions(self.commandLine, options);
+
+  for (const auto& [key, stdHandle] : {std::pair<const char*, DWORD>{"stdout", STD_OUTPUT_HANDLE},
+                                        std::pair<const char*, DWORD>{"stderr", STD_ERROR_HANDLE}}) {
+    const std::string text = Option(options, key);
+    if (text.empty()) continue;
+    const std::string line = text + "\r\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(stdHandle), line.data(), static_cast<DWORD>(line.size()), &written,
+              nullptr);
+  }
+  if (!Option(options, "write-handle").empty()) {
+    const auto value = static_cast<uintptr_t>(
+        std::strtoull(Option(options, "write-handle").c_str(), nullptr, 10));
+    const char line[] = "written by an heir\r\n";
+    DWORD written = 0;
+    const bool ok = WriteFile(reinterpret_cast<HANDLE>(value), line, sizeof line - 1, &written,
+                              nullptr) && written > 0;
+    Log(self, ok ? "handle-written" : "handle-refused");
+  }
 
   // A hidden console window is still one that a default terminal of the system may take over
   // and show. Logged first, so that whoever has seen "start" has seen this too.

@@ -29,7 +29,7 @@ class RealTablePlatform : public Platform {
     return lastTable;
   }
   int32_t RunProcess(const std::string& exe, const std::optional<std::string>&,
-                     const std::string&) override {
+                     const std::string&, const std::string&) override {
     ADD_FAILURE() << "detection launched " << exe;
     return -1;
   }

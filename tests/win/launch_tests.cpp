@@ -169,6 +169,26 @@ TEST_F(InBundle, ServerInAFolderOfAnyNameStartsThereAndIsFoundAndStoppedByItsPat
   EXPECT_TRUE(WaitUntil([&] { return !test::ProcessAlive(start->pid); }, 10000));
 }
 
+// A server's output goes to its console file when that can be made; when it cannot (its
+// folder is gone), the server starts all the same, with nowhere for its output.
+TEST_F(InBundle, ServerOutputGoesToItsFileOrTheLaunchGoesOnWithout) {
+  const std::string relative = "apache\\bin\\httpd.exe";
+  const std::string exe = bundle_.PlaceStandin(relative);
+  bundle_.SetStandinOptions(relative, {"stdout=out", "stderr=err", "exit=0"});
+  Win32Platform platform;
+  for (const char* file : {"httpd.exe.console.log", "gone\\httpd.exe.console.log"}) {
+    SCOPED_TRACE(file);
+    const size_t before = bundle_.Records("start", relative).size();
+    ASSERT_NE(-1, platform.RunProcess(exe, std::nullopt, "", bundle_.Path(file)));
+    ASSERT_TRUE(
+        WaitUntil([&] { return bundle_.Records("start", relative).size() > before; }, 20000));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return bundle_.ReadFile("httpd.exe.console.log").size() == 10; },
+                        20000));
+  EXPECT_EQ(bundle_.ReadFile("httpd.exe.console.log"), "out\r\nerr\r\n");
+  EXPECT_FALSE(bundle_.Exists("gone"));
+}
+
 // A hook command naming a program and arguments in a folder of any name reaches the program
 // exactly, and its exit code counts.
 TEST_F(InBundle, HookInAFolderOfAnyNameGetsItsExactCommandLine) {
@@ -192,7 +212,7 @@ TEST_F(InBundle, ProgramInAFolderOfAnyNameKnowsItsFolder) {
   const std::string report = folder + "report.txt";
   Win32Platform platform;
   ASSERT_NE(-1, platform.RunProcess(copy, std::nullopt,
-                                    std::string("launch_tests ") + kReportOption + report));
+                                    std::string("launch_tests ") + kReportOption + report, ""));
   std::string text;
   ASSERT_TRUE(WaitUntil(
       [&] {
@@ -219,7 +239,7 @@ TEST_F(InBundle, LaunchesAreHidden) {
                                              kNoExit));
     } else {
       EXPECT_NE(-1, platform.RunProcess(OwnPath(), std::nullopt,
-                                        std::string("launch_tests ") + kReportOption + report));
+                                        std::string("launch_tests ") + kReportOption + report, ""));
     }
     ASSERT_TRUE(WaitUntil([&] { return bundle_.Exists(hook ? "hook.txt" : "server.txt"); },
                           20000));
@@ -407,7 +427,7 @@ TEST_P(ServerLaunch, StartsExactlyTheGivenFileInTheGivenFolder) {
   bundle_.WriteFile("other\\readme.txt", "a folder to start in");
   Win32Platform platform;
 
-  const int32_t pid = platform.RunProcess(c.exe, c.workFolder, "");
+  const int32_t pid = platform.RunProcess(c.exe, c.workFolder, "", "");
   if (!c.startedIn) {
     EXPECT_EQ(-1, pid);
     return;

@@ -89,7 +89,7 @@ struct FileCloser {
 // --- RunningProgram ------------------------------------------------------------------------------
 
 RunningProgram::RunningProgram(const std::string& exe, const std::string& arguments,
-                               const std::string& workDir) {
+                               const std::string& workDir, HANDLE inheritable) {
   std::string commandLine = "\"" + exe + "\"";
   if (!arguments.empty()) commandLine += " " + arguments;
   std::wstring buffer = Wide(commandLine);
@@ -100,7 +100,8 @@ RunningProgram::RunningProgram(const std::string& exe, const std::string& argume
   // try succeeds. Any other failure is the test's answer.
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (CreateProcessW(Wide(exe).c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (CreateProcessW(Wide(exe).c_str(), buffer.data(), nullptr, nullptr,
+                       inheritable ? TRUE : FALSE, 0, nullptr,
                        workDir.empty() ? nullptr : Wide(workDir).c_str(), &si, &pi)) {
       error = ERROR_SUCCESS;
       break;

@@ -17,8 +17,10 @@ namespace tarn::test {
 class RunningProgram {
  public:
   // Throws std::runtime_error when the program cannot be started. An empty workDir keeps ours.
+  // inheritable: a handle of ours made inheritable, which the program then holds at the same
+  // value (with every other inheritable handle of ours); none by default.
   RunningProgram(const std::string& exe, const std::string& arguments = "",
-                 const std::string& workDir = "");
+                 const std::string& workDir = "", HANDLE inheritable = nullptr);
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;

@@ -21,9 +21,9 @@ PanelRun::~PanelRun() {
   bundle_.KillAll();
 }
 
-void PanelRun::Start(const std::string& folder) {
+void PanelRun::Start(const std::string& folder, HANDLE inheritable) {
   const std::string from = folder.empty() ? bundle_.Dir() : folder;
-  program_ = std::make_unique<RunningProgram>(from + "tarnpanel.exe", "", from);
+  program_ = std::make_unique<RunningProgram>(from + "tarnpanel.exe", "", from, inheritable);
   main_ = FindWindowOf(program_->Pid(), kMainClass, kMainCaption, 20000, true);
 }
 

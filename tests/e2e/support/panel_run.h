@@ -39,7 +39,8 @@ class PanelRun {
   // Starts tarnpanel.exe; Main() is then its main window once it exists (shown or not).
   // folder: the bundle's folder as the panel is started from it (another drive's letter for
   // it, say); empty: Bundle().Dir().
-  void Start(const std::string& folder = "");
+  // inheritable: a handle of the test's that the panel is to hold (see RunningProgram).
+  void Start(const std::string& folder = "", HANDLE inheritable = nullptr);
   RunningProgram& Program() { return *program_; }
   uint32_t Pid() const { return program_ ? program_->Pid() : 0; }
   HWND Main() const { return main_; }

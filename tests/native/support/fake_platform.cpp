@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fileio.h"
 #include "core/servers.h"
 #include "core/text.h"
 
@@ -49,11 +50,14 @@ std::string FakePlatform::ImagePath(const std::string& path) const {
 
 int32_t FakePlatform::RunProcess(const std::string& exePath,
                                  const std::optional<std::string>& workFolder,
-                                 const std::string& params) {
+                                 const std::string& params, const std::string& outputFile) {
   std::string call = "launch " + exePath;
   if (!params.empty()) call += " args[" + params + "]";
   if (workFolder) call += " dir[" + *workFolder + "]";
+  if (!outputFile.empty()) call += " out[" + outputFile + "]";
   Log(call);
+  // Made anew, as the system's launch does; where it cannot be made, the launch goes on.
+  if (!outputFile.empty()) ReplaceFileContents(outputFile, "");
   Launch launch{nextPid_++, true};
   if (!launches.empty()) {
     launch = launches.front();

@@ -58,7 +58,7 @@ class FakePlatform : public Platform {
   // messages (hook waits, message boxes, wait slices), as a nested timer tick or click would.
   void Nested(const std::string& call, std::function<void()> fn, int occurrence = 1);
 
-  // Every call in order: "table", "launch <exe> args[..] dir[..]", "run-and-wait <command>",
+  // Every call in order: "table", "launch <exe> args[..] dir[..] out[..]", "run-and-wait <command>",
   // "box <text> [<title>, <flags>]", "pause <ms>", "slice <ms>", "hold <pid>",
   // "signal <event>", "kill <pid>" (through the held process).
   std::vector<std::string> calls;
@@ -69,7 +69,7 @@ class FakePlatform : public Platform {
   std::string ImagePath(const std::string& path) const;
 
   int32_t RunProcess(const std::string& exePath, const std::optional<std::string>& workFolder,
-                     const std::string& params) override;
+                     const std::string& params, const std::string& outputFile) override;
   bool RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) override;
   // Full paths only for the processes of exeNames, as the real table gives them.
   TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override;
