@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/bundle_move.h"
+#include "core/fileio.h"
 #include "core/log_tail.h"
 #include "core/ports.h"
 #include "core/settings.h"
@@ -174,6 +176,10 @@ void ServerControl::StartServer(ServerId id) {
   const ServerInfo& info = Info(id);
   Slot& slot = slots_[Index(id)];
   const bool isApache = id == ServerId::Apache;
+  // ravelto may have rewritten the configuration the server then reads; the exit may have
+  // begun while it ran.
+  OfferRelocation(id);
+  if (exiting_) return;
   if (isApache) {
     RunHook(settings::kInitCommand);
     // The exit began while the hook ran: Apache would outlive the panel. The hosts go back as
@@ -220,6 +226,22 @@ void ServerControl::StartServer(ServerId id) {
   } else {
     TakeProcessTable();
   }
+}
+
+// Asked once in a run, whatever the answer: it holds for both servers, and a "Нет" that came
+// back at every start would only stand in the way. ravelto shows its own windows and its
+// completion box, so the wait has no bound of its own.
+void ServerControl::OfferRelocation(ServerId id) {
+  if (relocationAsked_) return;
+  const BundleMove move = FindBundleMove(platform_, id, appDir_);
+  if (move.from.empty()) return;
+  relocationAsked_ = true;
+  const std::string configurator = appDir_ + "ravelto.exe";
+  const bool found = FileExists(configurator);
+  if (platform_.ShowMessageBox(MovedText(move, found), "Tarnwick",
+                               found ? kMbYesNo | kMbIconQuestion : kMbOk | kMbIconInformation) ==
+      kIdYes)
+    platform_.RunShownAndWait("\"" + configurator + "\" -a");
 }
 
 // Every process of the server's path ends, the Apache child as well as its parent. MySQL and

@@ -130,6 +130,9 @@ class ServerControl {
   class ActivityScope;
   static constexpr size_t Index(ServerId id) { return static_cast<size_t>(id); }
   void RunHook(const settings::TextKey& key);
+  // Before a start: when the server's settings name the bundle's folder as another one, asks
+  // whether ravelto is to correct them, and runs it.
+  void OfferRelocation(ServerId id);
   void StartServer(ServerId id);
   void StopServer(ServerId id);
   int32_t FindServer(ServerId id, const TLpModuleInfoArray& table) const;
@@ -148,6 +151,7 @@ class ServerControl {
   bool initHostsEnabled_ = true;
   bool busy_ = false;
   bool exiting_ = false;
+  bool relocationAsked_ = false;  // the moved bundle's question came in this run
   struct Slot {
     std::string exe;        // the [Files] value as read
     std::string path;       // its full path

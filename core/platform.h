@@ -72,6 +72,10 @@ class Platform {
   // more to end by itself and is then terminated. True when it was started and ended by itself
   // with exit code 0.
   virtual bool RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) = 0;
+  // Runs a program of the user's own (its windows shown as it shows them) and waits for it to
+  // end, dispatching window messages as RunCommandAndWait does; also once Terminated(), since
+  // its windows wait for the user. True when it was started and ended with exit code 0.
+  virtual bool RunShownAndWait(const std::string& commandLine) = 0;
 
   // FullPath true, but only for processes whose file name is one of exeNames (A..Z folded): the
   // others cannot be servers and keep their file name.

@@ -141,12 +141,24 @@ int32_t Win32Platform::RunProcess(const std::string& exePath,
 }
 
 bool Win32Platform::RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) {
+  return StartAndWait(commandLine, true, exitBoundMs);
+}
+
+// A program told to start hidden would hide its first window, a message box included, and the
+// panel would wait for an answer nobody sees.
+bool Win32Platform::RunShownAndWait(const std::string& commandLine) {
+  return StartAndWait(commandLine, false, std::nullopt);
+}
+
+bool Win32Platform::StartAndWait(const std::string& commandLine, bool hidden,
+                                 std::optional<unsigned> exitBoundMs) {
   if (commandLine.empty()) return false;
   STARTUPINFOW si = HiddenStartup();
+  if (!hidden) si.dwFlags = 0;
   PROCESS_INFORMATION pi{};
   std::vector<wchar_t> command = WritableCopy(commandLine);
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                      kHiddenConsole, nullptr, nullptr, &si, &pi))
+                      hidden ? kHiddenConsole : NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi))
     return false;
   UniqueHandle process(pi.hProcess);
   UniqueHandle thread(pi.hThread);
@@ -158,13 +170,13 @@ bool Win32Platform::RunCommandAndWait(const std::string& commandLine, unsigned e
   bool ending = false;
   while (WaitForSingleObject(process.Get(), 100) == WAIT_TIMEOUT) {
     ProcessMessages();
-    if (!Terminated()) continue;
+    if (!exitBoundMs || !Terminated()) continue;
     const ULONGLONG now = GetTickCount64();
     if (!ending) {
       ending = true;
       endingSince = now;
     }
-    if (now - endingSince >= exitBoundMs) {
+    if (now - endingSince >= *exitBoundMs) {
       TerminateProcess(process.Get(), kTerminatedExitCode);
       WaitForSingleObject(process.Get(), 1000);
       return false;

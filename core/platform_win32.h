@@ -28,6 +28,7 @@ class Win32Platform : public Platform {
   int32_t RunProcess(const std::string& exePath, const std::optional<std::string>& workFolder,
                      const std::string& params, const std::string& outputFile) override;
   bool RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) override;
+  bool RunShownAndWait(const std::string& commandLine) override;
   TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override;
   bool SignalEvent(const std::string& name) override;
   void Pause(unsigned ms) override;
@@ -43,6 +44,10 @@ class Win32Platform : public Platform {
   uint32_t TickCount() override;
 
  private:
+  // Starts a command line, hidden or as it shows itself, and waits for it in 100 ms slices,
+  // dispatching messages; exitBoundMs after Terminated() it is terminated (none: never).
+  bool StartAndWait(const std::string& commandLine, bool hidden,
+                    std::optional<unsigned> exitBoundMs);
   std::function<void()> processMessages_;
   std::function<bool()> terminated_;
   HWND owner_ = nullptr;

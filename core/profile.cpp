@@ -129,6 +129,7 @@ struct Parsed {
   Kind kind = Kind::Other;
   std::string_view name;  // section name or key, blanks around it removed
   size_t valueAt = 0;     // Entry: offset of the value's first non-blank character in the line
+  size_t equalsEnd = 0;   // Entry: offset just behind its "="
 };
 
 Parsed Parse(std::string_view text) {
@@ -150,7 +151,7 @@ Parsed Parse(std::string_view text) {
     if (eq != kNone) {
       p.kind = Kind::Entry;
       p.name = TrimBlanks(text.substr(first, eq - first));
-      p.valueAt = eq + 1;
+      p.valueAt = p.equalsEnd = eq + 1;
       while (p.valueAt < text.size() && IsBlank(text[p.valueAt])) ++p.valueAt;
     }
   }
@@ -327,13 +328,16 @@ std::optional<std::string> Rewritten(std::string_view bytes, Form form,
     // section stay next to the section they introduce.
     if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) insertAfter = line;
     if (p.kind == Kind::Entry && SamePath(p.name, key)) {
+      // A value that brings blanks of its own replaces those the line had before its value:
+      // kept, they would grow by the value's at every write of the same value.
+      const size_t valueFrom = !value.empty() && IsBlank(value[0]) ? p.equalsEnd : p.valueAt;
       if (!lineText.Decoded()) {
-        edits.push_back({line.begin + p.valueAt, line.end, *encodedValue});
+        edits.push_back({line.begin + valueFrom, line.end, *encodedValue});
       } else {
         // The line's own bytes up to the value are not at hand as UTF-8 offsets: the line is
         // written whole, its text up to the value unchanged.
         std::optional<std::string> whole =
-            Encoded(form, std::string(text.substr(0, p.valueAt)) + value);
+            Encoded(form, std::string(text.substr(0, valueFrom)) + value);
         if (!whole) return std::nullopt;
         edits.push_back({line.begin, line.end, std::move(*whole)});
       }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "core/profile.h"
 #include "core/settings.h"
+#include "core/text.h"
 #include "support/temp_dir.h"
 
 namespace tarn {
@@ -330,6 +334,181 @@ const std::string kOldFileText = "; Настройки \u0098\r\n"
                                  "ApacheExe=C:\\Сервер\\apache\\bin\\httpd.exe\r\n"
                                  "[Misc]\r\n"
                                  "AutoStart=0\r\n";
+
+// A value that brings its own leading blanks takes the place of the line's: written twice, the
+// file is as after the first write, whatever blanks the line had.
+struct RepeatCase {
+  const char* name;
+  std::string before;
+  const char* value;
+  std::string after;
+  Occurrence which = Occurrence::First;
+};
+
+class ProfileRepeatedWriteTest : public ProfileTest,
+                                 public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(ProfileRepeatedWriteTest, SecondIdenticalWriteChangesNothing) {
+  const auto& c = GetParam();
+  ProfileFile ini(Ini(c.before));
+  for (int write = 1; write <= 3; ++write) {
+    if (c.which == Occurrence::Every)
+      ini.WriteStringEverywhere("S", "k", c.value);
+    else
+      ini.WriteString("S", "k", c.value);
+    EXPECT_EQ(dir.Read("config.ini"), c.after) << "after write " << write;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRepeatedWriteTest,
+    ::testing::Values(
+        RepeatCase{"LeadingBlanksReplaceTheLines", "[S]\nk = x\n", "   y", "[S]\nk =   y\n"},
+        RepeatCase{"LeadingTabReplacesTheLinesBlanks", "[S]\nk=\t \tx\n", "\ty", "[S]\nk=\ty\n"},
+        RepeatCase{"NoBlanksOfItsOwnKeepsTheLines", "[S]\nk =   x\n", "y", "[S]\nk =   y\n"},
+        RepeatCase{"BlanksAloneOverAnEmptyValue", "[S]\nk=\n", "  ", "[S]\nk=  \n"},
+        RepeatCase{"EmptyValueKeepsTheLinesBlanks", "[S]\nk =  x\n", "", "[S]\nk =  \n"},
+        RepeatCase{"NewKeyWithLeadingBlanks", "[S]\n", "  y", "[S]\nk=  y\n"},
+        // A line the ANSI code page decodes is written whole.
+        RepeatCase{"DecodedLine", "[S]\nk = " + kServerCp1251 + "\n", "  y", "[S]\nk =  y\n"},
+        RepeatCase{"EveryOccurrence", "[S]\nk= x\n[S]\nk =\t\tx\n", " y",
+                   "[S]\nk= y\n[S]\nk = y\n", Occurrence::Every}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- a property: writes change their own line and nothing else ------------------------------
+// Random profiles (CR LF, LF and lone CR breaks, comments, blank lines, repeated sections and
+// keys in any letter case, blanks around names and values, a last line without a break) take
+// random writes. Each write may change one line, or add its entry (and its section) and give
+// the last line a break; every other line stays byte for byte, the value reads back without its
+// blanks, and the same write again changes nothing.
+
+// The file's lines, each with its break.
+std::vector<std::string> LinesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string::npos)
+      end = bytes.size();
+    else
+      end += bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    lines.push_back(bytes.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+std::string WithoutBreak(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return line;
+}
+
+class RandomProfile {
+ public:
+  explicit RandomProfile(uint32_t seed) : rng_(seed) {}
+
+  size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+  template <typename T, size_t N>
+  const T& Pick(const T (&items)[N]) {
+    return items[Below(N)];
+  }
+
+  std::string Blanks() { return Pick({"", "", " ", "  ", "\t", " \t "}); }
+  std::string Section() { return Pick({"Misc", "misc", "Files", "Tools", "NEW", "Ünï"}); }
+  std::string Key() { return Pick({"AutoStart", "autostart", "Left", "k", "x.y", "Пусть"}); }
+  std::string Value() {
+    std::string value = Blanks();
+    const size_t length = Below(12);
+    for (size_t i = 0; i < length; ++i) value += Pick({"a", "Z", "0", "\\", ":", " ", "\t", "="});
+    return value;
+  }
+  std::string Break() { return Pick({"\r\n", "\r\n", "\n", "\r"}); }
+
+  std::string File() {
+    std::string bytes;
+    const size_t lines = Below(30);
+    for (size_t i = 0; i < lines; ++i) {
+      switch (Below(6)) {
+        case 0: bytes += Blanks() + "[" + Blanks() + Section() + Blanks() + "]"; break;
+        case 1: bytes += Blanks() + ";" + Key() + "=" + Value(); break;
+        case 2: bytes += Blanks(); break;
+        default: bytes += Blanks() + Key() + Blanks() + "=" + Value(); break;
+      }
+      if (i + 1 < lines || Below(4) != 0) bytes += Break();
+    }
+    return bytes;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+TEST_F(ProfileTest, RandomWritesChangeOnlyTheirOwnLineAndRepeatAsNoOps) {
+  RandomProfile random(20261214);
+  std::string before;
+  ProfileFile ini(dir.Path("config.ini"), ProfileFile::Encoding::Bytes);
+  for (int write = 0; write < 1000; ++write) {
+    if (write % 50 == 0) before = random.File();
+    dir.Write("config.ini", before);
+    const std::string section = random.Section(), key = random.Key(), value = random.Value();
+    const bool everywhere = random.Below(4) == 0;
+    const auto doWrite = [&] {
+      if (everywhere)
+        ini.WriteStringEverywhere(section, key, value);
+      else
+        ini.WriteString(section, key, value);
+    };
+    doWrite();
+    const std::string after = dir.Read("config.ini");
+    SCOPED_TRACE("write " + std::to_string(write) + " [" + section + "] " + key + "=\"" + value +
+                 "\" on:\n" + before);
+
+    // Lines alike at both ends are kept; what lies between is the write's.
+    const std::vector<std::string> old = LinesOf(before), now = LinesOf(after);
+    size_t head = 0, tail = 0;
+    while (head < old.size() && head < now.size() && old[head] == now[head]) ++head;
+    while (tail < old.size() - head && tail < now.size() - head &&
+           old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
+      ++tail;
+    const std::vector<std::string> gone(old.begin() + head, old.end() - tail);
+    const std::vector<std::string> came(now.begin() + head, now.end() - tail);
+    const std::string_view trimmed = TrimBlanks(value);
+    if (gone.size() == came.size()) {
+      // In place: each changed line keeps its text up to the "=" and holds the value; lines
+      // between two changed ones (every occurrence) are kept.
+      ASSERT_TRUE(everywhere || gone.size() <= 1);
+      for (size_t i = 0; i < gone.size(); ++i) {
+        if (gone[i] == came[i]) continue;
+        const size_t eq = gone[i].find('=');
+        ASSERT_NE(eq, std::string::npos);
+        EXPECT_EQ(came[i].substr(0, eq + 1), gone[i].substr(0, eq + 1));
+        EXPECT_TRUE(SamePath(TrimBlanks(gone[i].substr(0, eq)), key));
+        EXPECT_EQ(TrimBlanks(WithoutBreak(came[i].substr(eq + 1))), trimmed);
+      }
+    } else {
+      // Added: at most the old last line, given a break, then a blank line, a header, the entry.
+      ASSERT_LE(gone.size(), 1u);
+      size_t i = 0;
+      if (gone.size() == 1) {
+        ASSERT_EQ(head + 1, old.size());
+        EXPECT_EQ(WithoutBreak(came[i++]), gone[0]);
+      }
+      if (i < came.size() && WithoutBreak(came[i]).empty()) ++i;
+      if (came.size() - i == 2) {
+        EXPECT_EQ(WithoutBreak(came[i++]), "[" + section + "]");
+      }
+      ASSERT_EQ(came.size() - i, 1u);
+      EXPECT_EQ(WithoutBreak(came[i]), key + "=" + value);
+    }
+    if (!everywhere) {
+      EXPECT_EQ(ini.ReadString(section, key, "<none>"), trimmed);
+    }
+
+    doWrite();
+    ASSERT_EQ(dir.Read("config.ini"), after) << "the same write again changed the file";
+    if (::testing::Test::HasFailure()) break;
+  }
+}
 
 struct EncodingCase {
   const char* name;

@@ -37,6 +37,10 @@ class RealTablePlatform : public Platform {
     ADD_FAILURE() << "detection ran " << cmd;
     return false;
   }
+  bool RunShownAndWait(const std::string& cmd) override {
+    ADD_FAILURE() << "detection ran " << cmd;
+    return false;
+  }
   bool SignalEvent(const std::string& name) override {
     ADD_FAILURE() << "detection signalled " << name;
     return false;

@@ -76,6 +76,13 @@ bool FakePlatform::RunCommandAndWait(const std::string& commandLine, unsigned ex
   return commandResult;
 }
 
+bool FakePlatform::RunShownAndWait(const std::string& commandLine) {
+  const std::string call = "run-shown " + commandLine;
+  Log(call);
+  Dispatch(call);
+  return commandResult;
+}
+
 TLpModuleInfoArray FakePlatform::GetProcessList(const std::vector<std::string>& exeNames) {
   Log("table");
   lastExeNames = exeNames;
@@ -215,7 +222,10 @@ int FakePlatform::ShowMessageBox(const std::string& text, const std::string& tit
   const std::string call = "box " + text + " [" + title + ", " + std::to_string(flags) + "]";
   Log(call);
   Dispatch(call);
-  return kIdOk;
+  if (boxAnswers.empty()) return kIdOk;
+  const int answer = boxAnswers.front();
+  boxAnswers.pop_front();
+  return answer;
 }
 
 void FakeDisplay::ShowServerLook(ServerId id, const ServerLook& look) {

@@ -37,7 +37,8 @@ class FakePlatform : public Platform {
   std::vector<Process> processes;
   // Results of the coming launches; once used up, each launch succeeds with a new id from 100.
   std::deque<Launch> launches;
-  bool commandResult = true;       // what RunCommandAndWait reports
+  bool commandResult = true;       // what RunCommandAndWait and RunShownAndWait report
+  std::deque<int> boxAnswers;      // the coming message boxes' answers; then kIdOk
   bool terminated = false;
   std::map<uint32_t, int32_t> killFailures;  // pid -> error code a termination gives
   // pid -> image path: the process of that id ends just before it is held, and a stranger
@@ -59,6 +60,7 @@ class FakePlatform : public Platform {
   void Nested(const std::string& call, std::function<void()> fn, int occurrence = 1);
 
   // Every call in order: "table", "launch <exe> args[..] dir[..] out[..]", "run-and-wait <command>",
+  // "run-shown <command>",
   // "box <text> [<title>, <flags>]", "pause <ms>", "slice <ms>", "hold <pid>",
   // "signal <event>", "kill <pid>" (through the held process).
   std::vector<std::string> calls;
@@ -71,6 +73,8 @@ class FakePlatform : public Platform {
   int32_t RunProcess(const std::string& exePath, const std::optional<std::string>& workFolder,
                      const std::string& params, const std::string& outputFile) override;
   bool RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) override;
+  // Logged as "run-shown <command>"; reports commandResult.
+  bool RunShownAndWait(const std::string& commandLine) override;
   // Full paths only for the processes of exeNames, as the real table gives them.
   TLpModuleInfoArray GetProcessList(const std::vector<std::string>& exeNames) override;
   std::vector<std::string> lastExeNames;  // what the last table was asked for

@@ -1,0 +1,229 @@
+// A moved bundle: the folder the servers' settings name, against AppDir, and the question
+// before a start that offers ravelto to correct them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/bundle_move.h"
+#include "core/control.h"
+#include "core/text.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace tarn {
+namespace {
+
+using test::FakePlatform;
+using test::Lines;
+
+// --- the folder the settings name --------------------------------------------------------------
+
+struct RootCase {
+  const char* name;
+  ServerId server;
+  const char* text;  // nullptr: no file
+  const char* root;  // "": none
+};
+
+void PrintTo(const RootCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfiguredRootTest : public ::testing::TestWithParam<RootCase> {};
+
+TEST_P(ConfiguredRootTest, IsTheFolderTheServerReads) {
+  const RootCase& c = GetParam();
+  test::TempDir dir;
+  for (const char* folder : {"apache", "apache\\conf", "mysql"}) dir.MakeDir(folder);
+  if (c.text)
+    dir.Write(c.server == ServerId::Apache ? "apache\\conf\\httpd.conf" : "mysql\\my.ini", c.text);
+  EXPECT_EQ(ConfiguredRoot(dir.Dir(), c.server), c.root);
+}
+
+constexpr ServerId kApacheConf = ServerId::Apache;
+constexpr ServerId kMyIni = ServerId::MySql;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfiguredRootTest,
+    ::testing::Values(
+        RootCase{"Quoted", kApacheConf, "ServerRoot \"C:/x/tw\"\r\n", "C:/x/tw"},
+        RootCase{"BlanksAroundAndInside", kApacheConf, "  ServerRoot   \"C:/a b/tw\"  \r\n",
+                 "C:/a b/tw"},
+        RootCase{"SrvRootAbove", kApacheConf,
+                 "Define SRVROOT \"C:/y\"\r\nServerRoot \"${SRVROOT}\"\r\n", "C:/y"},
+        RootCase{"SrvRootUnquotedWithTail", kApacheConf,
+                 "Define SRVROOT C:/p\nServerRoot ${SRVROOT}/tw\n", "C:/p/tw"},
+        RootCase{"SrvRootBelowIsNotYetDefined", kApacheConf,
+                 "ServerRoot \"${SRVROOT}\"\nDefine SRVROOT \"C:/y\"\n", "${SRVROOT}"},
+        RootCase{"OtherVariableIsNotSrvRoot", kApacheConf,
+                 "Define SRVROOTX \"C:/q\"\nServerRoot \"${SRVROOT}\"", "${SRVROOT}"},
+        RootCase{"LastOneCountsAnyCaseCommentsNot", kApacheConf,
+                 "#ServerRoot \"C:/z\"\nServerRoot C:/a\nserverroot 'C:/b'\n# ServerRoot C:/c\n",
+                 "C:/b"},
+        RootCase{"LongerDirectiveIsAnother", kApacheConf, "ServerRootX \"C:/z\"\nListen 80\n", ""},
+        RootCase{"NoHttpdConf", kApacheConf, nullptr, ""},
+        RootCase{"DoubledBackslashes", kMyIni, "[mysqld]\r\nbasedir=C:\\\\old\\\\tw\\\\mysql\r\n",
+                 "C:\\old\\tw"},
+        RootCase{"QuotedWithComment", kMyIni,
+                 "[mysqld]\nbasedir = \"C:/Program Files/tw/mysql\" # c\n",
+                 "C:\\Program Files\\tw"},
+        RootCase{"UnquotedWithBlanks", kMyIni, "[mysqld]\nbasedir = C:\\Program Files\\tw\\mysql \n",
+                 "C:\\Program Files\\tw"},
+        RootCase{"ShareKeepsItsPair", kMyIni, "[mysqld]\nbasedir=//srv/share/tw/mysql\n",
+                 "\\\\srv\\share\\tw"},
+        RootCase{"LastOfEveryMysqldGroupAnyCase", kMyIni,
+                 "[mysqld]\nbasedir=C:/a/mysql\n[client]\nbasedir=C:/c/mysql\n[MySQLd]\n"
+                 "BASEDIR=/b/MySQL\n",
+                 "\\b"},
+        RootCase{"OtherGroupOnly", kMyIni, "[client]\nbasedir=C:/a/mysql\n", ""},
+        RootCase{"NoMysqlTail", kMyIni, "[mysqld]\nbasedir=C:/a/mariadb\n", ""},
+        RootCase{"Commented", kMyIni, "[mysqld]\n#basedir=C:/a/mysql\n", ""},
+        RootCase{"NoMyIni", kMyIni, nullptr, ""},
+        RootCase{"FtpServerHasNone", ServerId::FtpServ, nullptr, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the folder against AppDir -----------------------------------------------------------------
+
+struct MoveCase {
+  const char* name;
+  const char* appDir;
+  const char* root;
+  const char* from;  // nullptr: not a move
+  std::map<std::string, std::string> drives = {};
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class MoveOfTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveOfTest, NamesTheOldFolderOnlyWhenItIsAnother) {
+  const MoveCase& c = GetParam();
+  FakePlatform platform;
+  platform.drives = c.drives;
+  const BundleMove move = MoveOf(platform, c.root, c.appDir, "apache\\conf\\httpd.conf");
+  EXPECT_EQ(move.from, c.from ? c.from : "");
+  if (!c.from) return;
+  std::string to = c.appDir;
+  if (to.size() > 3) to.pop_back();
+  EXPECT_EQ(move.to, to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveOfTest,
+    ::testing::Values(
+        MoveCase{"ForwardSlashes", "C:\\new\\tw\\", "C:/old/tw", "C:\\old\\tw"},
+        MoveCase{"Backslashes", "C:\\new\\tw\\", "C:\\old\\tw\\", "C:\\old\\tw"},
+        MoveCase{"OtherDrive", "C:\\new\\tw\\", "D:/new/tw", "D:\\new\\tw"},
+        MoveCase{"Share", "C:\\new\\tw\\", "//srv/share/tw", "\\\\srv\\share\\tw"},
+        MoveCase{"UnixStyleOtherFolderOnTheDrive", "E:\\new\\tw\\", "/old/tw", "E:\\old\\tw"},
+        MoveCase{"SameFolder", "C:\\new\\tw\\", "C:/new/tw", nullptr},
+        MoveCase{"OtherLetterCase", "C:\\new\\tw\\", "c:\\NEW\\TW\\", nullptr},
+        MoveCase{"UnixStyleSameFolder", "C:\\new\\tw\\", "/new/tw", nullptr},
+        MoveCase{"UnixStyleShareSameFolder", "\\\\srv\\share\\tw\\", "//srv/share/tw", nullptr},
+        MoveCase{"DriveRoot", "C:\\", "C:/", nullptr},
+        // A substituted drive: the root names the real place, AppDir the letter.
+        MoveCase{"FinalPathEqual", "S:\\tw\\", "C:/real/tw", nullptr, {{"S:", "C:\\real"}}},
+        MoveCase{"RelativeNamesNoPlace", "C:\\new\\tw\\", "apache", nullptr},
+        MoveCase{"UndefinedVariable", "C:\\new\\tw\\", "${SRVROOT}", nullptr},
+        MoveCase{"Empty", "C:\\new\\tw\\", "", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the question before a start ---------------------------------------------------------------
+// The bundle is a real folder (its files are read as the panel reads them); the system is the
+// fake. Only the boxes, ravelto's run and the launches are compared.
+
+constexpr const char* kMovedHttpd = "ServerRoot \"C:/old/tw\"\r\n";
+constexpr const char* kMovedMyIni = "[mysqld]\r\nbasedir=C:\\\\old\\\\tw\\\\mysql\r\n";
+constexpr unsigned kQuestion = kMbYesNo | kMbIconQuestion;
+constexpr unsigned kNote = kMbOk | kMbIconInformation;
+
+struct StartCase {
+  const char* name;
+  const char* httpdConf;  // nullptr: none; "<dir>" stands for the bundle's folder
+  const char* myIni;
+  bool ravelto;
+  std::vector<int> answers;
+  std::function<void(ServerControl&)> act;
+  std::vector<std::string> effects;  // "<dir>" and "<to>" (the folder without its separator)
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kAsk = "box Папка Tarnwick перенесена из C:\\old\\tw в <to>. Исправить пути в "
+                         "настройках серверов сейчас? [Tarnwick, " + std::to_string(kQuestion) +
+                         "]";
+const std::string kRunRavelto = "run-shown \"<dir>ravelto.exe\" -a";
+const std::string kApache = "launch <dir>apache\\bin\\httpd.exe";
+const std::string kMySql = "launch <dir>mysql\\bin\\mysqld.exe args[ --standalone]";
+const std::string kFtp = "launch <dir>ftpserv\\SlimFTPd.exe dir[<dir>ftpserv\\]";
+
+void StartApache(ServerControl& c) { c.Start(ServerId::Apache); }
+void StartApacheThenMySql(ServerControl& c) {
+  c.Start(ServerId::Apache);
+  c.Start(ServerId::MySql);
+  c.Start(ServerId::Apache);
+}
+
+const StartCase kStartCases[] = {
+    {"YesRunsRaveltoAndWaitsThenStarts", kMovedHttpd, kMovedMyIni, true, {kIdYes},
+     StartApacheThenMySql, {kAsk, kRunRavelto, kApache, kMySql, kApache}},
+    {"NoStartsAndAsksNoMoreForEitherServer", kMovedHttpd, kMovedMyIni, true, {kIdNo},
+     StartApacheThenMySql, {kAsk, kApache, kMySql, kApache}},
+    {"MySqlAsksByItsBasedir", nullptr, kMovedMyIni, true, {kIdNo},
+     [](ServerControl& c) { c.Start(ServerId::MySql); }, {kAsk, kMySql}},
+    {"StartAllAsksOnce", kMovedHttpd, kMovedMyIni, true, {kIdNo},
+     [](ServerControl& c) { c.StartAll(); }, {kAsk, kApache, kMySql, kFtp}},
+    {"WithoutRaveltoSaysSoAndStarts", kMovedHttpd, nullptr, false, {},
+     StartApacheThenMySql,
+     {"box Папка Tarnwick перенесена из C:\\old\\tw в <to>. Чтобы исправить пути, запустите "
+      "ravelto.exe из новой папки. [Tarnwick, " + std::to_string(kNote) + "]",
+      kApache, kMySql, kApache}},
+    {"SameFolderUnixStyleAsksNothing", "ServerRoot \"<dir>\"\r\n", nullptr, true, {},
+     StartApache, {kApache}},
+    {"NoHttpdConfAsksNothing", nullptr, nullptr, true, {}, StartApache, {kApache}},
+    {"NoServerRootAsksNothing", "Listen 80\r\n", nullptr, true, {}, StartApache, {kApache}},
+};
+
+class MovedBundleStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(MovedBundleStart, AsksOnceBeforeTheStart) {
+  const StartCase& c = GetParam();
+  test::TempDir dir;
+  std::string to = ReplaceAll(dir.Dir(), "/", "\\");
+  to.pop_back();
+  const auto expand = [&](std::string text) {
+    return ReplaceAll(ReplaceAll(text, "<dir>", dir.Dir()), "<to>", to);
+  };
+  for (const char* folder : {"apache", "apache\\conf", "mysql"}) dir.MakeDir(folder);
+  if (c.httpdConf) dir.Write("apache\\conf\\httpd.conf", expand(c.httpdConf));
+  if (c.myIni) dir.Write("mysql\\my.ini", c.myIni);
+  if (c.ravelto) dir.Write("ravelto.exe", "");
+
+  FakePlatform platform;
+  platform.boxAnswers.assign(c.answers.begin(), c.answers.end());
+  // ravelto corrects the folder while the panel waits: the start reads what it wrote.
+  platform.Nested(expand(kRunRavelto), [&] {
+    dir.Write("apache\\conf\\httpd.conf", expand("ServerRoot \"<dir>\"\r\n"));
+    platform.Log("ravelto wrote");
+  });
+  ServerControl control(platform, dir.Dir());
+  c.act(control);
+
+  std::vector<std::string> expected, seen;
+  for (const std::string& effect : c.effects) {
+    expected.push_back(expand(effect));
+    if (effect == kRunRavelto) expected.push_back("ravelto wrote");
+  }
+  for (const std::string& call : platform.calls)
+    if (call.rfind("box", 0) == 0 || call.rfind("run-shown", 0) == 0 ||
+        call.rfind("launch", 0) == 0 || call == "ravelto wrote")
+      seen.push_back(call);
+  EXPECT_EQ(Lines(expected), Lines(seen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MovedBundleStart, ::testing::ValuesIn(kStartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarn
