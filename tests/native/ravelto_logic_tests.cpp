@@ -11,6 +11,7 @@
 
 #include "configurator/ravelto_logic.h"
 #include "core/error.h"
+#include "core/fileio.h"
 #include "core/text.h"
 #include "support/temp_dir.h"
 
@@ -560,6 +561,7 @@ TEST_F(ApplyTest, ReadOnlyPhpIniStopsTheApplyBeforeAnythingIsWritten) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.Path("php\\php.ini"));
   }
   ExpectOriginalFiles();
+  EXPECT_FALSE(FileExists(dir.Path("php\\php.ini.bak")));
   EXPECT_TRUE(report.events.empty());
 }
 
@@ -585,6 +587,27 @@ TEST_F(ApplyTest, ReadOnlyHttpdConfIsLeftWholeAfterTheProfileWrites) {
   EXPECT_EQ(dir.Read("php\\php.ini"), kUnixResult.phpIni);
   EXPECT_EQ(dir.Read("mysql\\my.ini"), kUnixResult.myIni);
   EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"), kHttpdConf);
+  // Each written file has its .bak; the one not written has none.
+  EXPECT_EQ(dir.Read("php\\php.ini.bak"), kPhpIni);
+  EXPECT_EQ(dir.Read("mysql\\my.ini.bak"), kMyIni);
+  EXPECT_FALSE(FileExists(dir.Path("apache\\conf\\httpd.conf.bak")));
+  EXPECT_TRUE(report.events.empty());
+}
+
+// A .bak that cannot be written takes its file back to what it was, and stops the apply there.
+TEST_F(ApplyTest, AnUnwritableBakLeavesItsFileAsItWasAndWritesNothingAfter) {
+  MakeBundle();
+  dir.MakeDir("mysql\\my.ini.bak");
+  try {
+    Apply(PathStyle::Unix);
+    FAIL() << "the apply went on without my.ini's .bak";
+  } catch (const AppError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.Path("mysql\\my.ini.bak"));
+  }
+  EXPECT_EQ(dir.Read("php\\php.ini"), kUnixResult.phpIni);
+  EXPECT_EQ(dir.Read("mysql\\my.ini"), kMyIni);
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"), kHttpdConf);
+  EXPECT_FALSE(FileExists(dir.Path("apache\\conf\\httpd.conf.bak")));
   EXPECT_TRUE(report.events.empty());
 }
 
@@ -597,6 +620,9 @@ TEST_F(ApplyTest, UnreadableHttpdConfIsReportedAndLeftAlone) {
   } catch (const AppError& e) {
     ExpectFailure(e, "Cannot open file \"" + dir.Path("apache\\conf\\httpd.conf") + "\". ");
   }
+  // Every file is read before any is written: none changed.
+  EXPECT_EQ(dir.Read("php\\php.ini"), kPhpIni);
+  EXPECT_EQ(dir.Read("mysql\\my.ini"), kMyIni);
   const std::string httpd = dir.Read("apache\\conf\\httpd.conf");
   EXPECT_EQ(httpd.size(), 65u * 1024 * 1024);
   EXPECT_EQ(httpd.substr(0, sizeof kHttpdConf - 1), kHttpdConf);
