@@ -612,21 +612,11 @@ std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {
   for (const Line& line : LinesOf(httpdConf, TextStart(httpdConf))) {
     const std::string_view text = httpdConf.substr(line.begin, line.end - line.begin);
     if (std::optional<std::string> v = DirectiveArgument(text, "ServerRoot")) serverRoot = *v;
-    if (DefinesSrvRoot(TrimControl(text)))
-      if (std::optional<std::string> v = DirectiveArgument(text, "Define")) {
-        // Define's first argument is the name; its value follows.
-        const std::string_view rest = TrimControl(TrimControl(text).substr(6));
-        std::string_view value = TrimControl(rest.substr(7));
-        if (!value.empty() && value.front() == '"') {
-          value.remove_prefix(1);
-          value = value.substr(0, value.find('"'));
-        } else {
-          size_t end = 0;
-          while (end < value.size() && !IsControl(value[end])) ++end;
-          value = value.substr(0, end);
-        }
-        srvRoot = std::string(value);
-      }
+    if (DefinesSrvRoot(TrimControl(text))) {
+      // "Define", then the name, then its value: the value is the name's argument.
+      const std::string_view afterDefine = TrimControl(TrimControl(text).substr(6));
+      if (std::optional<std::string> v = DirectiveArgument(afterDefine, "SRVROOT")) srvRoot = *v;
+    }
   }
   serverRoot = ReplaceAll(serverRoot, "${SRVROOT}", srvRoot);
   if (!serverRoot.empty()) return serverRoot;
@@ -924,7 +914,6 @@ std::string ChangeListText(const ApplyPlan& plan) {
 }
 
 std::string AppendedLog(std::string_view log, const std::string& run, size_t cap) {
-  constexpr std::string_view kRunStart = "=== ";
   size_t keepFrom = 0;
   while (log.size() - keepFrom + run.size() > cap) {
     const size_t next = log.find("\n=== ", keepFrom);
@@ -934,7 +923,6 @@ std::string AppendedLog(std::string_view log, const std::string& run, size_t cap
     }
     keepFrom = next + 1;
   }
-  (void)kRunStart;
   std::string out(log.substr(keepFrom));
   out += run;
   return out;
