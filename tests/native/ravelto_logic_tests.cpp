@@ -498,7 +498,12 @@ TEST_F(ApplyTest, AMovedBundleRelocatesEveryPathAndListsEachChange) {
   dir.Write("conf\\extra\\httpd-vhosts.conf", vhosts);
   dir.Write("conf\\extra\\skipped.txt", "C:/old/tw/x\n");
   dir.Write("apache\\conf\\httpd.conf",
-            "ServerRoot \"C:/old/tw\"\nInclude conf/extra/*.conf\nIncludeOptional ../outside/*.conf\n");
+            "ServerRoot \"C:/old/tw\"\nInclude conf/extra/*.conf\nIncludeOptional ../outside/*.conf\n"
+            "Include \"C:/old/tw/more\"\n");
+  // A folder under the previous root is followed at its place under the new one, whole.
+  dir.MakeDir("more");
+  dir.MakeDir("more\\deeper");
+  dir.Write("more\\deeper\\alias", "Alias /x C:\\old\\tw\\x\n");
   dir.Write("php\\php.ini", "[PHP]\r\nextension_dir = \"C:\\old\\tw\\php\\ext\"\r\n"
                            "include_path = \".;C:\\old\\tw\\php\\pear\"\r\n");
   dir.Write("mysql\\my.ini", "[mysqld]\ndatadir = C:\\\\old\\\\tw\\\\mysql\\\\data\n");
@@ -518,6 +523,7 @@ TEST_F(ApplyTest, AMovedBundleRelocatesEveryPathAndListsEachChange) {
   EXPECT_EQ(dir.Read("conf\\extra\\httpd-vhosts.conf"), ReplaceAll(vhosts, "C:/old/tw/", forward + "/"));
   EXPECT_EQ(dir.Read("conf\\extra\\httpd-vhosts.conf.bak"), vhosts);
   EXPECT_EQ(dir.Read("conf\\extra\\skipped.txt"), "C:/old/tw/x\n");
+  EXPECT_EQ(dir.Read("more\\deeper\\alias"), "Alias /x " + root + "\\x\n");
   EXPECT_EQ(dir.Read("php\\php.ini.bak"), "[PHP]\r\nextension_dir = \"C:\\old\\tw\\php\\ext\"\r\n"
                                          "include_path = \".;C:\\old\\tw\\php\\pear\"\r\n");
   EXPECT_NE(dir.Read("php\\php.ini").find("include_path = \".;" + root + "\\php\\pear\"\r\n"),
@@ -1120,6 +1126,13 @@ TEST(PathInBundleTest, RelativeToTheBundleAndOnlyInsideIt) {
       {"C:/b/tw", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(PathInBundle(c.path, "C:\\b\\tw\\"), c.expected) << c.path;
+}
+
+TEST(IncludedPatternsTest, BothDirectivesInAnyCaseWithTheRootTakenForSrvRoot) {
+  EXPECT_EQ(IncludedPatterns("Include ${SRVROOT}/conf/a.conf\r\n  includeoptional \"conf/b c/*.conf\"\n"
+                             "# Include no\nIncludeX no\nInclude\n\tINCLUDE d # x",
+                             "C:\\b"),
+            (std::vector<std::string>{"C:\\b/conf/a.conf", "conf/b c/*.conf", "d"}));
 }
 
 TEST(WildcardMatchTest, AsApacheMatchesNamesWithoutCase) {
