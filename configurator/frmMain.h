@@ -1,5 +1,5 @@
-// ravelto's one window: shows the base directory in the chosen path style and writes it into
-// php.ini, my.ini and httpd.conf.
+// ravelto's one window: shows the base directory in the chosen path style and every change the
+// apply will make, and writes them into php.ini, my.ini, httpd.conf and the files it includes.
 #pragma once
 #include <string>
 

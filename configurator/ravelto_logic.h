@@ -1,6 +1,7 @@
 // Where the bundle lives, written into its servers' configuration: the base directory in the two
 // path styles, template expansion, each server's way of reading a value and the encoding it
-// reads it in, and the rewrite of php.ini, my.ini and httpd.conf.
+// reads it in, and the rewrite of php.ini, my.ini, httpd.conf and the files it includes, where
+// every path of the bundle's previous folder moves with it.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -198,11 +199,11 @@ std::string ChangeListText(const ApplyPlan& plan);
 std::string AppendedLog(std::string_view log, const std::string& run, size_t cap);
 constexpr size_t kLogCap = 1024 * 1024;
 
-// Writes php.ini, my.ini and httpd.conf under appDir, each value in its reader's encoding. Every
-// value of every file present is made first: when one cannot be written as its server would
-// read it, the apply is refused and no file changes. A missing file is reported and skipped; a
-// file that cannot be read or written throws AppError and ends the apply there, with what was
-// written before staying written. httpd.conf is only replaced once its new text is complete.
+// PlanConfiguration, then WritePlan, or the refusal reported. Every file is read and every value
+// made before anything is written: when one cannot be written as its server would read it, the
+// apply is refused and no file changes; a file that cannot be read throws AppError with no file
+// changed. A missing file is reported and skipped; a file that cannot be written throws and ends
+// the apply there, with what was written before staying written, each file whole or not at all.
 void ApplyConfiguration(const std::string& appDir, const std::string& baseDir, PathStyle style,
                         const ApplySystem& system, ApplyReport& report);
 
