@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "configurator/ravelto_logic.h"
 
@@ -14,6 +15,7 @@ class WindowsApplySystem : public ApplySystem {
  public:
   ServerFacts FactsOf(const std::string& appDir) const override;
   std::string ShortPathOf(const std::string& path) const override;
+  std::vector<std::string> EntriesOf(const std::string& folder) const override;
 };
 
 // The file version in a program's version resource; nothing without one or when the file

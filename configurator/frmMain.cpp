@@ -2,9 +2,11 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <string_view>
 
 #include "configurator/apply_system_win32.h"
+#include "core/error.h"
 #include "core/fileio.h"
 #include "core/project.h"
 #include "core/unique_resource.h"
@@ -17,6 +19,12 @@ namespace {
 
 // The exit code of an unattended apply that was refused.
 constexpr int kRefusedExitCode = 1;
+
+// The list of changes lies below the designed controls, which end at 168.
+constexpr int kListTop = 176, kListHeight = 120;
+constexpr int kClientHeight = kListTop + kListHeight + 8;
+
+constexpr char kLogName[] = "ravelto.log";
 
 using CommandLineArguments = tarn::UniqueResource<LPWSTR*, &LocalFree>;
 
@@ -58,7 +66,7 @@ ui::FormArgs MainFormArgs() {
   args.className = "TfRaveltoMain";
   args.caption = "Автонастройка Tarnwick";
   args.clientWidth = 401;
-  args.clientHeight = 176;
+  args.clientHeight = kClientHeight;
   args.border = ui::BorderStyle::SingleMinimize;
   args.position = ui::FormPosition::ScreenCenter;
   return args;
@@ -95,6 +103,8 @@ void TfMain::CreateControls() {
                       "Пути в стиле Windows (с указанием буквы диска)"},
                      0);
   btnApply.Create(*this, ui::ControlArgs{304, 146, 89, 22, "Применить"}.TabStop());
+  mChanges.Create(*this, ui::ControlArgs{8, kListTop, 385, kListHeight}.TabStop(),
+                  ui::EditMode::ReadOnlyList);
 
   rgPathStyle.OnClick = [this] { rgPathStyleClick(); };
   btnApply.OnClick = [this] { btnApplyClick(); };
@@ -108,6 +118,33 @@ tarn::PathStyle TfMain::SelectedStyle() const { return tarn::PathStyleOf(rgPathS
 void TfMain::rgPathStyleClick() {
   BaseDir = tarn::DeriveBaseDir(appDir_, SelectedStyle());
   eBaseDir.SetText(BaseDir);
+  ShowChanges();
+}
+
+void TfMain::ShowChanges() {
+  try {
+    const tarn::ApplyPlan plan =
+        tarn::PlanConfiguration(appDir_, BaseDir, SelectedStyle(), tarn::WindowsApplySystem());
+    mChanges.SetText(plan.refusal.empty() ? tarn::ChangeListText(plan) : plan.refusal);
+  } catch (const tarn::AppError& error) {
+    mChanges.SetText(error.what());
+  }
+}
+
+void TfMain::LogRun(const tarn::ApplyPlan& plan) const {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char time[32];
+  std::snprintf(time, sizeof time, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond);
+  std::string run = std::string("=== ") + time + "  " + plan.oldRoot + " → " + plan.newRoot +
+                    "\r\n" + tarn::ChangeListText(plan);
+  if (run.compare(run.size() - 2, 2, "\r\n") != 0) run += "\r\n";
+  const std::string path = appDir_ + kLogName;
+  std::string log;
+  if (tarn::FileExists(path)) tarn::ReadWholeFile(path, log);
+  // The log is a record, not a condition of the apply: one that cannot be written is left.
+  tarn::ReplaceFileContents(path, tarn::AppendedLog(log, run, tarn::kLogCap));
 }
 
 std::string TfMain::ExpandTemplate(const std::string& pathTemplate) const {
@@ -120,8 +157,17 @@ void TfMain::btnApplyClick() { Apply(); }
 
 bool TfMain::Apply() {
   BoxReport report(Handle());
-  tarn::ApplyConfiguration(appDir_, BaseDir, SelectedStyle(), tarn::WindowsApplySystem(), report);
-  return !report.WasRefused();
+  // Planned afresh: the files may have changed since the list was shown.
+  const tarn::ApplyPlan plan =
+      tarn::PlanConfiguration(appDir_, BaseDir, SelectedStyle(), tarn::WindowsApplySystem());
+  if (!plan.refusal.empty()) {
+    report.Refused(plan.refusal);
+    return false;
+  }
+  tarn::WritePlan(plan, report);
+  if (UnattendedRequested()) LogRun(plan);
+  ShowChanges();
+  return true;
 }
 
 void TfMain::lblQuorvelClick() {

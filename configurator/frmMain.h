@@ -1,5 +1,5 @@
-// ravelto's one window: shows the base directory in the chosen path style and writes it into
-// php.ini, my.ini and httpd.conf.
+// ravelto's one window: shows the base directory in the chosen path style and every change the
+// apply will make, and writes them into php.ini, my.ini, httpd.conf and the files it includes.
 #pragma once
 #include <string>
 
@@ -18,6 +18,8 @@ class TfMain : public ui::Form {
   ui::RadioGroup rgPathStyle;
   ui::Button btnApply;
   ui::Label lblQuorvel;
+  // Every change the apply will make, before it is made.
+  ui::Edit mChanges;
 
   void rgPathStyleClick();
   void btnApplyClick();
@@ -41,6 +43,10 @@ class TfMain : public ui::Form {
   tarn::PathStyle SelectedStyle() const;
   // False when the apply was refused and nothing written.
   bool Apply();
+  // The changes the apply would make now, or why it cannot.
+  void ShowChanges();
+  // Appends the applied changes, with the time and both roots, to ravelto.log.
+  void LogRun(const tarn::ApplyPlan& plan) const;
 
   std::string appDir_;
   int exitCode_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -148,27 +149,370 @@ PlannedProfile PlanProfile(const std::string& path, const KeyWrite (&writes)[N],
   return plan;
 }
 
-// Returns false when the file is missing.
-bool WriteProfile(const PlannedProfile& plan) {
-  if (!plan.present) return false;
-  ProfileFile ini(plan.path, ProfileFile::Encoding::Bytes);
-  // PHP and MySQL read the last occurrence of a key, so every one of them is written.
-  for (const PlannedValue& v : plan.values)
-    ini.WriteStringEverywhere(v.write->section, v.write->key, v.bytes);
+// --- lines ---------------------------------------------------------------------------------------
+
+// One line as offsets: its text [begin, end), its break [end, next).
+struct Line {
+  size_t begin, end, next;
+};
+
+// A line ends at CR LF, a lone CR or a lone LF; a break at the very end starts no further line.
+std::vector<Line> LinesOf(std::string_view bytes, size_t start) {
+  std::vector<Line> lines;
+  while (start < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const size_t next = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : end < bytes.size() ? 1 : 0);
+    lines.push_back({start, end, next});
+    start = next;
+  }
+  return lines;
+}
+
+size_t TextStart(std::string_view bytes) { return StartsWith(bytes, kUtf8Bom) ? kUtf8Bom.size() : 0; }
+
+// --- profile entries -----------------------------------------------------------------------------
+
+enum class Kind { Blank, Comment, Section, Entry, Other };
+
+struct Parsed {
+  Kind kind = Kind::Other;
+  std::string_view name;  // section name or key, blanks around it removed
+  size_t valueAt = 0;     // Entry: offset of the value's first non-blank character
+};
+
+Parsed ParseIniLine(std::string_view text) {
+  Parsed p;
+  size_t first = 0;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  if (first == text.size()) {
+    p.kind = Kind::Blank;
+  } else if (text[first] == ';') {
+    p.kind = Kind::Comment;
+  } else if (text[first] == '[') {
+    const size_t close = text.find(']', first + 1);
+    if (close != std::string_view::npos) {
+      p.kind = Kind::Section;
+      p.name = TrimBlanks(text.substr(first + 1, close - first - 1));
+    }
+  } else if (const size_t eq = text.find('=', first); eq != std::string_view::npos) {
+    p.kind = Kind::Entry;
+    p.name = TrimBlanks(text.substr(first, eq - first));
+    p.valueAt = eq + 1;
+    while (p.valueAt < text.size() && IsBlank(text[p.valueAt])) ++p.valueAt;
+  }
+  return p;
+}
+
+// PHP applies its PATH and HOST sections only to their folder or host; every other section's
+// name is ignored, its entries read as the file's own.
+bool PhpSpecialSection(std::string_view name) {
+  return EqualNoCase(name.substr(0, 4), "PATH") || EqualNoCase(name.substr(0, 4), "HOST");
+}
+
+enum class SectionRule { Named, PhpOrdinary };
+
+std::string WriteIniKey(std::string_view bytes, const std::string& section,
+                        const std::string& key, const std::string& value, SectionRule rule) {
+  const std::vector<Line> lines = LinesOf(bytes, TextStart(bytes));
+  std::string out;
+  size_t copied = 0;
+  bool wanted = rule == SectionRule::PhpOrdinary;  // before the first section
+  bool sectionSeen = false, inFirst = false, found = false;
+  size_t insertAfter = 0;                // in the first section: its header or its last entry
+  std::string_view lastBreak = "\r\n";  // of the last line that has one
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (line.next > line.end) lastBreak = bytes.substr(line.end, line.next - line.end);
+    const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
+    const Parsed p = ParseIniLine(text);
+    if (p.kind == Kind::Section) {
+      const bool named = SamePath(p.name, section);
+      inFirst = named && !sectionSeen;
+      if (inFirst) {
+        sectionSeen = true;
+        insertAfter = i;
+      }
+      wanted = rule == SectionRule::Named ? named : !PhpSpecialSection(p.name);
+      continue;
+    }
+    // A new key goes below the last entry, so that comments and blank lines at the end of the
+    // section stay next to the section they introduce.
+    if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) insertAfter = i;
+    if (wanted && p.kind == Kind::Entry && SamePath(p.name, key)) {
+      out.append(bytes, copied, line.begin + p.valueAt - copied);
+      out += value;
+      copied = line.end;
+      found = true;
+    }
+  }
+  if (!found) {
+    // A new line takes the break of the line it follows; a last line without one is given the
+    // break of the lines before it, so that no CR and LF fuse into one break.
+    std::string added;
+    size_t at = bytes.size();
+    if (sectionSeen) {
+      const Line& after = lines[insertAfter];
+      std::string_view eol = bytes.substr(after.end, after.next - after.end);
+      if (eol.empty()) added = eol = lastBreak;
+      added += key + "=" + value;
+      added += eol;
+      at = after.next;
+    } else {
+      std::string_view eol = lastBreak;
+      if (!lines.empty()) {
+        const Line& last = lines.back();
+        if (last.next > last.end)
+          eol = bytes.substr(last.end, last.next - last.end);
+        else
+          added += eol;
+        if (ParseIniLine(bytes.substr(last.begin, last.end - last.begin)).kind != Kind::Blank)
+          added += eol;
+      }
+      added += "[" + section + "]";
+      added += eol;
+      added += key + "=" + value;
+      added += eol;
+    }
+    out.append(bytes, copied, at - copied);
+    out += added;
+    copied = at;
+  }
+  out.append(bytes, copied, std::string_view::npos);
+  return out;
+}
+
+// --- roots ---------------------------------------------------------------------------------------
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A folder as a drive letter (or none, or a share), and its names below that.
+struct RootForm {
+  char drive = 0;
+  bool share = false;
+  std::vector<std::string> parts;
+};
+
+RootForm RootFormOf(std::string_view path) {
+  RootForm root;
+  size_t at = 0;
+  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
+    root.drive = path[0];
+    at = 2;
+  } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    root.share = true;
+  }
+  while (at < path.size()) {
+    while (at < path.size() && IsSeparator(path[at])) ++at;
+    size_t end = at;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::string_view part = path.substr(at, end - at);
+    if (!part.empty() && part != ".") root.parts.emplace_back(part);
+    at = end;
+  }
+  return root;
+}
+
+bool SameRoot(const RootForm& a, const RootForm& b) {
+  if (a.share != b.share || LowerAsciiChar(a.drive) != LowerAsciiChar(b.drive) ||
+      a.parts.size() != b.parts.size())
+    return false;
+  for (size_t i = 0; i < a.parts.size(); ++i)
+    if (!EqualNoCase(a.parts[i], b.parts[i])) return false;
   return true;
 }
 
-bool RewriteHttpdConfFile(const std::string& path, const std::string& baseDir, PathStyle style) {
+enum class Sep { Back, Doubled, Forward };
+
+std::string_view SepText(Sep sep) {
+  return sep == Sep::Doubled ? "\\\\" : sep == Sep::Back ? "\\" : "/";
+}
+
+bool StartsOccurrence(std::string_view text, size_t at) {
+  return at == 0 || std::string_view(" \t\"'=;,(<>|\r\n").find(text[at - 1]) != std::string_view::npos;
+}
+
+bool EndsOccurrence(std::string_view text, size_t at) {
+  return at == text.size() ||
+         std::string_view("\\/\"' \t;\r\n").find(text[at]) != std::string_view::npos;
+}
+
+// The length of root's occurrence at text[at], 0 when there is none; with its spelling.
+size_t MatchRoot(std::string_view text, size_t at, const RootForm& root, bool& withDrive,
+                 Sep& sep) {
+  size_t i = at;
+  withDrive = false;
+  if (!root.share && i + 1 < text.size() && IsAsciiLetter(text[i]) && text[i + 1] == ':') {
+    if (root.drive && LowerAsciiChar(text[i]) != LowerAsciiChar(root.drive)) return 0;
+    withDrive = true;
+    i += 2;
+  }
+  // A share begins with two separators: four backslashes when they are doubled.
+  if (text.compare(i, root.share ? 4 : 2, root.share ? "\\\\\\\\" : "\\\\") == 0)
+    sep = Sep::Doubled;
+  else if (i < text.size() && text[i] == '\\')
+    sep = Sep::Back;
+  else if (i < text.size() && text[i] == '/')
+    sep = Sep::Forward;
+  else
+    return 0;
+  const std::string_view s = SepText(sep);
+  if (root.share) {
+    if (text.compare(i, s.size(), s) != 0) return 0;
+    i += s.size();
+    withDrive = true;  // a share names its drive as a letter does
+  }
+  for (const std::string& part : root.parts) {
+    if (text.compare(i, s.size(), s) != 0) return 0;
+    i += s.size();
+    if (!EqualNoCase(text.substr(i, part.size()), part)) return 0;
+    i += part.size();
+  }
+  return EndsOccurrence(text, i) ? i - at : 0;
+}
+
+std::string Spelled(const RootForm& root, bool withDrive, Sep sep) {
+  const std::string_view s = SepText(sep);
+  std::string out;
+  if (root.share) {
+    out += s;
+  } else if (withDrive && root.drive) {
+    out += root.drive;
+    out += ':';
+  }
+  for (const std::string& part : root.parts) {
+    out += s;
+    out += part;
+  }
+  return out;
+}
+
+// The first argument of a directive line whose first word is name (in any case), quotes
+// removed; nothing when the line is another.
+std::optional<std::string> DirectiveArgument(std::string_view line, std::string_view name) {
+  const std::string_view trimmed = TrimControl(line);
+  if (trimmed.size() <= name.size() || !EqualNoCase(trimmed.substr(0, name.size()), name) ||
+      !IsControl(trimmed[name.size()]))
+    return std::nullopt;
+  std::string_view rest = TrimControl(trimmed.substr(name.size()));
+  if (!rest.empty() && rest.front() == '"') {
+    rest.remove_prefix(1);
+    return std::string(rest.substr(0, rest.find('"')));
+  }
+  size_t end = 0;
+  while (end < rest.size() && !IsControl(rest[end])) ++end;
+  return std::string(rest.substr(0, end));
+}
+
+// The value of the last entry of key in the sections of that name, quotes removed.
+std::string IniValue(std::string_view bytes, std::string_view section, std::string_view key) {
+  std::string value;
+  bool wanted = false;
+  for (const Line& line : LinesOf(bytes, TextStart(bytes))) {
+    const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
+    const Parsed p = ParseIniLine(text);
+    if (p.kind == Kind::Section) wanted = SamePath(p.name, section);
+    if (!wanted || p.kind != Kind::Entry || !SamePath(p.name, key)) continue;
+    std::string_view v = TrimBlanks(text.substr(p.valueAt));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
+    value = std::string(v);
+  }
+  return value;
+}
+
+// --- the plan's files ----------------------------------------------------------------------------
+
+// Reads a file that is there; false when it is not. A file that cannot be read throws.
+bool ReadIfPresent(const std::string& path, std::string& bytes, bool profile) {
   if (!FileExists(path)) return false;
-  std::string text;
-  if (const FileResult r = ReadWholeFile(path, text); !r)
-    throw AppError("Cannot open file \"" + path + "\". " + r.message);
-  const std::string rewritten = RewriteHttpdConf(text, baseDir, style);
-  if (const FileResult r = ReplaceFileContents(path, rewritten); !r)
-    throw AppError("Cannot create file \"" + path + "\". " + r.message);
+  if (const FileResult r = ReadWholeFile(path, bytes); !r)
+    throw AppError(profile ? "Unable to write to " + path
+                           : "Cannot open file \"" + path + "\". " + r.message);
   return true;
 }
 
+void AddFolder(const std::string& folder, const ApplySystem& system,
+               std::vector<std::string>& files, int depth) {
+  if (depth > 16) return;
+  for (const std::string& name : system.EntriesOf(folder)) {
+    if (!name.empty() && name.back() == '\\')
+      AddFolder(folder + name, system, files, depth + 1);
+    else
+      files.push_back(folder + name);
+  }
+}
+
+// The files an Include names, as Apache expands its wildcards, that lie inside the bundle.
+void ExpandInclude(const std::string& pattern, const std::string& appDir,
+                   const ApplySystem& system, std::vector<std::string>& files, int depth) {
+  const std::string full = PathInBundle(pattern, appDir);
+  if (full.empty() || depth > 16) return;
+  const size_t wild = full.find_first_of("*?[");
+  if (wild == std::string::npos) {
+    if (FileExists(full))
+      files.push_back(full);
+    else if (DirectoryExists(full))
+      AddFolder(full + "\\", system, files, 0);
+    return;
+  }
+  const size_t slash = full.rfind('\\', wild);
+  const std::string folder = full.substr(0, slash + 1);
+  const size_t partEnd = full.find('\\', wild);
+  const std::string part = full.substr(slash + 1, partEnd - slash - 1);
+  const std::string rest = partEnd == std::string::npos ? std::string() : full.substr(partEnd);
+  for (const std::string& name : system.EntriesOf(folder)) {
+    const bool isFolder = !name.empty() && name.back() == '\\';
+    const std::string bare = isFolder ? name.substr(0, name.size() - 1) : name;
+    // A leading dot is matched only by a dot, as Apache asks of its pattern matching.
+    if (bare.empty() || (bare[0] == '.' && part[0] != '.') || !WildcardMatch(part, bare))
+      continue;
+    if (!rest.empty()) {
+      if (isFolder) ExpandInclude(folder + bare + rest, appDir, system, files, depth + 1);
+    } else if (isFolder) {
+      AddFolder(folder + name, system, files, 0);
+    } else {
+      files.push_back(folder + bare);
+    }
+  }
+}
+
+std::string ShownLine(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? std::string(bytes) : Utf8FromAnsi(bytes);
+}
+
+// The changed lines of a file whose lines were changed in place or added, never removed.
+void ListChanges(const std::string& file, std::string_view before, std::string_view after,
+                 std::vector<PlannedChange>& changes) {
+  const std::vector<Line> a = LinesOf(before, TextStart(before)), b = LinesOf(after, TextStart(after));
+  const auto textA = [&](size_t i) { return before.substr(a[i].begin, a[i].end - a[i].begin); };
+  const auto textB = [&](size_t j) { return after.substr(b[j].begin, b[j].end - b[j].begin); };
+  size_t i = 0, j = 0;
+  while (j < b.size()) {
+    if (i < a.size() && textA(i) == textB(j)) {
+      ++i, ++j;
+      continue;
+    }
+    // Added lines come in runs of at most three (a section, its entry, a blank line).
+    size_t run = 0;
+    if (i == a.size()) run = 1;
+    for (size_t k = 1; run == 0 && k <= 3 && j + k < b.size(); ++k)
+      if (textB(j + k) == textA(i)) run = k;
+    if (run == 0 && i < a.size()) {
+      changes.push_back({file, j + 1, false, ShownLine(textA(i)), ShownLine(textB(j))});
+      ++i, ++j;
+      continue;
+    }
+    for (; run > 0; --run, ++j) changes.push_back({file, j + 1, true, {}, ShownLine(textB(j))});
+  }
+}
+
+void AddPlannedFile(ApplyPlan& plan, const std::string& appDir, const std::string& path,
+                    bool profile, std::string before, std::string after) {
+  if (before == after) return;
+  ListChanges(path.substr(appDir.size()), before, after, plan.changes);
+  plan.files.push_back({path, profile, std::move(before), std::move(after)});
+}
 }  // namespace
 
 std::string ToUnixPath(const std::string& path) {
@@ -239,10 +583,7 @@ std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& ba
   const std::string defineSrvRoot = "Define SRVROOT \"" + HttpdSrvRoot(baseDir, style) + "\"";
   std::string_view text = httpdConf;
   std::string out;
-  // Every break may grow to CR LF; reserving that much spares a copy of a big file.
-  out.reserve(text.size() + 2 +
-              static_cast<size_t>(std::count_if(text.begin(), text.end(),
-                                                [](char c) { return c == '\r' || c == '\n'; })));
+  out.reserve(text.size() + 64);
   if (StartsWith(text, kUtf8Bom)) {
     out += kUtf8Bom;
     text.remove_prefix(kUtf8Bom.size());
@@ -259,10 +600,149 @@ std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& ba
       out += defineSrvRoot;
     else
       out += line;
-    out += "\r\n";
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    const size_t next = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : end < text.size() ? 1 : 0);
+    out.append(text, end, next - end);
+    start = next;
   }
   return out;
+}
+
+std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {
+  std::string serverRoot, srvRoot;
+  for (const Line& line : LinesOf(httpdConf, TextStart(httpdConf))) {
+    const std::string_view text = httpdConf.substr(line.begin, line.end - line.begin);
+    if (std::optional<std::string> v = DirectiveArgument(text, "ServerRoot")) serverRoot = *v;
+    if (DefinesSrvRoot(TrimControl(text))) {
+      // "Define", then the name, then its value: the value is the name's argument.
+      const std::string_view afterDefine = TrimControl(TrimControl(text).substr(6));
+      if (std::optional<std::string> v = DirectiveArgument(afterDefine, "SRVROOT")) srvRoot = *v;
+    }
+  }
+  serverRoot = ReplaceAll(serverRoot, "${SRVROOT}", srvRoot);
+  if (!serverRoot.empty()) return serverRoot;
+  if (!srvRoot.empty()) return srvRoot;
+  std::string base = IniValue(myIni, "mysqld", "basedir");
+  while (!base.empty() && IsSeparator(base.back())) base.pop_back();
+  constexpr std::string_view kTail = "mysql";
+  if (base.size() <= kTail.size() + 1 || !EqualNoCase(std::string_view(base).substr(base.size() - kTail.size()), kTail))
+    return {};
+  base.resize(base.size() - kTail.size());
+  // A doubled backslash in front of the tail goes whole.
+  while (!base.empty() && IsSeparator(base.back())) base.pop_back();
+  return base;
+}
+
+std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
+                         const std::string& newRoot) {
+  const RootForm from = RootFormOf(oldRoot), to = RootFormOf(newRoot);
+  if (from.parts.empty() || SameRoot(from, to)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    bool withDrive;
+    Sep sep;
+    const size_t length = StartsOccurrence(text, at) ? MatchRoot(text, at, from, withDrive, sep) : 0;
+    if (length == 0) {
+      out += text[at++];
+      continue;
+    }
+    out += Spelled(to, withDrive, sep);
+    at += length;
+  }
+  return out;
+}
+
+std::vector<std::string> IncludedPatterns(std::string_view conf, const std::string& newRoot) {
+  std::vector<std::string> patterns;
+  for (const Line& line : LinesOf(conf, TextStart(conf))) {
+    const std::string_view text = conf.substr(line.begin, line.end - line.begin);
+    std::optional<std::string> path = DirectiveArgument(text, "Include");
+    if (!path) path = DirectiveArgument(text, "IncludeOptional");
+    if (path && !path->empty()) patterns.push_back(ReplaceAll(*path, "${SRVROOT}", newRoot));
+  }
+  return patterns;
+}
+
+std::string PathInBundle(const std::string& path, const std::string& appDir) {
+  std::string full;
+  const bool hasDrive = path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
+  if (hasDrive || (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])))
+    full = path;
+  else if (!path.empty() && IsSeparator(path[0]))
+    full = (appDir.size() >= 2 && appDir[1] == ':' ? appDir.substr(0, 2) : std::string()) + path;
+  else
+    full = appDir + path;
+  RootForm form = RootFormOf(full);
+  std::vector<std::string> parts;
+  for (const std::string& part : form.parts) {
+    if (part != "..")
+      parts.push_back(part);
+    else if (!parts.empty())
+      parts.pop_back();
+  }
+  form.parts = parts;
+  const RootForm bundle = RootFormOf(appDir);
+  if (form.share != bundle.share || LowerAsciiChar(form.drive) != LowerAsciiChar(bundle.drive) ||
+      form.parts.size() <= bundle.parts.size())
+    return {};
+  for (size_t i = 0; i < bundle.parts.size(); ++i)
+    if (!EqualNoCase(form.parts[i], bundle.parts[i])) return {};
+  return Spelled(form, true, Sep::Back);
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    bool advanced = false;
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+      continue;
+    }
+    if (p < pattern.size() && pattern[p] == '[') {
+      size_t q = p + 1;
+      const bool negate = q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^');
+      if (negate) ++q;
+      bool matched = false;
+      const size_t classStart = q;
+      while (q < pattern.size() && (pattern[q] != ']' || q == classStart)) {
+        char lo = pattern[q], hi = lo;
+        if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
+          hi = pattern[q + 2];
+          q += 2;
+        }
+        const char c = LowerAsciiChar(name[n]);
+        if (LowerAsciiChar(lo) <= c && c <= LowerAsciiChar(hi)) matched = true;
+        ++q;
+      }
+      if (q < pattern.size() && matched != negate) {
+        p = q + 1;
+        ++n;
+        advanced = true;
+      }
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || LowerAsciiChar(pattern[p]) == LowerAsciiChar(name[n]))) {
+      ++p;
+      ++n;
+      advanced = true;
+    }
+    if (advanced) continue;
+    if (starP == std::string_view::npos) return false;
+    p = starP + 1;
+    n = ++starN;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::string WritePhpIniKey(std::string_view bytes, const std::string& section,
+                           const std::string& key, const std::string& value) {
+  return WriteIniKey(bytes, section, key, value, SectionRule::PhpOrdinary);
+}
+
+std::string WriteMyIniKey(std::string_view bytes, const std::string& section,
+                          const std::string& key, const std::string& value) {
+  return WriteIniKey(bytes, section, key, value, SectionRule::Named);
 }
 
 TextEncoding PhpIniEncoding(const std::optional<FileVersion>& phpVersion) {
@@ -320,36 +800,142 @@ bool DeclaresUtf8CodePage(std::string_view manifest) {
   return false;
 }
 
-void ApplyConfiguration(const std::string& appDir, const std::string& baseDir, PathStyle style,
-                        const ApplySystem& system, ApplyReport& report) {
+ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDir,
+                            PathStyle style, const ApplySystem& system) {
+  ApplyPlan plan;
   const ServerFacts facts = system.FactsOf(appDir);
   const ServerFile php{"PHP", PhpIniEncoding(facts.phpVersion), &PhpIniValue};
   const ServerFile my{"MySQL", MyIniEncoding(facts.mysqldDeclaresUtf8, facts.windowsBuild),
                       &MyIniValue};
   const std::string httpd = appDir + kHttpdConf;
-  PlannedProfile phpPlan, myPlan;
+  std::string phpText, myText, httpdText;
+  const bool phpPresent = ReadIfPresent(appDir + kPhpIni, phpText, true);
+  const bool myPresent = ReadIfPresent(appDir + kMyIni, myText, true);
+  const bool httpdPresent = ReadIfPresent(httpd, httpdText, false);
+  plan.newRoot = appDir;
+  if (!plan.newRoot.empty() && IsSeparator(plan.newRoot.back())) plan.newRoot.pop_back();
+  plan.oldRoot = PreviousRoot(
+      httpdText, my.encoding == TextEncoding::Ansi ? Utf8FromAnsi(myText) : myText);
+  std::vector<std::string> included;
   try {
-    phpPlan = PlanProfile(appDir + kPhpIni, kPhpWrites, php, appDir, baseDir, style, system);
-    myPlan = PlanProfile(appDir + kMyIni, kMyWrites, my, appDir, baseDir, style, system);
+    const PlannedProfile phpPlan =
+        PlanProfile(appDir + kPhpIni, kPhpWrites, php, appDir, baseDir, style, system);
+    const PlannedProfile myPlan =
+        PlanProfile(appDir + kMyIni, kMyWrites, my, appDir, baseDir, style, system);
     // Apache reads its configuration as UTF-8.
-    if (FileExists(httpd) && !(IsValidUtf8(HttpdServerRoot(baseDir, style)) &&
-                               IsValidUtf8(HttpdSrvRoot(baseDir, style))))
+    if (httpdPresent && !(IsValidUtf8(HttpdServerRoot(baseDir, style)) &&
+                          IsValidUtf8(HttpdSrvRoot(baseDir, style))))
       throw EncodingRefusal(httpd, "Apache", TextEncoding::Utf8, baseDir);
+    // The previous root in the file's encoding; a root that encoding cannot hold is not in it.
+    const auto relocated = [&](const std::string& bytes, const std::string& path,
+                               const char* server, TextEncoding encoding) {
+      const std::optional<std::string> from = Encode(plan.oldRoot, encoding);
+      if (plan.oldRoot.empty() || !from) return bytes;
+      std::string out = RelocateRoot(bytes, *from, std::string(kPlaceholder));
+      if (out == bytes) return bytes;
+      const std::optional<std::string> to = Encode(plan.newRoot, encoding);
+      if (!to) throw EncodingRefusal(path, server, encoding, baseDir);
+      return RelocateRoot(bytes, *from, *to);
+    };
+    if (phpPresent) {
+      std::string text = relocated(phpText, phpPlan.path, php.server, php.encoding);
+      for (const PlannedValue& v : phpPlan.values)
+        text = WritePhpIniKey(text, v.write->section, v.write->key, v.bytes);
+      AddPlannedFile(plan, appDir, phpPlan.path, true, std::move(phpText), std::move(text));
+    } else {
+      plan.missing.push_back(phpPlan.path);
+    }
+    if (myPresent) {
+      std::string text = relocated(myText, myPlan.path, my.server, my.encoding);
+      for (const PlannedValue& v : myPlan.values)
+        text = WriteMyIniKey(text, v.write->section, v.write->key, v.bytes);
+      AddPlannedFile(plan, appDir, myPlan.path, true, std::move(myText), std::move(text));
+    } else {
+      plan.missing.push_back(myPlan.path);
+    }
+    if (!httpdPresent) {
+      plan.missing.push_back(httpd);
+      return plan;
+    }
+    std::string text =
+        RewriteHttpdConf(relocated(httpdText, httpd, "Apache", TextEncoding::Utf8), baseDir, style);
+    std::vector<std::string> visited{httpd};
+    for (const std::string& pattern : IncludedPatterns(text, plan.newRoot))
+      ExpandInclude(pattern, appDir, system, included, 0);
+    AddPlannedFile(plan, appDir, httpd, false, std::move(httpdText), std::move(text));
+    // Included files include further ones; each is taken once.
+    for (size_t n = 0; n < included.size() && n < 1024; ++n) {
+      const std::string path = included[n];
+      bool seen = false;
+      for (const std::string& v : visited) seen = seen || SamePath(v, path);
+      if (seen) continue;
+      visited.push_back(path);
+      std::string before;
+      if (!ReadIfPresent(path, before, false)) continue;
+      std::string after = relocated(before, path, "Apache", TextEncoding::Utf8);
+      for (const std::string& pattern : IncludedPatterns(after, plan.newRoot))
+        ExpandInclude(pattern, appDir, system, included, 0);
+      AddPlannedFile(plan, appDir, path, false, std::move(before), std::move(after));
+    }
   } catch (const Refusal& refusal) {
-    report.Refused(refusal.Message());
+    plan.refusal = refusal.Message();
+    plan.files.clear();
+    plan.changes.clear();
+  }
+  return plan;
+}
+
+void WritePlan(const ApplyPlan& plan, ApplyReport& report) {
+  for (const PlannedFile& f : plan.files) {
+    const auto failure = [&](const std::string& path, const FileResult& r) {
+      return AppError(f.profile ? "Unable to write to " + path
+                                : "Cannot create file \"" + path + "\". " + r.message);
+    };
+    if (const FileResult r = ReplaceFileContents(f.path, f.newBytes); !r) throw failure(f.path, r);
+    // The file's previous content beside it; without it the file goes back as it was.
+    if (const FileResult r = ReplaceFileContents(f.path + ".bak", f.oldBytes); !r) {
+      ReplaceFileContents(f.path, f.oldBytes);
+      throw failure(f.path + ".bak", r);
+    }
+  }
+  for (const std::string& path : plan.missing) report.MissingFile(path);
+  if (plan.missing.empty()) report.Completed();
+}
+
+std::string ChangeListText(const ApplyPlan& plan) {
+  if (plan.changes.empty()) return "Изменений нет: все пути в файлах уже указывают на эту папку.";
+  std::string text;
+  for (const PlannedChange& c : plan.changes) {
+    text += c.file + ", строка " + std::to_string(c.line) + ": ";
+    text += c.added ? std::string("(новая строка)") : c.oldText;
+    text += " → " + c.newText + "\r\n";
+  }
+  return text;
+}
+
+std::string AppendedLog(std::string_view log, const std::string& run, size_t cap) {
+  size_t keepFrom = 0;
+  while (log.size() - keepFrom + run.size() > cap) {
+    const size_t next = log.find("\n=== ", keepFrom);
+    if (next == std::string_view::npos) {
+      keepFrom = log.size();
+      break;
+    }
+    keepFrom = next + 1;
+  }
+  std::string out(log.substr(keepFrom));
+  out += run;
+  return out;
+}
+
+void ApplyConfiguration(const std::string& appDir, const std::string& baseDir, PathStyle style,
+                        const ApplySystem& system, ApplyReport& report) {
+  const ApplyPlan plan = PlanConfiguration(appDir, baseDir, style, system);
+  if (!plan.refusal.empty()) {
+    report.Refused(plan.refusal);
     return;
   }
-
-  bool missing = false;
-  const auto step = [&](const std::string& path, bool done) {
-    if (done) return;
-    missing = true;
-    report.MissingFile(path);
-  };
-  step(phpPlan.path, WriteProfile(phpPlan));
-  step(myPlan.path, WriteProfile(myPlan));
-  step(httpd, RewriteHttpdConfFile(httpd, baseDir, style));
-  if (!missing) report.Completed();
+  WritePlan(plan, report);
 }
 
 }  // namespace tarn

@@ -1,11 +1,13 @@
 // Where the bundle lives, written into its servers' configuration: the base directory in the two
 // path styles, template expansion, each server's way of reading a value and the encoding it
-// reads it in, and the rewrite of php.ini, my.ini and httpd.conf.
+// reads it in, and the rewrite of php.ini, my.ini, httpd.conf and the files it includes, where
+// every path of the bundle's previous folder moves with it.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarn {
 
@@ -55,10 +57,51 @@ std::string HttpdSrvRoot(const std::string& baseDir, PathStyle style);
 
 // httpd.conf with the base written in: every line whose text, trimmed of characters 0..32,
 // begins with "ServerRoot" becomes ServerRoot "<base>", and every "Define SRVROOT" line
-// Define SRVROOT "<base>". Every line is written back with CR LF; an empty text stays empty, and
-// a UTF-8 byte-order mark stays in front. The values are the UTF-8 text Apache reads.
+// Define SRVROOT "<base>". Every other byte stays, line breaks and a byte-order mark included.
+// The values are the UTF-8 text Apache reads.
 std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& baseDir,
                              PathStyle style);
+
+// --- the previous root --------------------------------------------------------------------------
+
+// Where the bundle was before, as its files say: the ServerRoot of httpd.conf (its ${SRVROOT}
+// taken from Define SRVROOT), else Define SRVROOT alone, else the basedir of my.ini's [mysqld]
+// less its "mysql" folder; quotes removed. Empty when none says it.
+std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni);
+
+// text with every occurrence of the folder oldRoot replaced by newRoot, each in its own spelling:
+// backslashes, doubled backslashes or slashes, with the drive letter (any case; any letter when
+// oldRoot has none) or drive-relative. An occurrence starts at the text's or a line's start or
+// after a blank, quote, "=", ";", ",", "(", "<", ">" or "|", and ends at a separator, a quote, a
+// blank, a ";" or the end of its line; letters A-Z match in any case. A root with no folder of its
+// own (a drive's root) is never relocated: every path on that drive would be taken for it.
+std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
+                         const std::string& newRoot);
+
+// The paths httpd.conf's Include and IncludeOptional lines name, as written (quotes removed,
+// ${SRVROOT} taken as the new root), in the order of the lines.
+std::vector<std::string> IncludedPatterns(std::string_view conf, const std::string& newRoot);
+
+// A path as Windows takes it, relative to the bundle's folder (appDir, ending in a separator) when
+// it has neither drive nor leading separator, on appDir's drive when it has a leading separator
+// alone; "." and ".." resolved, every separator a backslash. Empty when it lies outside appDir.
+std::string PathInBundle(const std::string& path, const std::string& appDir);
+
+// Whether a name matches an Apache (fnmatch) pattern: "*", "?" and "[...]" ("!" or "^" negating),
+// letters A-Z in any case as Windows names are.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// php.ini with key written as value in every entry of every section PHP reads as ordinary (all
+// but its per-folder and per-host sections, whose names begin with PATH or HOST in any case),
+// entries before the first section included; added below the last entry of the first section
+// of the name, or in a new section at the end, when there is none. Only the written or added
+// bytes change.
+std::string WritePhpIniKey(std::string_view bytes, const std::string& section,
+                           const std::string& key, const std::string& value);
+// my.ini with key written as value in every entry of every section of that name, added as
+// WritePhpIniKey adds it.
+std::string WriteMyIniKey(std::string_view bytes, const std::string& section,
+                          const std::string& key, const std::string& value);
 
 // --- the encodings the servers read ------------------------------------------------------------
 
@@ -104,6 +147,8 @@ class ApplySystem {
   virtual ServerFacts FactsOf(const std::string& appDir) const = 0;
   // The short (8.3) form of an existing path, as the system gives it; empty when it has none.
   virtual std::string ShortPathOf(const std::string& path) const = 0;
+  // The names in a folder (ending in a separator), each subfolder's with a backslash after it.
+  virtual std::vector<std::string> EntriesOf(const std::string& folder) const = 0;
 };
 
 // What the apply tells its user.
@@ -116,11 +161,49 @@ class ApplyReport {
   virtual void Completed() = 0;
 };
 
-// Writes php.ini, my.ini and httpd.conf under appDir, each value in its reader's encoding. Every
-// value of every file present is made first: when one cannot be written as its server would
-// read it, the apply is refused and no file changes. A missing file is reported and skipped; a
-// file that cannot be read or written throws AppError and ends the apply there, with what was
-// written before staying written. httpd.conf is only replaced once its new text is complete.
+// One line the apply changes, numbered from 1 in the new text; an added line has no old text.
+struct PlannedChange {
+  std::string file;  // relative to the bundle's folder
+  size_t line = 0;
+  bool added = false;
+  std::string oldText, newText;  // UTF-8
+};
+
+struct PlannedFile {
+  std::string path;
+  bool profile = false;  // php.ini or my.ini, whose write failure has the profiles' words
+  std::string oldBytes, newBytes;
+};
+
+struct ApplyPlan {
+  std::string refusal;               // when not empty, nothing may be written
+  std::vector<std::string> missing;  // php.ini, my.ini, httpd.conf that are not there, in order
+  std::vector<PlannedFile> files;    // the files that change, in the order they are written
+  std::vector<PlannedChange> changes;
+  std::string oldRoot, newRoot;
+};
+
+// Everything the apply will write, made from the files as they are now. A file that cannot be
+// read throws AppError.
+ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDir,
+                            PathStyle style, const ApplySystem& system);
+// Writes a plan that was not refused: each file after its previous content as "<name>.bak"; a
+// file that cannot be written throws AppError and ends the apply there. Then the missing files
+// are reported, and the completion when there was none.
+void WritePlan(const ApplyPlan& plan, ApplyReport& report);
+
+// The changes one to a line ("file, строка N: old → new"), or the words that there are none.
+std::string ChangeListText(const ApplyPlan& plan);
+// The log with a run appended, its oldest runs (each beginning with a line "=== ") dropped
+// until it holds at most cap bytes; a run bigger than cap alone is kept whole.
+std::string AppendedLog(std::string_view log, const std::string& run, size_t cap);
+constexpr size_t kLogCap = 1024 * 1024;
+
+// PlanConfiguration, then WritePlan, or the refusal reported. Every file is read and every value
+// made before anything is written: when one cannot be written as its server would read it, the
+// apply is refused and no file changes; a file that cannot be read throws AppError with no file
+// changed. A missing file is reported and skipped; a file that cannot be written throws and ends
+// the apply there, with what was written before staying written, each file whole or not at all.
 void ApplyConfiguration(const std::string& appDir, const std::string& baseDir, PathStyle style,
                         const ApplySystem& system, ApplyReport& report);
 

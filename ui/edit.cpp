@@ -3,10 +3,10 @@
 namespace ui {
 
 void Edit::Create(Form& form, const ControlArgs& args, EditMode mode) {
-  readOnly_ = mode == EditMode::ReadOnly;
-  const DWORD access = readOnly_ ? ES_READONLY : 0;
-  CreateWindowOf(form, "EDIT", ES_AUTOHSCROLL | ES_LEFT | WS_GROUP | access, WS_EX_CLIENTEDGE, args,
-                 Layer::Windowed);
+  readOnly_ = mode != EditMode::Editable;
+  DWORD style = ES_AUTOHSCROLL | ES_LEFT | WS_GROUP | (readOnly_ ? ES_READONLY : 0);
+  if (mode == EditMode::ReadOnlyList) style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL;
+  CreateWindowOf(form, "EDIT", style, WS_EX_CLIENTEDGE, args, Layer::Windowed);
 }
 
 HBRUSH Edit::CtlColor(HDC dc) {

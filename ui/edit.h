@@ -8,7 +8,8 @@
 
 namespace ui {
 
-enum class EditMode { Editable, ReadOnly };
+// ReadOnlyList: several lines, read only, with scroll bars, for a list the user reads and copies.
+enum class EditMode { Editable, ReadOnly, ReadOnlyList };
 
 class Edit : public Control {
  public:

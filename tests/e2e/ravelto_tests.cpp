@@ -73,15 +73,17 @@ std::string ReplaceEvery(std::string text, char from, const std::string& to) {
   return out;
 }
 
-std::string ExpectedHttpdConf(const std::string& serverRoot) {
+// Every line keeps its break; the last ServerRoot named the previous folder, "/old", whose
+// DocumentRoot moves with the bundle, drive-relative as it was.
+std::string ExpectedHttpdConf(const std::string& serverRoot, const std::string& unixBase) {
   return "# Apache of the bundle\r\n"
          "#\r\n"
          "# ServerRoot \"C:/Apache\"\r\n"
          "ServerRoot \"" + serverRoot + "\"\r\n"
-         "Listen 80\r\n"
+         "Listen 80\n"
          "serverroot \"/lower\"\r\n"
          "ServerRoot \"" + serverRoot + "\"\r\n"
-         "DocumentRoot \"/old/home/localhost/www\"\r\n";
+         "DocumentRoot \"" + unixBase + "/home/localhost/www\"";
 }
 
 // What Windows' own profile reader takes for a value (quotes stripped, nothing unescaped).
@@ -184,7 +186,7 @@ class RaveltoTest : public ::testing::Test {
     EXPECT_EQ(ProfileValue(my, "mysqld", "key_buffer_size"), "16M");
     EXPECT_NE(bundle_.ReadFile("php\\php.ini").find("; Tarnwick's PHP settings   ;"),
               std::string::npos);
-    EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"), ExpectedHttpdConf(serverRoot));
+    EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"), ExpectedHttpdConf(serverRoot, unixBase_));
   }
 
   void ExpectUntouched() {
@@ -253,7 +255,7 @@ TEST_F(RaveltoTest, WindowShowsItsControlsAtTheirPlaces) {
   RECT client{};
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 401);
-  EXPECT_EQ(client.bottom, 176);
+  EXPECT_EQ(client.bottom, 304);
   LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   EXPECT_NE(style & WS_MINIMIZEBOX, 0);
   EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
@@ -299,11 +301,22 @@ TEST_F(RaveltoTest, WindowShowsItsControlsAtTheirPlaces) {
   HWND edit = FindChild(window, "Edit", nullptr);
   EXPECT_NE(GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY, 0);
 
-  // Tab order: the edit box, the selected style, the button, and round again.
+  // Tab order: the edit box, the selected style, the button, the list of changes, and round
+  // again. The list is read-only, of several lines, under everything else.
   HWND apply = FindChild(window, "Button", "Применить");
   EXPECT_EQ(GetNextDlgTabItem(window, edit, FALSE), unix);
   EXPECT_EQ(GetNextDlgTabItem(window, unix, FALSE), apply);
-  EXPECT_EQ(GetNextDlgTabItem(window, apply, FALSE), edit);
+  HWND list = GetNextDlgTabItem(window, apply, FALSE);
+  EXPECT_EQ(GetNextDlgTabItem(window, list, FALSE), edit);
+  EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & (ES_MULTILINE | ES_READONLY),
+            ES_MULTILINE | ES_READONLY);
+  RECT listRect{};
+  GetWindowRect(list, &listRect);
+  MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&listRect), 2);
+  EXPECT_EQ(listRect.left, 8);
+  EXPECT_EQ(listRect.top, 176);
+  EXPECT_EQ(listRect.right, 393);
+  EXPECT_EQ(listRect.bottom, 296);
 
   RECT outer{};
   GetWindowRect(window, &outer);
@@ -464,7 +477,11 @@ TEST_P(RaveltoDriveTest, UnattendedRunChangesOnlyTheLinesItMust) {
                               {"basedir\t\t= \"C:/Old Place/mysql\"\t# where the server's files are",
                                "basedir\t\t= " + value("/mysql")},
                               {"tmpdir\t\t= C:/Old Place/temp/mysql",
-                               "tmpdir\t\t= " + value("/temp/mysql")}}));
+                               "tmpdir\t\t= " + value("/temp/mysql")},
+                              // The previous folder, from Define SRVROOT, moves everywhere.
+                              {"datadir\t\t= \"C:/Old Place/mysql/data\"",
+                               "datadir\t\t= \"" + drive.Drive() + "/" +
+                                   (folder.empty() ? "" : folder + "/") + "mysql/data\""}}));
   EXPECT_EQ(bundle_.ReadFile(inside + "apache\\conf\\httpd.conf"),
             ReplaceLines(httpd, {{"Define SRVROOT \"c:/Old Place\"",
                                   std::string("Define SRVROOT \"") + c.srvRoot + "\""},
@@ -563,7 +580,7 @@ TEST_P(RaveltoEncodingTest, EachFileInItsServersEncodingOrNoneAtAll) {
                                   {"basedir=/old/mysql", "basedir=" + myBase + "/mysql"},
                                   {"tmpdir=/old/temp/mysql", "tmpdir=" + myBase + "/temp/mysql"}}));
   // Apache reads UTF-8, whatever the others read.
-  EXPECT_EQ(ReadBytes(dir + "apache\\conf\\httpd.conf"), ExpectedHttpdConf(base));
+  EXPECT_EQ(ReadBytes(dir + "apache\\conf\\httpd.conf"), ExpectedHttpdConf(base, base));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -9,6 +11,7 @@
 
 #include "configurator/ravelto_logic.h"
 #include "core/error.h"
+#include "core/fileio.h"
 #include "core/text.h"
 #include "support/temp_dir.h"
 
@@ -144,7 +147,7 @@ struct RewriteCase {
 
 class RewriteHttpdConfTest : public ::testing::TestWithParam<RewriteCase> {};
 
-TEST_P(RewriteHttpdConfTest, ReplacesDirectiveLinesAndNormalisesBreaks) {
+TEST_P(RewriteHttpdConfTest, ReplacesDirectiveLinesAndKeepsEveryOtherByte) {
   const auto& c = GetParam();
   EXPECT_EQ(RewriteHttpdConf(c.input, "/srv", PathStyle::Unix), c.expected);
 }
@@ -166,20 +169,23 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"TrailingCommentDropped", "ServerRoot \"/a\" # old\r\n",
                     "ServerRoot \"/srv\"\r\n"},
         RewriteCase{"OtherLinesKeepTheirBlanks", "  Listen 80  \r\n\r\n", "  Listen 80  \r\n\r\n"},
+        // Every line keeps its own break, and a last line without one stays without.
         RewriteCase{"LfOnly", "# c\nServerRoot /a\nListen 80\n",
-                    "# c\r\nServerRoot \"/srv\"\r\nListen 80\r\n"},
-        RewriteCase{"LoneCr", "a\rServerRoot /a\rb", "a\r\nServerRoot \"/srv\"\r\nb\r\n"},
-        RewriteCase{"LfCrIsTwoBreaks", "a\n\rb\r\n", "a\r\n\r\nb\r\n"},
+                    "# c\nServerRoot \"/srv\"\nListen 80\n"},
+        RewriteCase{"LoneCr", "a\rServerRoot /a\rb", "a\rServerRoot \"/srv\"\rb"},
+        RewriteCase{"LfCrIsTwoBreaks", "a\n\rServerRoot /a\r\n", "a\n\rServerRoot \"/srv\"\r\n"},
+        RewriteCase{"MixedBreaks", "a\r\nServerRoot /a\nb\rc",
+                    "a\r\nServerRoot \"/srv\"\nb\rc"},
         RewriteCase{"NoFinalBreak", "Listen 80\r\nServerRoot /a",
-                    "Listen 80\r\nServerRoot \"/srv\"\r\n"},
-        RewriteCase{"Empty", "", ""}, RewriteCase{"OnlyABreak", "\n", "\r\n"},
-        RewriteCase{"NoDirective", "Listen 80\nUser x", "Listen 80\r\nUser x\r\n"},
+                    "Listen 80\r\nServerRoot \"/srv\""},
+        RewriteCase{"Empty", "", ""}, RewriteCase{"OnlyABreak", "\n", "\n"},
+        RewriteCase{"NoDirective", "Listen 80\nUser x", "Listen 80\nUser x"},
         // Current builds define the root once and use it as ${SRVROOT}.
         RewriteCase{"DefineSrvRoot",
                     "Define SRVROOT \"C:/Apache24\"\nServerRoot \"${SRVROOT}\"\n"
                     "DocumentRoot \"${SRVROOT}/htdocs\"\n",
-                    "Define SRVROOT \"/srv\"\r\nServerRoot \"/srv\"\r\n"
-                    "DocumentRoot \"${SRVROOT}/htdocs\"\r\n"},
+                    "Define SRVROOT \"/srv\"\nServerRoot \"/srv\"\n"
+                    "DocumentRoot \"${SRVROOT}/htdocs\"\n"},
         RewriteCase{"DefineSrvRootIndentedTabbedWithoutValue",
                     "  Define\tSRVROOT  c:/a # old\r\n\tDefine SRVROOT\r\n",
                     "Define SRVROOT \"/srv\"\r\nDefine SRVROOT \"/srv\"\r\n"},
@@ -190,10 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "define SRVROOT /d\r\nDefineSRVROOT /e\r\n"},
         // A UTF-8 byte-order mark hides nothing on the first line and stays in front.
         RewriteCase{"BomBeforeServerRoot", "\xEF\xBB\xBFServerRoot \"/a\"\nListen 80\n",
-                    "\xEF\xBB\xBFServerRoot \"/srv\"\r\nListen 80\r\n"},
+                    "\xEF\xBB\xBFServerRoot \"/srv\"\nListen 80\n"},
         RewriteCase{"BomBeforeDefine", "\xEF\xBB\xBF Define SRVROOT /a",
-                    "\xEF\xBB\xBF" "Define SRVROOT \"/srv\"\r\n"},
-        RewriteCase{"BomKeptWithoutDirective", "\xEF\xBB\xBF# c\n", "\xEF\xBB\xBF# c\r\n"},
+                    "\xEF\xBB\xBF" "Define SRVROOT \"/srv\""},
+        RewriteCase{"BomKeptWithoutDirective", "\xEF\xBB\xBF# c\n", "\xEF\xBB\xBF# c\n"},
         RewriteCase{"BomOnly", "\xEF\xBB\xBF", "\xEF\xBB\xBF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -208,8 +214,8 @@ class RewriteHttpdConfStyleTest : public ::testing::TestWithParam<StyledRewriteC
 
 TEST_P(RewriteHttpdConfStyleTest, BothLinesTakeTheExpandedBase) {
   const auto& c = GetParam();
-  EXPECT_EQ(RewriteHttpdConf("Define SRVROOT \"c:/Apache24\"\nServerRoot \"${SRVROOT}\"\n"
-                             "DocumentRoot \"${SRVROOT}/htdocs\"\n",
+  EXPECT_EQ(RewriteHttpdConf("Define SRVROOT \"c:/Apache24\"\r\nServerRoot \"${SRVROOT}\"\r\n"
+                             "DocumentRoot \"${SRVROOT}/htdocs\"\r\n",
                              DeriveBaseDir(c.appDir, c.style), c.style),
             std::string(c.expected) + "DocumentRoot \"${SRVROOT}/htdocs\"\r\n");
 }
@@ -306,6 +312,15 @@ class FakeApplySystem : public ApplySystem {
   std::string ShortPathOf(const std::string& path) const override {
     shortNameAskedFor.push_back(path);
     return shortPath;
+  }
+  std::vector<std::string> EntriesOf(const std::string& folder) const override {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(tarn::ReplaceAll(folder, "\\", "/")), error))
+      names.push_back(entry.path().filename().string() + (entry.is_directory() ? "\\" : ""));
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   ServerFacts facts;
@@ -454,19 +469,73 @@ TEST_F(ApplyTest, EveryOccurrenceTakesTheValueQuotedWhereNeeded) {
   MakeBundle();
   dir.Write("php\\php.ini",
             "[PHP]\nupload_tmp_dir=/a\nupload_tmp_dir=/b\n[Session]\nsession.save_path=/s\n"
-            "[PHP]\nupload_tmp_dir=/c\n[other]\nupload_tmp_dir=/d\n");
+            "[PHP]\nupload_tmp_dir=/c\n[other]\nupload_tmp_dir=/d\n[PATH=/x]\nupload_tmp_dir=/e\n"
+            "[host=dev.local]\nupload_tmp_dir=/f\n");
   dir.Write("mysql\\my.ini", "[mysqld]\nbasedir=/a\n[client]\nport=1\n[mysqld]\nbasedir=/b\n");
   ApplyConfiguration(dir.Dir(), DeriveBaseDir("C:\\a&b\\", PathStyle::Unix), PathStyle::Unix,
                      system, report);
   EXPECT_EQ(dir.Read("php\\php.ini"),
             "[PHP]\nupload_tmp_dir=\"/a&b/temp/files\"\nupload_tmp_dir=\"/a&b/temp/files\"\n"
             "[Session]\nsession.save_path=\"/a&b/temp/sessions\"\n"
-            "[PHP]\nupload_tmp_dir=\"/a&b/temp/files\"\n[other]\nupload_tmp_dir=/d\n");
+            "[PHP]\nupload_tmp_dir=\"/a&b/temp/files\"\n[other]\nupload_tmp_dir=\"/a&b/temp/files\"\n"
+            "[PATH=/x]\nupload_tmp_dir=/e\n[host=dev.local]\nupload_tmp_dir=/f\n");
   EXPECT_EQ(dir.Read("mysql\\my.ini"),
             "[mysqld]\nbasedir=\"/a&b/mysql\"\ntmpdir=\"/a&b/temp/mysql\"\n"
             "socket=\"/a&b/temp/mysql.sock\"\n[client]\nport=1\nsocket=\"/a&b/temp/mysql.sock\"\n"
             "[mysqld]\nbasedir=\"/a&b/mysql\"\n");
   EXPECT_EQ(report.events, std::vector<std::string>{"completed"});
+}
+
+// A bundle moved from C:\old\tw: every occurrence in php.ini, my.ini, httpd.conf and the files
+// it includes takes the new folder; each changed file keeps its previous content beside it.
+TEST_F(ApplyTest, AMovedBundleRelocatesEveryPathAndListsEachChange) {
+  MakeBundle();
+  dir.MakeDir("conf");
+  dir.MakeDir("conf\\extra");
+  const std::string vhosts =
+      "DocumentRoot \"C:/old/tw/vhosts/site1/www\"\n<Directory \"C:/old/tw/vhosts/site1/www\">\n"
+      "ErrorLog \"C:/old/tw2/logs/x.log\"\n";
+  dir.Write("conf\\extra\\httpd-vhosts.conf", vhosts);
+  dir.Write("conf\\extra\\skipped.txt", "C:/old/tw/x\n");
+  dir.Write("apache\\conf\\httpd.conf",
+            "ServerRoot \"C:/old/tw\"\nInclude conf/extra/*.conf\nIncludeOptional ../outside/*.conf\n"
+            "Include \"C:/old/tw/more\"\n");
+  // A folder under the previous root is followed at its place under the new one, whole.
+  dir.MakeDir("more");
+  dir.MakeDir("more\\deeper");
+  dir.Write("more\\deeper\\alias", "Alias /x C:\\old\\tw\\x\n");
+  dir.Write("php\\php.ini", "[PHP]\r\nextension_dir = \"C:\\old\\tw\\php\\ext\"\r\n"
+                           "include_path = \".;C:\\old\\tw\\php\\pear\"\r\n");
+  dir.Write("mysql\\my.ini", "[mysqld]\ndatadir = C:\\\\old\\\\tw\\\\mysql\\\\data\n");
+  const ApplyPlan plan =
+      PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix, system);
+  // Natively the folder has no drive: each occurrence takes it drive-relative in its spelling.
+  const std::string root = ReplaceAll(plan.newRoot, "/", "\\");
+  ASSERT_TRUE(plan.refusal.empty());
+  EXPECT_EQ(plan.oldRoot, "C:/old/tw");
+  const std::string list = ChangeListText(plan);
+  EXPECT_NE(list.find("php\\php.ini, строка 2: extension_dir = \"C:\\old\\tw\\php\\ext\" → "
+                      "extension_dir = \"" + root + "\\php\\ext\""), std::string::npos) << list;
+  EXPECT_NE(list.find("conf\\extra\\httpd-vhosts.conf, строка 2: "), std::string::npos) << list;
+  WritePlan(plan, report);
+  EXPECT_EQ(report.events, std::vector<std::string>{"completed"});
+  const std::string forward = ReplaceAll(root, "\\", "/");
+  EXPECT_EQ(dir.Read("conf\\extra\\httpd-vhosts.conf"), ReplaceAll(vhosts, "C:/old/tw/", forward + "/"));
+  EXPECT_EQ(dir.Read("conf\\extra\\httpd-vhosts.conf.bak"), vhosts);
+  EXPECT_EQ(dir.Read("conf\\extra\\skipped.txt"), "C:/old/tw/x\n");
+  EXPECT_EQ(dir.Read("more\\deeper\\alias"), "Alias /x " + root + "\\x\n");
+  EXPECT_EQ(dir.Read("php\\php.ini.bak"), "[PHP]\r\nextension_dir = \"C:\\old\\tw\\php\\ext\"\r\n"
+                                         "include_path = \".;C:\\old\\tw\\php\\pear\"\r\n");
+  EXPECT_NE(dir.Read("php\\php.ini").find("include_path = \".;" + root + "\\php\\pear\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(dir.Read("mysql\\my.ini").find("datadir = " + ReplaceAll(root, "\\", "\\\\") +
+                                           "\\\\mysql\\\\data\n"),
+            std::string::npos) << dir.Read("mysql\\my.ini");
+  // Applied again, nothing is left to change.
+  const ApplyPlan again =
+      PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix, system);
+  EXPECT_TRUE(again.files.empty());
+  EXPECT_EQ(ChangeListText(again).find(" → "), std::string::npos);
 }
 
 TEST_F(ApplyTest, MissingFilesAreReportedInOrderWithoutCompletion) {
@@ -498,6 +567,7 @@ TEST_F(ApplyTest, ReadOnlyPhpIniStopsTheApplyBeforeAnythingIsWritten) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.Path("php\\php.ini"));
   }
   ExpectOriginalFiles();
+  EXPECT_FALSE(FileExists(dir.Path("php\\php.ini.bak")));
   EXPECT_TRUE(report.events.empty());
 }
 
@@ -523,6 +593,27 @@ TEST_F(ApplyTest, ReadOnlyHttpdConfIsLeftWholeAfterTheProfileWrites) {
   EXPECT_EQ(dir.Read("php\\php.ini"), kUnixResult.phpIni);
   EXPECT_EQ(dir.Read("mysql\\my.ini"), kUnixResult.myIni);
   EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"), kHttpdConf);
+  // Each written file has its .bak; the one not written has none.
+  EXPECT_EQ(dir.Read("php\\php.ini.bak"), kPhpIni);
+  EXPECT_EQ(dir.Read("mysql\\my.ini.bak"), kMyIni);
+  EXPECT_FALSE(FileExists(dir.Path("apache\\conf\\httpd.conf.bak")));
+  EXPECT_TRUE(report.events.empty());
+}
+
+// A .bak that cannot be written takes its file back to what it was, and stops the apply there.
+TEST_F(ApplyTest, AnUnwritableBakLeavesItsFileAsItWasAndWritesNothingAfter) {
+  MakeBundle();
+  dir.MakeDir("mysql\\my.ini.bak");
+  try {
+    Apply(PathStyle::Unix);
+    FAIL() << "the apply went on without my.ini's .bak";
+  } catch (const AppError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.Path("mysql\\my.ini.bak"));
+  }
+  EXPECT_EQ(dir.Read("php\\php.ini"), kUnixResult.phpIni);
+  EXPECT_EQ(dir.Read("mysql\\my.ini"), kMyIni);
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"), kHttpdConf);
+  EXPECT_FALSE(FileExists(dir.Path("apache\\conf\\httpd.conf.bak")));
   EXPECT_TRUE(report.events.empty());
 }
 
@@ -535,6 +626,9 @@ TEST_F(ApplyTest, UnreadableHttpdConfIsReportedAndLeftAlone) {
   } catch (const AppError& e) {
     ExpectFailure(e, "Cannot open file \"" + dir.Path("apache\\conf\\httpd.conf") + "\". ");
   }
+  // Every file is read before any is written: none changed.
+  EXPECT_EQ(dir.Read("php\\php.ini"), kPhpIni);
+  EXPECT_EQ(dir.Read("mysql\\my.ini"), kMyIni);
   const std::string httpd = dir.Read("apache\\conf\\httpd.conf");
   EXPECT_EQ(httpd.size(), 65u * 1024 * 1024);
   EXPECT_EQ(httpd.substr(0, sizeof kHttpdConf - 1), kHttpdConf);
@@ -849,7 +943,7 @@ std::string ApacheArgument(const TempDir& dir, const std::string& lines) {
 // The argument of the first line of text that begins with the directive.
 std::string Line(const std::string& text, const std::string& directive) {
   const size_t at = text.find(directive);
-  return at == std::string::npos ? "" : text.substr(at, text.find('\r', at) - at);
+  return at == std::string::npos ? "" : text.substr(at, text.find_first_of("\r\n", at) - at);
 }
 
 // The folder as each server must read it: single separators of the style.
@@ -967,6 +1061,123 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) +
              (std::get<1>(info.param) == PathStyle::Unix ? "Unix" : "Windows");
     });
+
+// --- the previous root and its relocation ------------------------------------------------------
+
+TEST(RelocateRootTest, EachSpellingTakesTheNewRootInItsOwnSpelling) {
+  const struct {
+    const char* oldRoot;
+    const char* newRoot;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"C:/old/tw", "D:\\new", "a = \"C:\\old\\tw\\php\\ext\"\r\n", "a = \"D:\\new\\php\\ext\"\r\n"},
+      {"C:/old/tw", "D:\\new", "d = C:\\\\old\\\\tw\\\\mysql\\\\data\n", "d = D:\\\\new\\\\mysql\\\\data\n"},
+      {"C:/old/tw", "D:\\new", "<Directory \"C:/old/tw/www\">", "<Directory \"D:/new/www\">"},
+      {"C:/old/tw", "D:\\new", "x=/old/tw/a;/OLD/TW", "x=/new/a;/new"},
+      {"C:/old/tw", "D:\\new", "i = \".;c:\\OLD\\Tw\\pear\"", "i = \".;D:\\new\\pear\""},
+      {"C:/old/tw", "D:\\new", "b=C:\\old\\tw\nc=C:\\old\\tw x", "b=D:\\new\nc=D:\\new x"},
+      {"C:\\old\\tw\\", "D:\\new\\", "'C:/old/tw'", "'D:/new'"},
+      // Another folder, another drive, a folder of the same name elsewhere: all stay.
+      {"C:/old/tw", "D:\\new", "e \"C:/old/tw2/x.log\" C:\\old\\twx", "e \"C:/old/tw2/x.log\" C:\\old\\twx"},
+      {"C:/old/tw", "D:\\new", "e=E:\\old\\tw\\x E:/x/old/tw C:\\x\\old\\tw", "e=E:\\old\\tw\\x E:/x/old/tw C:\\x\\old\\tw"},
+      {"C:/old/tw", "D:\\new", "e=aC:\\old\\tw ${R}/old/tw", "e=aC:\\old\\tw ${R}/old/tw"},
+      // A root without a drive was on whichever drive the bundle ran from.
+      {"/old/tw", "D:\\new", "x=E:/old/tw/a /old/tw", "x=D:/new/a /new"},
+      {"//host/share/tw", "D:\\new", "x=\\\\host\\share\\tw\\a //HOST/share/tw", "x=D:\\new\\a D:/new"},
+      {"C:/old/tw", "\\\\h\\s\\new", "x=C:/old/tw/a", "x=//h/s/new/a"},
+      // A drive's root would take every path on the drive; the same root changes nothing.
+      {"C:/", "D:\\new", "x=C:/a", "x=C:/a"},
+      {"C:/old/tw", "c:\\OLD\\tw", "x=C:/old/tw/a", "x=C:/old/tw/a"},
+      {"", "D:\\new", "x=C:/old/tw/a", "x=C:/old/tw/a"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RelocateRoot(c.text, c.oldRoot, c.newRoot), c.expected) << c.oldRoot << " " << c.text;
+}
+
+TEST(PreviousRootTest, ServerRootThenDefineThenMySqlBaseDir) {
+  const struct {
+    const char* httpd;
+    const char* my;
+    const char* expected;
+  } cases[] = {
+      {"ServerRoot \"C:/old/tw\"\r\n", "", "C:/old/tw"},
+      {"Define SRVROOT \"C:/a\"\nserverroot \"${SRVROOT}\"\n", "", "C:/a"},
+      {"Define  SRVROOT c:/b # x\n", "[mysqld]\nbasedir=C:\\x\\mysql\n", "c:/b"},
+      {"# ServerRoot \"C:/no\"\n", "[mysqld]\nbasedir = \"C:\\\\old\\\\tw\\\\mysql\"\n", "C:\\\\old\\\\tw"},
+      {"", "[client]\nbasedir=C:\\x\\mysql\n[mysqld]\nbasedir=/old/tw/mysql/\n", "/old/tw"},
+      {"", "[mysqld]\nbasedir=C:\\x\\bin\n", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PreviousRoot(c.httpd, c.my), c.expected) << c.httpd << c.my;
+}
+
+TEST(PathInBundleTest, RelativeToTheBundleAndOnlyInsideIt) {
+  const struct {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"conf/extra/v.conf", "C:\\b\\tw\\conf\\extra\\v.conf"},
+      {"C:/B/tw/./conf/../x.conf", "C:\\B\\tw\\x.conf"},
+      {"/b/tw/x.conf", "C:\\b\\tw\\x.conf"},
+      {"../outside.conf", ""},
+      {"D:/b/tw/x.conf", ""},
+      {"C:/b/tw2/x.conf", ""},
+      {"C:/b/tw", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathInBundle(c.path, "C:\\b\\tw\\"), c.expected) << c.path;
+}
+
+TEST(IncludedPatternsTest, BothDirectivesInAnyCaseWithTheRootTakenForSrvRoot) {
+  EXPECT_EQ(IncludedPatterns("Include ${SRVROOT}/conf/a.conf\r\n  includeoptional \"conf/b c/*.conf\"\n"
+                             "# Include no\nIncludeX no\nInclude\n\tINCLUDE d # x",
+                             "C:\\b"),
+            (std::vector<std::string>{"C:\\b/conf/a.conf", "conf/b c/*.conf", "d"}));
+}
+
+TEST(WildcardMatchTest, AsApacheMatchesNamesWithoutCase) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {{"*.conf", "a.conf", true},      {"*.conf", "a.CONF", true},
+               {"*.conf", "a.conf.bak", false}, {"h?.conf", "h1.conf", true},
+               {"h?.conf", "h12.conf", false},  {"[a-c]*", "B.x", true},
+               {"[!a-c]*", "b.x", false},       {"*", "", true},
+               {"a*b*c", "axxbyyc", true},      {"a*b*c", "axxbyy", false}};
+  for (const auto& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(WriteIniKeyTest, PhpTakesEveryOrdinarySectionAndMySqlItsGroup) {
+  const struct {
+    bool php;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      // PHP reads entries before any section and in every ordinary one, the last winning.
+      {true, "k=a\r\n[PHP]\r\nk=b\r\n[ffi]\r\nk = c\r\n", "k=v\r\n[PHP]\r\nk=v\r\n[ffi]\r\nk = v\r\n"},
+      {true, "[PHP]\nx=1\n[Path=/w]\nk=a\n[HOST=dev.local]\nk=b\n[hostile]\nk=c\n",
+       "[PHP]\nx=1\nk=v\n[Path=/w]\nk=a\n[HOST=dev.local]\nk=b\n[hostile]\nk=c\n"},
+      {true, "[a]\nx=1", "[a]\nx=1\n\n[PHP]\nk=v\n"},
+      {false, "k=a\n[client]\nk=b\n[mysqld]\nk=c\n[mysqld]\nk=d\n",
+       "k=a\n[client]\nk=b\n[mysqld]\nk=v\n[mysqld]\nk=v\n"},
+      {false, "[mysqld]\r\nx=1\r\n; end\r\n", "[mysqld]\r\nx=1\r\nk=v\r\n; end\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string written = c.php ? WritePhpIniKey(c.before, "PHP", "k", "v")
+                                      : WriteMyIniKey(c.before, "mysqld", "k", "v");
+    EXPECT_EQ(written, c.after) << c.before;
+  }
+}
+
+TEST(AppendedLogTest, OldestRunsGoUntilTheLogFits) {
+  const std::string a = "=== 1\na\n", b = "=== 2\nbb\n", c = "=== 3\nccc\n";
+  EXPECT_EQ(AppendedLog("", a, 100), a);
+  EXPECT_EQ(AppendedLog(a + b, c, 100), a + b + c);
+  EXPECT_EQ(AppendedLog(a + b, c, b.size() + c.size()), b + c);
+  EXPECT_EQ(AppendedLog(a + b, c, c.size()), c);
+  EXPECT_EQ(AppendedLog(a + b, c, 3), c);  // a run bigger than the cap stays whole
+}
 
 }  // namespace
 }  // namespace tarn

@@ -1,0 +1,179 @@
+// ravelto in a bundle that was moved: every path of the previous folder takes the new one in
+// its own spelling, the window lists the changes before the apply, "-a" logs them and each
+// changed file keeps its previous content; php.ini's overrides at the end of PHP's own sample.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "core/wide_win32.h"
+#include "core/win32_handle.h"
+#include "support/driver.h"
+#include "support/test_env.h"
+
+namespace {
+
+using namespace tarn::test;
+
+constexpr char kCaption[] = "Автонастройка Tarnwick";
+constexpr char kCompleted[] = "Настройка конфигурационных файлов завершена.";
+constexpr int kWaitMs = 15000;
+
+constexpr char kHttpdConf[] = "ServerRoot \"C:/old/tw\"\r\nInclude conf/extra/httpd-vhosts.conf\r\n";
+constexpr char kVhosts[] =
+    "<VirtualHost *:80>\n"
+    "    DocumentRoot \"C:/old/tw/vhosts/site1/www\"\n"
+    "    <Directory \"C:/old/tw/vhosts/site1/www\">\n"
+    "    </Directory>\n"
+    "    ErrorLog \"C:/old/tw2/logs/x.log\"\n"
+    "</VirtualHost>\n";
+constexpr char kPhpIni[] =
+    "[PHP]\r\n"
+    "extension_dir = \"C:\\old\\tw\\php\\ext\"\r\n"
+    "include_path = \".;C:\\old\\tw\\php\\pear\"\r\n";
+constexpr char kMyIni[] = "[mysqld]\r\ndatadir = C:\\\\old\\\\tw\\\\mysql\\\\data\r\n";
+
+std::string Replaced(const std::string& text, const std::string& from, const std::string& to) {
+  std::string out;
+  size_t start = 0;
+  for (size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size())
+    out += text.substr(start, at - start) + to;
+  return out + text.substr(start);
+}
+
+std::string ReadBytes(const std::string& path) {
+  tarn::UniqueHandle file(CreateFileW(tarn::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string bytes;
+  char buffer[4096];
+  for (DWORD n = 0; file && ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0;)
+    bytes.append(buffer, n);
+  return bytes;
+}
+
+// The Unix name Wine gives a Windows path; empty outside Wine.
+std::string UnixPath(const std::string& path) {
+  using UnixName = char*(CDECL*)(const WCHAR*);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = unixName ? unixName(tarn::Wide(path).c_str()) : nullptr;
+  if (!name) return {};
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+class RaveltoMoveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exe_ = bundle_.Path("ravelto.exe");
+    ASSERT_TRUE(CopyFileW(tarn::Wide(BinDir() + "ravelto.exe").c_str(), tarn::Wide(exe_).c_str(),
+                          FALSE));
+    root_ = bundle_.Dir().substr(0, bundle_.Dir().size() - 1);
+    unix_ = Replaced(root_.substr(2), "\\", "/");
+  }
+
+  void ApplyUnattended() {
+    RunningProgram program(exe_, "-a", bundle_.Dir());
+    MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
+    ASSERT_NE(box.hwnd, nullptr) << "no box";
+    EXPECT_EQ(box.text, kCompleted);
+    ASSERT_TRUE(Answer(box, IDOK));
+    EXPECT_TRUE(program.WaitForExit(kWaitMs)) << "the program did not end";
+  }
+
+  TempBundle bundle_{"moved"};
+  std::string exe_;
+  std::string root_;  // the bundle's folder, single backslashes
+  std::string unix_;  // the same without its drive, with slashes
+};
+
+TEST_F(RaveltoMoveTest, EveryOccurrenceOfThePreviousFolderTakesTheNewInItsOwnSpelling) {
+  const struct {
+    const char* file;
+    const char* bytes;
+  } files[] = {{"apache\\conf\\httpd.conf", kHttpdConf},
+               {"conf\\extra\\httpd-vhosts.conf", kVhosts},
+               {"php\\php.ini", kPhpIni},
+               {"mysql\\my.ini", kMyIni}};
+  for (const auto& f : files) bundle_.WriteFile(f.file, f.bytes);
+
+  // The window lists every change before anything is written.
+  std::string shown;
+  {
+    RunningProgram program(exe_, "", bundle_.Dir());
+    HWND window = FindWindowOf(program.Pid(), nullptr, kCaption, kWaitMs);
+    ASSERT_NE(window, nullptr) << "the window did not open";
+    HWND apply = FindChild(window, "Button", "Применить");
+    HWND list = GetNextDlgTabItem(window, apply, FALSE);
+    ASSERT_NE(GetWindowLongPtrW(list, GWL_STYLE) & ES_MULTILINE, 0);
+    shown = GetText(list);
+    PostClose(window);
+    EXPECT_TRUE(program.WaitForExit(kWaitMs));
+  }
+  for (const auto& f : files) EXPECT_EQ(bundle_.ReadFile(f.file), f.bytes) << f.file;
+  EXPECT_NE(shown.find("conf\\extra\\httpd-vhosts.conf, строка 2:     DocumentRoot "
+                       "\"C:/old/tw/vhosts/site1/www\" → "),
+            std::string::npos)
+      << shown;
+
+  ApplyUnattended();
+  const std::string forward = Replaced(root_, "\\", "/"), doubled = Replaced(root_, "\\", "\\\\");
+  EXPECT_EQ(bundle_.ReadFile("conf\\extra\\httpd-vhosts.conf"),
+            Replaced(kVhosts, "C:/old/tw/", forward + "/"));
+  EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"),
+            "ServerRoot \"" + unix_ + "\"\r\nInclude conf/extra/httpd-vhosts.conf\r\n");
+  EXPECT_EQ(bundle_.ReadFile("php\\php.ini"),
+            "[PHP]\r\nextension_dir = \"" + root_ + "\\php\\ext\"\r\ninclude_path = \".;" + root_ +
+                "\\php\\pear\"\r\nupload_tmp_dir=\"" + unix_ + "/temp/files\"\r\n\r\n[session]\r\n"
+                "session.save_path=\"" + unix_ + "/temp/sessions\"\r\n");
+  EXPECT_EQ(bundle_.ReadFile("mysql\\my.ini"),
+            "[mysqld]\r\ndatadir = " + doubled + "\\\\mysql\\\\data\r\nbasedir=" + unix_ +
+                "/mysql\r\ntmpdir=" + unix_ + "/temp/mysql\r\nsocket=" + unix_ +
+                "/temp/mysql.sock\r\n\r\n[client]\r\nsocket=" + unix_ + "/temp/mysql.sock\r\n");
+  for (const auto& f : files)
+    EXPECT_EQ(bundle_.ReadFile(std::string(f.file) + ".bak"), f.bytes) << f.file;
+  // The log holds the list the window showed, under the time and both folders.
+  const std::string log = bundle_.ReadFile("ravelto.log");
+  EXPECT_EQ(log.rfind("=== ", 0), 0u) << log;
+  EXPECT_NE(log.find("  C:/old/tw → " + root_ + "\r\n" + shown), std::string::npos) << log;
+}
+
+TEST_F(RaveltoMoveTest, PhpSampleOverridesAtItsEndTakeTheNewPathAndAHostSectionKeepsItsOwn) {
+  const std::string sample = ReadBytes("Z:\\usr\\lib\\php\\8.2\\php.ini-development");
+  if (sample.empty()) GTEST_SKIP() << "no php.ini-development of PHP 8.2";
+  const std::string host = "[HOST=dev.local]\nupload_tmp_dir = \"C:\\hosted\\files\"\n";
+  // The other two files, with no folder of the bundle in them.
+  bundle_.WriteFile("mysql\\my.ini", "[mysqld]\r\n");
+  bundle_.WriteFile("apache\\conf\\httpd.conf", "Listen 80\r\n");
+  bundle_.WriteFile("php\\php.ini", sample +
+                                        "upload_tmp_dir = \"C:\\old\\tw\\temp\\files\"\n"
+                                        "session.save_path = \"C:\\old\\tw\\temp\\sessions\"\n" +
+                                        host);
+  ApplyUnattended();
+  // Only the two overrides change: the sample's own entries of both keys are comments.
+  const std::string ini = bundle_.Path("php\\php.ini");
+  EXPECT_EQ(bundle_.ReadFile("php\\php.ini"),
+            sample + "upload_tmp_dir = \"" + unix_ + "/temp/files\"\nsession.save_path = \"" +
+                unix_ + "/temp/sessions\"\n" + host);
+
+  // PHP itself reads the file: Wine runs the Unix program, whose end is seen by its output.
+  const std::string out = bundle_.Path("php.out");
+  bundle_.WriteFile("read.sh", "php -n -c '" + UnixPath(ini) +
+                                   "' -r 'echo ini_get(\"upload_tmp_dir\"), \"|\", "
+                                   "ini_get(\"session.save_path\");' > '" +
+                                   UnixPath(out) + ".part' 2>&1; mv '" + UnixPath(out) +
+                                   ".part' '" + UnixPath(out) + "'\n");
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  // Wine splits the command line as Windows does: double quotes, not single ones.
+  std::wstring line = tarn::Wide("sh \"" + UnixPath(bundle_.Path("read.sh")) + "\"");
+  ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &si, &pi));
+  tarn::UniqueHandle thread(pi.hThread), process(pi.hProcess);
+  ASSERT_TRUE(WaitUntil([&] { return bundle_.Exists("php.out"); }, kWaitMs)) << "php gave nothing";
+  EXPECT_EQ(bundle_.ReadFile("php.out"), unix_ + "/temp/files|" + unix_ + "/temp/sessions");
+}
+
+}  // namespace
