@@ -22,6 +22,7 @@ enum class Enabled {
   ServerStopped,   // the row's server is stopped
   ServerRunning,   // the row's server runs
   ErrorLogExists,  // the row's server's error log exists (asked as the menu opens)
+  SettingsFileExists,  // the row's configuration file exists (asked as the menu opens)
 };
 
 struct CommandRow {
@@ -58,7 +59,8 @@ Rows<CommandRow> Commands();
 // The row of a command id, or nullptr.
 const CommandRow* FindCommand(unsigned id);
 
-// The tray icon's menu, and the one-item popup of a server's start/stop button.
+// The tray icon's menu, and the popup of a server's start/stop button ("Перезапустить" and
+// the server's two files).
 Rows<MenuEntry> TrayMenu();
 Rows<MenuEntry> ServerButtonMenu(tarn::ServerId id);
 

@@ -8,6 +8,7 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,11 +228,15 @@ const Item kTrayMenu[] = {
     {"Управление",
      true,
      {"Открыть \"http://localhost\"", "Открыть \"/vhosts\"", nullptr, "Клиент MySQL",
-      "phpMyAdmin", "Sypex Dumper", "Список сайтов", nullptr, "Создать виртуальный хост..."}},
+      "phpMyAdmin", "Sypex Dumper", "Список сайтов", nullptr, "Создать виртуальный хост...",
+      nullptr, "php.ini"}},
     {nullptr, false, {}},
-    {"Apache", true, {"Запустить", "Остановить", "Перезапустить"}},
-    {"MySQL", true, {"Запустить", "Остановить", "Перезапустить"}},
-    {"SlimFTP", true, {"Запустить", "Остановить", "Перезапустить"}},
+    {"Apache", true, {"Запустить", "Остановить", "Перезапустить", "Журнал ошибок",
+                      "Настройки сервера"}},
+    {"MySQL", true, {"Запустить", "Остановить", "Перезапустить", "Журнал ошибок",
+                     "Настройки сервера"}},
+    {"SlimFTP", true, {"Запустить", "Остановить", "Перезапустить", "Журнал ошибок",
+                       "Настройки сервера"}},
     {nullptr, false, {}},
     {"Настройки...", true, {}},
     {"О программе...", true, {}},
@@ -291,10 +296,8 @@ TEST_F(PanelFormsTest, TrayMenuHasItsItemsInOrderWithTheirPictures) {
     EXPECT_EQ(entry.picture, expected.picture) << where;
     EXPECT_EQ(entry.submenu != nullptr, !expected.submenu.empty()) << where;
     if (!entry.submenu) continue;
-    // The tools submenu is complete; a server's starts with its three commands.
-    if (i == 9) {
-      EXPECT_EQ(GetMenuItemCount(entry.submenu), 9) << where;
-    }
+    EXPECT_EQ(GetMenuItemCount(entry.submenu), static_cast<int>(expected.submenu.size()))
+        << where;
     ExpectItems(entry.submenu, expected.submenu, entry.caption);
   }
 }
@@ -488,6 +491,121 @@ INSTANTIATE_TEST_SUITE_P(
                       RestartCase{"MySql", kCmdMySqlButtonRestart, 1},
                       RestartCase{"FtpServ", kCmdFtpServButtonRestart, 2}),
     [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
+
+// ---- the configuration files ----
+
+TEST_F(PanelFormsTest, ServerButtonsMenusOfferRestartAndTheServersTwoFiles) {
+  StartPanel();
+  for (ServerId id : kAllServers) {
+    HMENU menu = Main().ServerButtonMenu(id).Handle();
+    EXPECT_EQ(GetMenuItemCount(menu), 3) << Info(id).shownAs;
+    ExpectItems(menu, {"Перезапустить", "Журнал ошибок", "Настройки сервера"}, Info(id).shownAs);
+  }
+}
+
+// The shell's "open" of .conf and .ini files runs a stand-in of the bundle for as long as the
+// object lives; an extension the prefix already has gets its program back afterwards.
+class ViewerAssociation {
+ public:
+  explicit ViewerAssociation(const std::string& viewer) {
+    ok_ = Set(kProgId + std::string("\\shell\\open\\command"), "\"" + viewer + "\" \"%1\"");
+    for (const char* extension : {".conf", ".ini"}) {
+      Previous previous{extension, Get(extension)};
+      ok_ = Set(extension, kProgId) && ok_;
+      previous_.push_back(previous);
+    }
+  }
+  ~ViewerAssociation() {
+    for (const Previous& p : previous_) {
+      if (p.value.empty())
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, Wide(p.extension).c_str());
+      else
+        Set(p.extension, p.value);
+    }
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, Wide(kProgId).c_str());
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  static constexpr const char* kProgId = "TarnTestSettingsFile";
+  struct Previous {
+    std::string extension;
+    std::string value;  // empty: the key was not there
+  };
+  static std::string Get(const std::string& key) {
+    wchar_t value[256] = {};
+    LONG size = sizeof value;
+    if (RegQueryValueW(HKEY_CLASSES_ROOT, Wide(key).c_str(), value, &size) != ERROR_SUCCESS)
+      return "";
+    return Utf8(value);
+  }
+  static bool Set(const std::string& key, const std::string& value) {
+    const std::wstring text = Wide(value);
+    return RegSetValueW(HKEY_CLASSES_ROOT, Wide(key).c_str(), REG_SZ, text.c_str(),
+                        static_cast<DWORD>(text.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+  bool ok_ = false;
+  std::vector<Previous> previous_;
+};
+
+struct SettingsFileCase {
+  const char* name;
+  unsigned command;
+  std::optional<ServerId> server;  // whose button's popup has the item too
+  const char* file;                // the one that opens
+  const char* beside;              // another candidate that must not open, or nullptr
+};
+
+class SettingsFileTest : public PanelFormsTest,
+                         public ::testing::WithParamInterface<SettingsFileCase> {};
+
+// Greyed while the file is missing, and a command for it then opens nothing; once the file is
+// there the item is enabled as the menu opens again, and opens exactly that file.
+TEST_P(SettingsFileTest, GreyedWhileMissingThenOpensItsFile) {
+  const SettingsFileCase& c = GetParam();
+  constexpr const char* kViewer = "viewer\\viewer.exe";
+  bundle_.PlaceStandin(kViewer);
+  bundle_.SetStandinOptions(kViewer, {"exit=0"});
+  ViewerAssociation association(bundle_.Path(kViewer));
+  ASSERT_TRUE(association.Ok());
+  StartPanel("[Misc]\r\nShowBalloon=0\r\n");
+
+  auto expectEnabled = [&](bool enabled, const char* when) {
+    EXPECT_EQ(Main().TrayMenu().IsEnabled(c.command), enabled) << when << ": tray";
+    if (c.server) {
+      EXPECT_EQ(Main().ServerButtonMenu(*c.server).IsEnabled(c.command), enabled)
+          << when << ": button";
+    }
+  };
+  // As the item chosen from a menu arrives: the file is looked for first.
+  SendMessageW(Main().Handle(), WM_COMMAND, c.command, 0);
+  expectEnabled(false, "missing");
+
+  if (c.beside) bundle_.WriteFile(c.beside, "x");
+  bundle_.WriteFile(c.file, "x");
+  SendMessageW(Main().Handle(), WM_COMMAND, c.command, 0);
+  expectEnabled(true, "there");
+  ASSERT_TRUE(WaitStarts(kViewer, 1)) << "the file did not open";
+  const std::vector<StandinRecord> opened = Starts(kViewer);
+  EXPECT_EQ(opened.size(), 1u) << "something opened while the file was missing";
+  EXPECT_NE(opened[0].commandLine.find("\"" + bundle_.Path(c.file) + "\""), std::string::npos)
+      << opened[0].commandLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFileTest,
+    ::testing::Values(
+        SettingsFileCase{"Apache", kCmdApacheSettingsFile, ServerId::Apache,
+                         "apache\\conf\\httpd.conf", nullptr},
+        SettingsFileCase{"MySql", kCmdMySqlSettingsFile, ServerId::MySql, "mysql\\my.ini",
+                         nullptr},
+        // Beside the executable, a *.conf before a *.ini.
+        SettingsFileCase{"FtpServ", kCmdFtpServSettingsFile, ServerId::FtpServ,
+                         "ftpserv\\SlimFTPd.conf", "ftpserv\\Access.ini"},
+        SettingsFileCase{"PhpIni", kCmdPhpIni, std::nullopt, "php\\php.ini", nullptr}),
+    [](const ::testing::TestParamInfo<SettingsFileCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // ---- the shell commands ----
 
