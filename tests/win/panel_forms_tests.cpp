@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/fileio.h"
 #include "core/platform_win32.h"
 #include "core/system_library_win32.h"
 #include "core/text.h"
@@ -606,6 +607,113 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SettingsFileCase>& info) {
       return std::string(info.param.name);
     });
+
+// ---- start with Windows ----
+
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// A value of a Run key; nothing when it is missing.
+std::optional<std::string> RunKeyValue(HKEY root, const std::string& name) {
+  wchar_t data[1024] = {};
+  DWORD size = sizeof data;
+  if (RegGetValueW(root, kRunKey, Wide(name).c_str(), RRF_RT_REG_SZ, nullptr, data, &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return Utf8(data);
+}
+
+void SetRunValue(const std::string& name, const std::string& text) {
+  const std::wstring data = Wide(text);
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, Wide(name).c_str(), REG_SZ, data.c_str(),
+                            static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+}
+
+// The bundle's value is gone before the test and after it, whatever the test left.
+class RunValueCleanup {
+ public:
+  explicit RunValueCleanup(std::string name) : name_(std::move(name)) { Remove(); }
+  ~RunValueCleanup() { Remove(); }
+
+ private:
+  void Remove() const {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, Wide(name_).c_str());
+  }
+  std::string name_;
+};
+
+// The path with the letter case of A to Z turned round: the same file to Windows.
+std::string OtherLetterCase(std::string path) {
+  for (char& c : path) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return path;
+}
+
+enum class Before { Missing, ThisExe, ThisExeOtherCase, MovedBundle };
+
+struct StartCase {
+  const char* name;
+  Before before;
+  bool shownChecked;
+  bool click;          // the box is clicked before "ОК"
+  bool writtenAfter;   // the value names this executable after "ОК"; else it is gone
+};
+
+class StartWithWindowsTest : public PanelFormsTest,
+                             public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartWithWindowsTest, TheBoxShowsAndSetsTheUsersRunValueForThisExecutable) {
+  const StartCase& c = GetParam();
+  // Named as the instance is: "Tarnwick " and the folder's hash.
+  const std::string instance = panel::InstanceName(bundle_.Dir());
+  const std::string name = "Tarnwick " + instance.substr(instance.find_last_of('.') + 1);
+  ASSERT_EQ(name.size(), 9u + 16u) << name;
+  const RunValueCleanup cleanup(name);
+  const std::string exe = ExecutablePath();
+  const std::string quoted = "\"" + exe + "\"";
+  switch (c.before) {
+    case Before::Missing: break;
+    case Before::ThisExe: ASSERT_NO_FATAL_FAILURE(SetRunValue(name, quoted)); break;
+    case Before::ThisExeOtherCase:
+      ASSERT_NO_FATAL_FAILURE(SetRunValue(name, OtherLetterCase(quoted)));
+      break;
+    case Before::MovedBundle:
+      ASSERT_NO_FATAL_FAILURE(SetRunValue(name, "\"C:\\Elsewhere\\tarnpanel.exe\""));
+      break;
+  }
+  StartPanel();
+
+  fConfig->Show();
+  HWND box = ChildWithText(fConfig->Handle(), L"Button", "Запускать при входе в Windows");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED, c.shownChecked);
+  if (c.click) SendMessageW(box, BM_CLICK, 0, 0);
+  HWND ok = ChildWithText(fConfig->Handle(), L"Button", "ОК");
+  ASSERT_NE(ok, nullptr);
+  SendMessageW(ok, BM_CLICK, 0, 0);
+  fConfig->Hide();
+
+  if (c.writtenAfter)
+    EXPECT_EQ(RunKeyValue(HKEY_CURRENT_USER, name), quoted);
+  else
+    EXPECT_EQ(RunKeyValue(HKEY_CURRENT_USER, name), std::nullopt);
+  EXPECT_EQ(RunKeyValue(HKEY_LOCAL_MACHINE, name), std::nullopt) << "written for every user";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartWithWindowsTest,
+    ::testing::Values(StartCase{"WrittenWhenChecked", Before::Missing, false, true, true},
+                      StartCase{"LeftOutWhileUnchecked", Before::Missing, false, false, false},
+                      StartCase{"RemovedWhenUnchecked", Before::ThisExe, true, true, false},
+                      StartCase{"ThisExeInAnyLetterCaseStays", Before::ThisExeOtherCase, true,
+                                false, true},
+                      StartCase{"RewrittenForAMovedBundle", Before::MovedBundle, false, true,
+                                true}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 // ---- the shell commands ----
 
