@@ -43,6 +43,8 @@ constexpr CommandRow kCommands[] = {
   {kCmdSitesList, "Список сайтов", 0, Enabled::Always, {}, kOther, &TfMain::mnuSep4Click},
   {kCmdNewHost, "Создать виртуальный хост...", 0, Enabled::Always, {}, kOther,
    &TfMain::N2Click},
+  // No server: php.ini is the bundle's own.
+  {kCmdPhpIni, "php.ini", 0, Enabled::SettingsFileExists, {}, kOther, &TfMain::mnuPhpIniClick},
 
   {kCmdApacheStart, "Запустить", 0, Enabled::ServerStopped, kApache, kServerOperation,
    &TfMain::mnuApacheStartClick},
@@ -52,6 +54,8 @@ constexpr CommandRow kCommands[] = {
    &TfMain::mnuApacheRestartClick},
   {kCmdApacheErrorLog, "Журнал ошибок", 0, Enabled::ErrorLogExists, kApache, kOther,
    &TfMain::mnuApacheErrorLogClick},
+  {kCmdApacheSettingsFile, "Настройки сервера", 0, Enabled::SettingsFileExists, kApache, kOther,
+   &TfMain::mnuApacheSettingsClick},
   {kCmdMySqlStart, "Запустить", 0, Enabled::ServerStopped, kMySql, kServerOperation,
    &TfMain::mnuMySqlStartClick},
   {kCmdMySqlStop, "Остановить", 0, Enabled::ServerRunning, kMySql, kServerOperation,
@@ -60,6 +64,8 @@ constexpr CommandRow kCommands[] = {
    &TfMain::mnuMySqlRestartClick},
   {kCmdMySqlErrorLog, "Журнал ошибок", 0, Enabled::ErrorLogExists, kMySql, kOther,
    &TfMain::mnuMySqlErrorLogClick},
+  {kCmdMySqlSettingsFile, "Настройки сервера", 0, Enabled::SettingsFileExists, kMySql, kOther,
+   &TfMain::mnuMySqlSettingsClick},
   {kCmdFtpServStart, "Запустить", 0, Enabled::ServerStopped, kFtpServ, kServerOperation,
    &TfMain::mnuFtpServStartClick},
   {kCmdFtpServStop, "Остановить", 0, Enabled::ServerRunning, kFtpServ, kServerOperation,
@@ -68,6 +74,8 @@ constexpr CommandRow kCommands[] = {
    &TfMain::mnuFtpServRestartClick},
   {kCmdFtpServErrorLog, "Журнал ошибок", 0, Enabled::ErrorLogExists, kFtpServ, kOther,
    &TfMain::mnuFtpServErrorLogClick},
+  {kCmdFtpServSettingsFile, "Настройки сервера", 0, Enabled::SettingsFileExists, kFtpServ, kOther,
+   &TfMain::mnuFtpServSettingsClick},
 
   {kCmdConfig, "Настройки...", IDB_MENU_CONFIG, Enabled::Always, {}, kOther,
    &TfMain::mnuConfigClick},
@@ -109,17 +117,21 @@ constexpr MenuEntry kTrayMenu[] = {
     Item(kCmdMySqlClient), Item(kCmdPhpMyAdmin), Item(kCmdSypexDumper), Item(kCmdSitesList),
     kSeparator,
     Item(kCmdNewHost),
+    kSeparator,
+    Item(kCmdPhpIni),
   kEndSubmenu,
   kSeparator,
   Submenu("Apache", IDB_MENU_APACHE),
     Item(kCmdApacheStart), Item(kCmdApacheStop), Item(kCmdApacheRestart), Item(kCmdApacheErrorLog),
+    Item(kCmdApacheSettingsFile),
   kEndSubmenu,
   Submenu("MySQL", IDB_MENU_MYSQL),
     Item(kCmdMySqlStart), Item(kCmdMySqlStop), Item(kCmdMySqlRestart), Item(kCmdMySqlErrorLog),
+    Item(kCmdMySqlSettingsFile),
   kEndSubmenu,
   Submenu("SlimFTP", IDB_MENU_FTPSERV),
     Item(kCmdFtpServStart), Item(kCmdFtpServStop), Item(kCmdFtpServRestart),
-    Item(kCmdFtpServErrorLog),
+    Item(kCmdFtpServErrorLog), Item(kCmdFtpServSettingsFile),
   kEndSubmenu,
   kSeparator,
   Item(kCmdConfig), Item(kCmdAbout),
@@ -128,10 +140,10 @@ constexpr MenuEntry kTrayMenu[] = {
 };
 
 // By ServerId.
-constexpr MenuEntry kServerButtonMenus[][1] = {
-  {Item(kCmdApacheButtonRestart)},
-  {Item(kCmdMySqlButtonRestart)},
-  {Item(kCmdFtpServButtonRestart)},
+constexpr MenuEntry kServerButtonMenus[][3] = {
+  {Item(kCmdApacheButtonRestart), Item(kCmdApacheErrorLog), Item(kCmdApacheSettingsFile)},
+  {Item(kCmdMySqlButtonRestart), Item(kCmdMySqlErrorLog), Item(kCmdMySqlSettingsFile)},
+  {Item(kCmdFtpServButtonRestart), Item(kCmdFtpServErrorLog), Item(kCmdFtpServSettingsFile)},
 };
 // clang-format on
 

@@ -23,6 +23,7 @@ enum class Enabled {
   ServerRunning,   // the row's server runs
   ErrorLogExists,  // the row's server's error log, or its console file, exists (asked as the
                    // menu opens)
+  SettingsFileExists,  // the row's configuration file exists (asked as the menu opens)
 };
 
 struct CommandRow {
@@ -59,7 +60,8 @@ Rows<CommandRow> Commands();
 // The row of a command id, or nullptr.
 const CommandRow* FindCommand(unsigned id);
 
-// The tray icon's menu, and the one-item popup of a server's start/stop button.
+// The tray icon's menu, and the popup of a server's start/stop button ("Перезапустить" and
+// the server's two files).
 Rows<MenuEntry> TrayMenu();
 Rows<MenuEntry> ServerButtonMenu(tarn::ServerId id);
 

@@ -46,6 +46,15 @@ enum LogCommand : unsigned {
   kCmdFtpServErrorLog,
 };
 
+// The configuration files one click away: each server's "Настройки сервера", after its
+// "Журнал ошибок", and "php.ini" at the end of "Управление".
+enum SettingsFileCommand : unsigned {
+  kCmdApacheSettingsFile = 1211,
+  kCmdMySqlSettingsFile,
+  kCmdFtpServSettingsFile,
+  kCmdPhpIni,
+};
+
 // The "Перезапустить" items of the three server buttons' own popup menus.
 enum ButtonCommand : unsigned {
   kCmdApacheButtonRestart = 1101,

@@ -3,6 +3,7 @@
 #include "core/profile.h"
 #include "core/settings.h"
 #include "panel/frmMain.h"
+#include "panel/start_with_windows.h"
 #include "ui/application.h"
 
 TfConfig* fConfig = nullptr;
@@ -16,7 +17,7 @@ ui::FormArgs ConfigArgs() {
   args.className = TfConfig::kClassName;
   args.caption = "Настройки";
   args.clientWidth = 355;
-  args.clientHeight = 237;
+  args.clientHeight = 259;
   args.border = ui::BorderStyle::Dialog;
   args.position = ui::FormPosition::CenterOver;  // over the main window
   return args;
@@ -34,9 +35,9 @@ TfConfig::~TfConfig() {
 
 void TfConfig::CreateControls() {
   // Creation order is the tab order: the buttons first, then the boxes, the toolbar's last.
-  bbOK.Create(*this, ui::ControlArgs(191, 207, 75, 25, "ОК").TabStop());
-  bbCancel.Create(*this, ui::ControlArgs(272, 207, 75, 25, "Отмена").TabStop());
-  grpMain.Create(*this, ui::ControlArgs(8, 8, 337, 193, "Основные настройки"));
+  bbOK.Create(*this, ui::ControlArgs(191, 229, 75, 25, "ОК").TabStop());
+  bbCancel.Create(*this, ui::ControlArgs(272, 229, 75, 25, "Отмена").TabStop());
+  grpMain.Create(*this, ui::ControlArgs(8, 8, 337, 215, "Основные настройки"));
   chkHidden.Create(*this, ui::ControlArgs(11, 16, 233, 17, "Не открывать главное окно при запуске")
                               .TabStop()
                               .In(grpMain));
@@ -68,6 +69,9 @@ void TfConfig::CreateControls() {
       *this, ui::ControlArgs(11, 38, 286, 17, "Не открывать \"плавающую\" панель при запуске")
                  .TabStop()
                  .In(grpMain));
+  chkStartWithWindows.Create(
+      *this,
+      ui::ControlArgs(11, 180, 305, 17, "Запускать при входе в Windows").TabStop().In(grpMain));
 
   bbOK.OnClick = [this] { bbOKClick(); };
   bbCancel.OnClick = [this] { bbCancelClick(); };
@@ -84,6 +88,9 @@ void TfConfig::FormShow() {
   chkAutostop.SetChecked(settings::Read(file, settings::kAutoStop));
   chkShowBalloon.SetChecked(settings::Read(file, settings::kShowBalloon));
   chkInitHosts.SetChecked(settings::Read(file, settings::kInitHosts));
+  // A value left by this bundle in another folder starts another executable: not this one.
+  chkStartWithWindows.SetChecked(
+      panel::StartWithWindows(fMain->AppDir(), panel::RunValue::NamesThisExe));
 }
 
 void TfConfig::bbOKClick() {
@@ -100,6 +107,8 @@ void TfConfig::bbOKClick() {
     settings::Write(file, settings::kToolbarHidden, cbHideWashPanel.Checked());
     fMain->SetInitHostsEnabled(chkInitHosts.Checked());
   }
+  panel::StartWithWindows(fMain->AppDir(), chkStartWithWindows.Checked() ? panel::RunValue::Write
+                                                                         : panel::RunValue::Remove);
   SetModalResult(ui::mrOk);
 }
 

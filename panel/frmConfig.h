@@ -1,5 +1,6 @@
 // The settings dialog: the panel's seven on/off options, loaded from config.ini at every
-// showing and written back, all seven, on "ОК".
+// showing and written back, all seven, on "ОК"; and whether Windows starts the panel at logon,
+// kept in the user's Run key rather than in config.ini.
 #pragma once
 #include <memory>
 
@@ -24,7 +25,7 @@ class TfConfig : public ui::Form {
   ui::Button bbOK, bbCancel;
   ui::GroupBox grpMain;
   ui::CheckBox chkHidden, chkCloseQuery, chkAutostart, chkAutostop, chkShowBalloon,
-      chkInitHosts, cbHideWashPanel;
+      chkInitHosts, cbHideWashPanel, chkStartWithWindows;
 };
 
 extern TfConfig* fConfig;

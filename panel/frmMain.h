@@ -80,6 +80,10 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void mnuApacheErrorLogClick();
   void mnuMySqlErrorLogClick();
   void mnuFtpServErrorLogClick();
+  void mnuApacheSettingsClick();
+  void mnuMySqlSettingsClick();
+  void mnuFtpServSettingsClick();
+  void mnuPhpIniClick();
 
   // Shortcuts.
   void bbLocalhostClick();
@@ -122,6 +126,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   // The tray icon and its menu, as they stand.
   const ui::TrayIcon& Tray() const { return MainTrayIcon; }
   ui::PopupMenu& TrayMenu() { return popTray; }
+  // The popup of a server's start/stop button.
+  ui::PopupMenu& ServerButtonMenu(tarn::ServerId id);
 
   // tarn::StatusDisplay
   void ShowServerLook(tarn::ServerId id, const tarn::ServerLook& look) override;
@@ -165,11 +171,19 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void ReadPosition();
   void LoadServerIcons();  // at the form's DPI
   void FitLink();
+  // Opens a file in the program the shell has for it, else in Notepad: the one way the logs
+  // and the configuration files open.
+  void OpenFile(const std::string& path);
   // Opens the server's error log (or its console file, when that is what it wrote last; see
-  // ServerControl::LogToShow) in the program the shell has for it, else in Notepad.
+  // ServerControl::LogToShow).
   void OpenErrorLog(tarn::ServerId id);
-  // "Журнал ошибок" is enabled while the server's log or console file has something to show.
-  void UpdateErrorLogItems();
+  // A server's configuration file, or php.ini for none, while it exists.
+  std::optional<std::string> SettingsFilePath(std::optional<tarn::ServerId> server) const;
+  void OpenSettingsFile(std::optional<tarn::ServerId> server);
+  // "Журнал ошибок" (while the log or console file has something to show), "Настройки
+  // сервера" and "php.ini" (while their file exists) are asked again as a menu opens, in every
+  // menu that has them.
+  void UpdateFileItems();
 
   std::string appDir_;
   tarn::Win32Platform platform_;

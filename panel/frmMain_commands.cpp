@@ -67,9 +67,14 @@ void TfMain::BuildMenu(ui::PopupMenu& menu, Rows<MenuEntry> entries) {
 
 void TfMain::BuildMenus() {
   BuildMenu(popTray, panel::TrayMenu());
-  BuildMenu(popRestartMenu, ServerButtonMenu(ServerId::Apache));
-  BuildMenu(popRestartMySQL, ServerButtonMenu(ServerId::MySql));
-  BuildMenu(popRestartFtpServ, ServerButtonMenu(ServerId::FtpServ));
+  BuildMenu(popRestartMenu, panel::ServerButtonMenu(ServerId::Apache));
+  BuildMenu(popRestartMySQL, panel::ServerButtonMenu(ServerId::MySql));
+  BuildMenu(popRestartFtpServ, panel::ServerButtonMenu(ServerId::FtpServ));
+}
+
+ui::PopupMenu& TfMain::ServerButtonMenu(ServerId id) {
+  ui::PopupMenu* menus[] = {&popRestartMenu, &popRestartMySQL, &popRestartFtpServ};
+  return *menus[static_cast<int>(id)];
 }
 
 // Commands sent to the window (by other programs, a second start of the panel, the tests) run as
@@ -77,7 +82,8 @@ void TfMain::BuildMenus() {
 void TfMain::FormCommand(WORD id) {
   const CommandRow* row = FindCommand(id);
   if (!row) return;
-  if (row->enabled == Enabled::ErrorLogExists) UpdateErrorLogItems();
+  if (row->enabled == Enabled::ErrorLogExists || row->enabled == Enabled::SettingsFileExists)
+    UpdateFileItems();
   for (ui::PopupMenu* menu : {&popTray, &popRestartMenu, &popRestartMySQL, &popRestartFtpServ})
     if (menu->Dispatch(id)) return;
 }

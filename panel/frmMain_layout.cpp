@@ -56,7 +56,7 @@ TfMain::TfMain(std::string appDir)
   MainTrayIcon.OnBalloonClick = [this] {
     if (accepting_) MainTrayIconBalloonClick();
   };
-  MainTrayIcon.OnMenuOpening = [this] { UpdateErrorLogItems(); };
+  MainTrayIcon.OnMenuOpening = [this] { UpdateFileItems(); };
 }
 
 TfMain::~TfMain() {
@@ -163,7 +163,9 @@ void TfMain::CreateControls() {
       {&bbApache, &popRestartMenu}, {&bbMySql, &popRestartMySQL}, {&bbFtpServ, &popRestartFtpServ}};
   for (auto [button, menu] : popups)
     button->OnRightClick = [this, menu = menu](POINT at) {
-      if (accepting_) menu->Popup(at.x, at.y, Handle());
+      if (!accepting_) return;
+      UpdateFileItems();
+      menu->Popup(at.x, at.y, Handle());
     };
 }
 

@@ -1,5 +1,5 @@
 // What the main window opens and shows: the shortcuts to the bundle's web tools and folders,
-// the servers' error logs, its own window, the other windows and dialogs, and the exit.
+// the servers' error logs and configuration files, its own window, the other windows and dialogs, and the exit.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -114,13 +114,41 @@ void TfMain::MainTrayIconBalloonClick() {
 void TfMain::OpenErrorLog(ServerId id) {
   // The server's console file instead when it spoke there last (a configuration error that
   // stopped it before it opened its log).
-  const std::optional<std::string> log = control_.LogToShow(id);
-  if (!log) return;
-  const std::wstring file = tarn::Wide(*log);
+  if (const std::optional<std::string> log = control_.LogToShow(id)) OpenFile(*log);
+}
+
+// --- configuration files ---
+
+void TfMain::mnuApacheSettingsClick() { OpenSettingsFile(ServerId::Apache); }
+void TfMain::mnuMySqlSettingsClick() { OpenSettingsFile(ServerId::MySql); }
+void TfMain::mnuFtpServSettingsClick() { OpenSettingsFile(ServerId::FtpServ); }
+void TfMain::mnuPhpIniClick() { OpenSettingsFile(std::nullopt); }
+
+std::optional<std::string> TfMain::SettingsFilePath(std::optional<ServerId> server) const {
+  if (server == ServerId::FtpServ) {
+    // The FTP server names its file as it likes: a *.conf beside it, else a *.ini, the newest
+    // where there are several, as its log is found.
+    const std::string folder = tarn::ServerWorkFolder(control_.ServerPath(ServerId::FtpServ));
+    if (auto file = tarn::NewestFileEndingIn(folder, ".conf")) return file;
+    return tarn::NewestFileEndingIn(folder, ".ini");
+  }
+  std::string path = appDir_ + (!server                       ? "php\\php.ini"
+                                : server == ServerId::Apache ? "apache\\conf\\httpd.conf"
+                                                             : "mysql\\my.ini");
+  if (tarn::FileExists(path)) return path;
+  return std::nullopt;
+}
+
+void TfMain::OpenSettingsFile(std::optional<ServerId> server) {
+  if (const std::optional<std::string> file = SettingsFilePath(server)) OpenFile(*file);
+}
+
+void TfMain::OpenFile(const std::string& path) {
+  const std::wstring file = tarn::Wide(path);
   SHELLEXECUTEINFOW open = {};
   open.cbSize = sizeof open;
-  // Without a program for the file's type (MySQL's .err has none on a fresh system) the shell
-  // would only ask which one to use; Notepad shows any log.
+  // Without a program for the file's type (MySQL's .err or Apache's .conf have none on a fresh
+  // system) the shell would only ask which one to use; Notepad shows any log or setting.
   open.fMask = SEE_MASK_FLAG_NO_UI;
   open.hwnd = Handle();
   open.lpVerb = L"open";

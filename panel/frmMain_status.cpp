@@ -59,10 +59,18 @@ void TfMain::ShowCombined(const tarn::CombinedState& state, tarn::CombinedTarget
   }
 }
 
-void TfMain::UpdateErrorLogItems() {
-  for (const CommandRow& row : Commands())
+void TfMain::UpdateFileItems() {
+  for (const CommandRow& row : Commands()) {
+    bool exists;
     if (row.enabled == Enabled::ErrorLogExists)
-      popTray.Enable(row.id, control_.LogToShow(*row.server).has_value());
+      exists = control_.LogToShow(*row.server).has_value();
+    else if (row.enabled == Enabled::SettingsFileExists)
+      exists = SettingsFilePath(row.server).has_value();
+    else
+      continue;
+    for (ui::PopupMenu* menu : {&popTray, &popRestartMenu, &popRestartMySQL, &popRestartFtpServ})
+      menu->Enable(row.id, exists);
+  }
 }
 
 void TfMain::ShowServerActivity(ServerId id, tarn::ServerActivity activity) {

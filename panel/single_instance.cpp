@@ -114,7 +114,7 @@ UINT SingleInstance::ActivationMessage() {
   return RegisterWindowMessageW(L"Tarnwick.Panel.ShowMainWindow");
 }
 
-std::string InstanceName(const std::string& appDir) {
+std::string WithFolderHash(std::string text, const std::string& appDir) {
   // 64-bit FNV-1a over the folder as the panel compares paths: A..Z lowered, all else as it is.
   uint64_t hash = 14695981039346656037ull;
   for (char c : appDir) {
@@ -124,9 +124,12 @@ std::string InstanceName(const std::string& appDir) {
     hash = (hash ^ byte) * 1099511628211ull;
   }
   static const char kDigits[] = "0123456789abcdef";
-  std::string name = "Local\\Tarnwick.Panel.";
-  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
-  return name;
+  for (int shift = 60; shift >= 0; shift -= 4) text += kDigits[(hash >> shift) & 0xF];
+  return text;
+}
+
+std::string InstanceName(const std::string& appDir) {
+  return WithFolderHash("Local\\Tarnwick.Panel.", appDir);
 }
 
 std::string BundleFolder(tarn::Platform& platform, const std::string& fileInside) {

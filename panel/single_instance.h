@@ -19,6 +19,8 @@ namespace panel {
 // "Local\Tarnwick.Panel." followed by a hash of appDir with A..Z lowered, in hex: the folder's
 // letter case does not matter, and the name holds no backslash of the path.
 std::string InstanceName(const std::string& appDir);
+// text followed by that hash of appDir (16 hex digits).
+std::string WithFolderHash(std::string text, const std::string& appDir);
 
 // The folder of a file inside the bundle as the system resolves it (its final path in the usual
 // form: a substituted drive, an 8.3 name, a junction or a mapped drive followed), ending in a

@@ -121,7 +121,7 @@ TEST_F(PanelDpiTest, EveryWindowIsItsLayoutScaledAndEveryTextFits) {
   };
   const Window windows[] = {
       {main.get(), "main", 304, 165, true},     {about.get(), "about", 241, 144, true},
-      {config.get(), "config", 355, 237, true}, {newHost.get(), "newhost", 306, 199, true},
+      {config.get(), "config", 355, 259, true}, {newHost.get(), "newhost", 306, 199, true},
       {toolbar.get(), "toolbar", 218, 41, false},
   };
   toolbar->Hide();  // always on top: shown last, alone
@@ -157,9 +157,10 @@ TEST_F(PanelDpiTest, ControlsStandWhereTheLayoutPutsThemScaled) {
   const Placed cases[] = {
       {main->Handle(), "Выход", scaled(223, 105, 74, 25)},
       {main->Handle(), "phpMyAdmin", scaled(223, 40, 74, 25)},
-      {config->Handle(), "Отмена", scaled(272, 207, 75, 25)},
+      {config->Handle(), "Отмена", scaled(272, 229, 75, 25)},
       // In the group box at (8, 8).
       {config->Handle(), "Запрос перед выходом из программы", scaled(8 + 11, 8 + 60, 214, 17)},
+      {config->Handle(), "Запускать при входе в Windows", scaled(8 + 11, 8 + 180, 305, 17)},
       {about->Handle(), "OK", scaled(80, 112, 75, 25)},
       {toolbar->Handle(), "Закрыть панель", scaled(184, 8, 25, 25)},
   };

@@ -8,10 +8,12 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/fileio.h"
 #include "core/platform_win32.h"
 #include "core/system_library_win32.h"
 #include "core/text.h"
@@ -227,11 +229,15 @@ const Item kTrayMenu[] = {
     {"Управление",
      true,
      {"Открыть \"http://localhost\"", "Открыть \"/vhosts\"", nullptr, "Клиент MySQL",
-      "phpMyAdmin", "Sypex Dumper", "Список сайтов", nullptr, "Создать виртуальный хост..."}},
+      "phpMyAdmin", "Sypex Dumper", "Список сайтов", nullptr, "Создать виртуальный хост...",
+      nullptr, "php.ini"}},
     {nullptr, false, {}},
-    {"Apache", true, {"Запустить", "Остановить", "Перезапустить"}},
-    {"MySQL", true, {"Запустить", "Остановить", "Перезапустить"}},
-    {"SlimFTP", true, {"Запустить", "Остановить", "Перезапустить"}},
+    {"Apache", true, {"Запустить", "Остановить", "Перезапустить", "Журнал ошибок",
+                      "Настройки сервера"}},
+    {"MySQL", true, {"Запустить", "Остановить", "Перезапустить", "Журнал ошибок",
+                     "Настройки сервера"}},
+    {"SlimFTP", true, {"Запустить", "Остановить", "Перезапустить", "Журнал ошибок",
+                       "Настройки сервера"}},
     {nullptr, false, {}},
     {"Настройки...", true, {}},
     {"О программе...", true, {}},
@@ -291,10 +297,8 @@ TEST_F(PanelFormsTest, TrayMenuHasItsItemsInOrderWithTheirPictures) {
     EXPECT_EQ(entry.picture, expected.picture) << where;
     EXPECT_EQ(entry.submenu != nullptr, !expected.submenu.empty()) << where;
     if (!entry.submenu) continue;
-    // The tools submenu is complete; a server's starts with its three commands.
-    if (i == 9) {
-      EXPECT_EQ(GetMenuItemCount(entry.submenu), 9) << where;
-    }
+    EXPECT_EQ(GetMenuItemCount(entry.submenu), static_cast<int>(expected.submenu.size()))
+        << where;
     ExpectItems(entry.submenu, expected.submenu, entry.caption);
   }
 }
@@ -488,6 +492,228 @@ INSTANTIATE_TEST_SUITE_P(
                       RestartCase{"MySql", kCmdMySqlButtonRestart, 1},
                       RestartCase{"FtpServ", kCmdFtpServButtonRestart, 2}),
     [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
+
+// ---- the configuration files ----
+
+TEST_F(PanelFormsTest, ServerButtonsMenusOfferRestartAndTheServersTwoFiles) {
+  StartPanel();
+  for (ServerId id : kAllServers) {
+    HMENU menu = Main().ServerButtonMenu(id).Handle();
+    EXPECT_EQ(GetMenuItemCount(menu), 3) << Info(id).shownAs;
+    ExpectItems(menu, {"Перезапустить", "Журнал ошибок", "Настройки сервера"}, Info(id).shownAs);
+  }
+}
+
+// The shell's "open" of .conf and .ini files runs a stand-in of the bundle for as long as the
+// object lives; an extension the prefix already has gets its program back afterwards.
+class ViewerAssociation {
+ public:
+  explicit ViewerAssociation(const std::string& viewer) {
+    ok_ = Set(kProgId + std::string("\\shell\\open\\command"), "\"" + viewer + "\" \"%1\"");
+    for (const char* extension : {".conf", ".ini"}) {
+      Previous previous{extension, Get(extension)};
+      ok_ = Set(extension, kProgId) && ok_;
+      previous_.push_back(previous);
+    }
+  }
+  ~ViewerAssociation() {
+    for (const Previous& p : previous_) {
+      if (p.value.empty())
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, Wide(p.extension).c_str());
+      else
+        Set(p.extension, p.value);
+    }
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, Wide(kProgId).c_str());
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  static constexpr const char* kProgId = "TarnTestSettingsFile";
+  struct Previous {
+    std::string extension;
+    std::string value;  // empty: the key was not there
+  };
+  static std::string Get(const std::string& key) {
+    wchar_t value[256] = {};
+    LONG size = sizeof value;
+    if (RegQueryValueW(HKEY_CLASSES_ROOT, Wide(key).c_str(), value, &size) != ERROR_SUCCESS)
+      return "";
+    return Utf8(value);
+  }
+  static bool Set(const std::string& key, const std::string& value) {
+    const std::wstring text = Wide(value);
+    return RegSetValueW(HKEY_CLASSES_ROOT, Wide(key).c_str(), REG_SZ, text.c_str(),
+                        static_cast<DWORD>(text.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+  bool ok_ = false;
+  std::vector<Previous> previous_;
+};
+
+struct SettingsFileCase {
+  const char* name;
+  unsigned command;
+  std::optional<ServerId> server;  // whose button's popup has the item too
+  const char* file;                // the one that opens
+  const char* beside;              // another candidate that must not open, or nullptr
+};
+
+class SettingsFileTest : public PanelFormsTest,
+                         public ::testing::WithParamInterface<SettingsFileCase> {};
+
+// Greyed while the file is missing, and a command for it then opens nothing; once the file is
+// there the item is enabled as the menu opens again, and opens exactly that file.
+TEST_P(SettingsFileTest, GreyedWhileMissingThenOpensItsFile) {
+  const SettingsFileCase& c = GetParam();
+  constexpr const char* kViewer = "viewer\\viewer.exe";
+  bundle_.PlaceStandin(kViewer);
+  bundle_.SetStandinOptions(kViewer, {"exit=0"});
+  ViewerAssociation association(bundle_.Path(kViewer));
+  ASSERT_TRUE(association.Ok());
+  StartPanel("[Misc]\r\nShowBalloon=0\r\n");
+
+  auto expectEnabled = [&](bool enabled, const char* when) {
+    EXPECT_EQ(Main().TrayMenu().IsEnabled(c.command), enabled) << when << ": tray";
+    if (c.server) {
+      EXPECT_EQ(Main().ServerButtonMenu(*c.server).IsEnabled(c.command), enabled)
+          << when << ": button";
+    }
+  };
+  // As the item chosen from a menu arrives: the file is looked for first.
+  SendMessageW(Main().Handle(), WM_COMMAND, c.command, 0);
+  expectEnabled(false, "missing");
+
+  if (c.beside) bundle_.WriteFile(c.beside, "x");
+  bundle_.WriteFile(c.file, "x");
+  SendMessageW(Main().Handle(), WM_COMMAND, c.command, 0);
+  expectEnabled(true, "there");
+  ASSERT_TRUE(WaitStarts(kViewer, 1)) << "the file did not open";
+  const std::vector<StandinRecord> opened = Starts(kViewer);
+  EXPECT_EQ(opened.size(), 1u) << "something opened while the file was missing";
+  EXPECT_NE(opened[0].commandLine.find("\"" + bundle_.Path(c.file) + "\""), std::string::npos)
+      << opened[0].commandLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFileTest,
+    ::testing::Values(
+        SettingsFileCase{"Apache", kCmdApacheSettingsFile, ServerId::Apache,
+                         "apache\\conf\\httpd.conf", nullptr},
+        SettingsFileCase{"MySql", kCmdMySqlSettingsFile, ServerId::MySql, "mysql\\my.ini",
+                         nullptr},
+        // Beside the executable, a *.conf before a *.ini.
+        SettingsFileCase{"FtpServ", kCmdFtpServSettingsFile, ServerId::FtpServ,
+                         "ftpserv\\SlimFTPd.conf", "ftpserv\\Access.ini"},
+        SettingsFileCase{"PhpIni", kCmdPhpIni, std::nullopt, "php\\php.ini", nullptr}),
+    [](const ::testing::TestParamInfo<SettingsFileCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// ---- start with Windows ----
+
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// A value of a Run key; nothing when it is missing.
+std::optional<std::string> RunKeyValue(HKEY root, const std::string& name) {
+  wchar_t data[1024] = {};
+  DWORD size = sizeof data;
+  if (RegGetValueW(root, kRunKey, Wide(name).c_str(), RRF_RT_REG_SZ, nullptr, data, &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return Utf8(data);
+}
+
+void SetRunValue(const std::string& name, const std::string& text) {
+  const std::wstring data = Wide(text);
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, Wide(name).c_str(), REG_SZ, data.c_str(),
+                            static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+}
+
+// The bundle's value is gone before the test and after it, whatever the test left.
+class RunValueCleanup {
+ public:
+  explicit RunValueCleanup(std::string name) : name_(std::move(name)) { Remove(); }
+  ~RunValueCleanup() { Remove(); }
+
+ private:
+  void Remove() const {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, Wide(name_).c_str());
+  }
+  std::string name_;
+};
+
+// The path with the letter case of A to Z turned round: the same file to Windows.
+std::string OtherLetterCase(std::string path) {
+  for (char& c : path) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return path;
+}
+
+enum class Before { Missing, ThisExe, ThisExeOtherCase, MovedBundle };
+
+struct StartCase {
+  const char* name;
+  Before before;
+  bool shownChecked;
+  bool click;          // the box is clicked before "ОК"
+  bool writtenAfter;   // the value names this executable after "ОК"; else it is gone
+};
+
+class StartWithWindowsTest : public PanelFormsTest,
+                             public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartWithWindowsTest, TheBoxShowsAndSetsTheUsersRunValueForThisExecutable) {
+  const StartCase& c = GetParam();
+  // Named as the instance is: "Tarnwick " and the folder's hash.
+  const std::string instance = panel::InstanceName(bundle_.Dir());
+  const std::string name = "Tarnwick " + instance.substr(instance.find_last_of('.') + 1);
+  ASSERT_EQ(name.size(), 9u + 16u) << name;
+  const RunValueCleanup cleanup(name);
+  const std::string exe = ExecutablePath();
+  const std::string quoted = "\"" + exe + "\"";
+  switch (c.before) {
+    case Before::Missing: break;
+    case Before::ThisExe: ASSERT_NO_FATAL_FAILURE(SetRunValue(name, quoted)); break;
+    case Before::ThisExeOtherCase:
+      ASSERT_NO_FATAL_FAILURE(SetRunValue(name, OtherLetterCase(quoted)));
+      break;
+    case Before::MovedBundle:
+      ASSERT_NO_FATAL_FAILURE(SetRunValue(name, "\"C:\\Elsewhere\\tarnpanel.exe\""));
+      break;
+  }
+  StartPanel();
+
+  fConfig->Show();
+  HWND box = ChildWithText(fConfig->Handle(), L"Button", "Запускать при входе в Windows");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED, c.shownChecked);
+  if (c.click) SendMessageW(box, BM_CLICK, 0, 0);
+  HWND ok = ChildWithText(fConfig->Handle(), L"Button", "ОК");
+  ASSERT_NE(ok, nullptr);
+  SendMessageW(ok, BM_CLICK, 0, 0);
+  fConfig->Hide();
+
+  if (c.writtenAfter)
+    EXPECT_EQ(RunKeyValue(HKEY_CURRENT_USER, name), quoted);
+  else
+    EXPECT_EQ(RunKeyValue(HKEY_CURRENT_USER, name), std::nullopt);
+  EXPECT_EQ(RunKeyValue(HKEY_LOCAL_MACHINE, name), std::nullopt) << "written for every user";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartWithWindowsTest,
+    ::testing::Values(StartCase{"WrittenWhenChecked", Before::Missing, false, true, true},
+                      StartCase{"LeftOutWhileUnchecked", Before::Missing, false, false, false},
+                      StartCase{"RemovedWhenUnchecked", Before::ThisExe, true, true, false},
+                      StartCase{"ThisExeInAnyLetterCaseStays", Before::ThisExeOtherCase, true,
+                                false, true},
+                      StartCase{"RewrittenForAMovedBundle", Before::MovedBundle, false, true,
+                                true}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 // ---- the shell commands ----
 

@@ -1,0 +1,63 @@
+#include "panel/start_with_windows.h"
+
+#include <windows.h>
+
+#include "core/fileio.h"
+#include "core/system_library_win32.h"
+#include "core/wide_win32.h"
+#include "panel/single_instance.h"
+
+namespace panel {
+
+// The registry's functions come from advapi32 by name: the programs do not import it.
+bool StartWithWindows(const std::string& appDir, RunValue use) {
+  using OpenFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+  using CloseFn = LONG(WINAPI*)(HKEY);
+  using QueryFn = LONG(WINAPI*)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+  using SetFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
+  using DeleteFn = LONG(WINAPI*)(HKEY, LPCWSTR);
+  const tarn::SystemLibrary advapi("advapi32.dll");
+  const auto open = advapi.Bind<OpenFn>("RegOpenKeyExW");
+  const auto close = advapi.Bind<CloseFn>("RegCloseKey");
+  const auto query = advapi.Bind<QueryFn>("RegQueryValueExW");
+  const auto set = advapi.Bind<SetFn>("RegSetValueExW");
+  const auto remove = advapi.Bind<DeleteFn>("RegDeleteValueW");
+  HKEY key = nullptr;
+  if (!open || !close || !query || !set || !remove ||
+      open(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+           use == RunValue::NamesThisExe ? KEY_QUERY_VALUE : KEY_SET_VALUE,
+           &key) != ERROR_SUCCESS)
+    return false;
+  struct Closer {
+    HKEY key;
+    CloseFn close;
+    ~Closer() { close(key); }
+  } const closer{key, close};
+
+  const std::wstring name = tarn::Wide(WithFolderHash("Tarnwick ", appDir));
+  const std::wstring quoted = tarn::Wide("\"" + tarn::ExecutablePath() + "\"");
+  if (use == RunValue::Remove) {
+    const LONG result = remove(key, name.c_str());
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+  }
+  if (use == RunValue::Write)
+    return set(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(quoted.c_str()),
+               static_cast<DWORD>((quoted.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  wchar_t data[MAX_PATH + 3] = {};
+  DWORD type = 0;
+  DWORD size = sizeof data - sizeof(wchar_t);  // the last one stays the end
+  if (query(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    return false;
+  // The same path as the panel compares paths: letter case of A to Z aside, all else as it is.
+  size_t i = 0;
+  for (; i < quoted.size(); ++i) {
+    const wchar_t a = data[i], b = quoted[i];
+    if (a != b && !((a | 0x20) == (b | 0x20) && (a | 0x20) >= L'a' && (a | 0x20) <= L'z'))
+      return false;
+  }
+  return data[i] == 0;
+}
+
+}  // namespace panel

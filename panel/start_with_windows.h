@@ -1,0 +1,22 @@
+// "Запускать при входе в Windows": a value of the user's Run key, "Tarnwick " and the hash of
+// the bundle's folder that its instance name carries, so that two bundles on one machine each
+// keep their own; its data is the quoted path of the executable. Only the user's own key is
+// touched: no administrator rights are needed.
+#pragma once
+#include <string>
+
+namespace panel {
+
+enum class RunValue {
+  // Whether the bundle's value is there and names this executable (letter case of A to Z
+  // aside): a value left by the bundle in another folder does not count.
+  NamesThisExe,
+  Write,   // as this executable, quoted
+  Remove,
+};
+
+// Reads, writes or removes the bundle's value; for Write and Remove, false when the system
+// refused.
+bool StartWithWindows(const std::string& appDir, RunValue what);
+
+}  // namespace panel
