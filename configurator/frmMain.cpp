@@ -61,6 +61,7 @@ ui::FormArgs MainFormArgs() {
   args.clientHeight = 176;
   args.border = ui::BorderStyle::SingleMinimize;
   args.position = ui::FormPosition::ScreenCenter;
+  args.tabOrder = ui::TabOrder::ByPlace;  // as the window reads, whatever is added below
   return args;
 }
 
@@ -88,7 +89,7 @@ void TfMain::CreateControls() {
                 ui::Label::Options{}.AutoSize());
   lblQuorvel.Create(*this,
                     ui::ControlArgs{297, 52, 96, 13, tarn::kProjectHost}.Font("Tahoma", 11),
-                    ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)));
+                    ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).Link());
   eBaseDir.Create(*this, ui::ControlArgs{8, 146, 290, 21}.TabStop(), ui::EditMode::ReadOnly);
   rgPathStyle.Create(*this, ui::ControlArgs{8, 64, 385, 57, " Тип отображения путей "}.TabStop(),
                      {"Пути в стиле Unix (относительно любого диска Windows)",

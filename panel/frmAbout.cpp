@@ -22,6 +22,7 @@ ui::FormArgs AboutArgs() {
   args.clientHeight = 144;
   args.border = ui::BorderStyle::Dialog;
   args.position = ui::FormPosition::ScreenCenter;
+  args.tabOrder = ui::TabOrder::ByPlace;  // the links, then OK
   return args;
 }
 
@@ -30,7 +31,7 @@ ui::Label::Options Transparent() { return ui::Label::Options{}.Transparent().Aut
 ui::Label::Options Fitted() { return ui::Label::Options{}.AutoSize(); }
 
 ui::Label::Options Link() {
-  return ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).AutoSize().HandCursor();
+  return ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).AutoSize().HandCursor().Link();
 }
 
 }  // namespace

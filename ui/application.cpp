@@ -52,6 +52,12 @@ HWND BoxOwner() {
   return active && IsWindowVisible(active) ? active : nullptr;
 }
 
+bool SystemHighContrast() {
+  HIGHCONTRASTW state{sizeof state, 0, nullptr};
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof state, &state, 0) &&
+         (state.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
 }  // namespace
 
 Application::Application(TaskbarEntry taskbarEntry)
@@ -197,6 +203,15 @@ Form* Application::FormOf(HWND hwnd) const {
     if (form->Handle() && form->Handle() == root) return form;
   }
   return nullptr;
+}
+
+bool Application::HighContrast() const {
+  return highContrastForTest_ >= 0 ? highContrastForTest_ != 0 : SystemHighContrast();
+}
+
+bool HighContrast() {
+  const Application* app = Application::Current();
+  return app ? app->HighContrast() : SystemHighContrast();
 }
 
 LRESULT CALLBACK Application::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -87,6 +87,12 @@ class Application {
   // Shows or hides the taskbar entry as the main form's visibility and the setting ask.
   void UpdateTaskbarEntry();
 
+  // Whether the windows draw in the system's colours only: the user's high-contrast theme, asked
+  // at every use so that a change of theme is followed at the next painting. A test sets the
+  // answer where the system cannot be switched (Wine keeps its theme off).
+  bool HighContrast() const;
+  void SetHighContrastForTest(bool on) { highContrastForTest_ = on ? 1 : 0; }
+
  private:
   void Dispatch(MSG& msg);
   static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -100,7 +106,11 @@ class Application {
   bool showMainForm_ = true;
   bool taskbarEntryVisible_ = true;
   bool terminated_ = false;
+  int highContrastForTest_ = -1;  // -1: ask the system
 };
+
+// The current application's HighContrast(); the system's answer when there is none.
+bool HighContrast();
 
 // Runs an event handler. A std::exception it throws (tarn::AppError included) ends there: the
 // general error box shows it and the program goes on. Every event of the layer comes this way.

@@ -69,6 +69,9 @@ class Control {
   HWND Handle() const { return hwnd_; }
   int Id() const { return id_; }
   Form* Owner() const { return form_; }
+  // A picture, label, bevel or group box: beneath the other controls, never in the Tab order's
+  // restacking.
+  bool Graphic() const { return graphic_; }
 
   std::string Caption() const;
   virtual void SetCaption(const std::string& caption);

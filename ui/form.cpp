@@ -121,6 +121,34 @@ void Form::Create() {
 
   CreateControls();
   RunHandler([this] { FormCreate(); });
+  if (args_.tabOrder == TabOrder::ByPlace) OrderTabsByPlace();
+}
+
+// Restacks the form's own windowed controls (Tab follows the stacking) by their place on the
+// screen; pictures and plain labels stay beneath them.
+void Form::OrderTabsByPlace() {
+  std::vector<HWND> order;
+  for (Control* control : controls_) {
+    HWND window = control->Handle();
+    if (!window || GetParent(window) != hwnd_) continue;
+    // A label reached with Tab (a link) moves as the controls do.
+    if (control->Graphic() && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP)) continue;
+    RECT mine{};
+    GetWindowRect(window, &mine);
+    size_t at = order.size();
+    while (at > 0) {
+      RECT before{};
+      GetWindowRect(order[at - 1], &before);
+      if (before.top < mine.top || (before.top == mine.top && before.left <= mine.left)) break;
+      --at;
+    }
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), window);
+  }
+  HWND after = HWND_TOP;
+  for (HWND window : order) {
+    SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = window;
+  }
 }
 
 void Form::PlaceForFirstShow() {
@@ -152,6 +180,8 @@ void Form::Show() {
     RunHandler([this] { FormShow(); });
     if (!hwnd_) return;
     ShowWindow(hwnd_, SW_SHOW);
+    // The focus is always drawn, not only once a key has been pressed.
+    SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     if (Application* app = Application::Current()) app->UpdateTaskbarEntry();
   }
   BringToFront();
@@ -305,6 +335,10 @@ void Form::SetDefaultButton(Button* button) {
 }
 
 void Form::SetCancelButton(Button* button) { cancelButton_ = button; }
+
+COLORREF Form::BackgroundColor() const {
+  return HighContrast() ? GetSysColor(COLOR_BTNFACE) : args_.background.Rgb();
+}
 
 HBRUSH Form::BackgroundBrush() { return BrushFor(BackgroundColor()); }
 

@@ -112,8 +112,10 @@ LRESULT Form::Message(UINT msg, WPARAM wParam, LPARAM lParam) {
       ChangeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      // The colours, or the high-contrast theme that chooses them, may have changed.
       brushes_.clear();
-      InvalidateRect(hwnd_, nullptr, TRUE);
+      RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       break;
   }
   return DefWindowProcW(hwnd_, msg, wParam, lParam);
@@ -130,8 +132,12 @@ void Form::Command(WORD id, WORD notification, HWND from) {
       if (defaultButton_->Enabled()) defaultButton_->Click();
       return;
     }
-    if (id == IDCANCEL && cancelButton_) {
-      if (cancelButton_->Enabled()) cancelButton_->Click();
+    if (id == IDCANCEL) {
+      if (!cancelButton_) {
+        Close();
+      } else if (cancelButton_->Enabled()) {
+        cancelButton_->Click();
+      }
       return;
     }
   }

@@ -551,6 +551,7 @@ struct KeyCase {
   WPARAM key;
   int okClicks;      // of the default button
   int cancelClicks;  // of the cancel button
+  bool closes;       // Esc without a cancel button closes the form (here the main one)
 };
 
 class DialogKeyTest : public UiTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -587,14 +588,15 @@ TEST_P(DialogKeyTest, EnterAndEscReachOnlyTheButtonsSetForThem) {
   application.ProcessMessages();
   EXPECT_EQ(form.okClicks, c.okClicks);
   EXPECT_EQ(form.cancelClicks, c.cancelClicks);
+  EXPECT_EQ(application.Terminated(), c.closes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DialogKeyTest,
-    ::testing::Values(KeyCase{"EnterWithDefault", true, true, VK_RETURN, 1, 0},
-                      KeyCase{"EscWithCancel", true, true, VK_ESCAPE, 0, 1},
-                      KeyCase{"EnterWithout", false, false, VK_RETURN, 0, 0},
-                      KeyCase{"EscWithout", false, false, VK_ESCAPE, 0, 0}),
+    ::testing::Values(KeyCase{"EnterWithDefault", true, true, VK_RETURN, 1, 0, false},
+                      KeyCase{"EscWithCancel", true, true, VK_ESCAPE, 0, 1, false},
+                      KeyCase{"EnterWithout", false, false, VK_RETURN, 0, 0, false},
+                      KeyCase{"EscWithout", false, false, VK_ESCAPE, 0, 0, true}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, TabMovesThroughTheTabStopsInCreationOrder) {
