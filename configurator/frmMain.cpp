@@ -97,6 +97,7 @@ void TfMain::CreateControls() {
                      0);
   btnApply.Create(*this, ui::ControlArgs{304, 146, 89, 22, "Применить"}.TabStop());
 
+  eBaseDir.SetLabel(Label2);
   rgPathStyle.OnClick = [this] { rgPathStyleClick(); };
   btnApply.OnClick = [this] { btnApplyClick(); };
   lblQuorvel.OnClick = [this] { lblQuorvelClick(); };

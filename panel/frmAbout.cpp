@@ -22,7 +22,6 @@ ui::FormArgs AboutArgs() {
   args.clientHeight = 144;
   args.border = ui::BorderStyle::Dialog;
   args.position = ui::FormPosition::ScreenCenter;
-  args.tabOrder = ui::TabOrder::ByPlace;  // the links, then OK
   return args;
 }
 
@@ -43,6 +42,8 @@ TfAbout::~TfAbout() {
 }
 
 void TfAbout::CreateControls() {
+  // Creation order is the Tab order: the box opens on its button, the links follow.
+  btnOK.Create(*this, ui::ControlArgs(80, 112, 75, 25, "OK").TabStop());
   ImageBG.Create(*this, ui::ControlArgs(0, 1, 241, 41));
   ImageIcon.Create(*this, ui::ControlArgs(201, 4, 32, 32), ui::Image::Options{}.AutoSize());
   lblAppNameVer.Create(*this,
@@ -62,7 +63,6 @@ void TfAbout::CreateControls() {
       *this,
       ui::ControlArgs(46, 32, 0, 0, tarn::kProjectMail).In(grpContacts).Font("MS Sans Serif", 11),
       Link());
-  btnOK.Create(*this, ui::ControlArgs(80, 112, 75, 25, "OK").TabStop());
 
   lblHttp.OnClick = [this] { lblHttpClick(); };
   lblMailTo.OnClick = [this] { lblMailToClick(); };

@@ -77,6 +77,7 @@ void TfNewHost::CreateControls() {
   lblVhostName.Create(*this,
                       ui::ControlArgs(8, 80, 215, 13, "Название хоста (например, mywebsite.ru):"));
 
+  editName.SetLabel(lblVhostName);
   bbCreate.OnClick = [this] { bbCreateClick(); };
   bbCancel.OnClick = [this] { bbCancelClick(); };
   SetDefaultButton(&bbCreate);

@@ -52,12 +52,6 @@ HWND BoxOwner() {
   return active && IsWindowVisible(active) ? active : nullptr;
 }
 
-bool SystemHighContrast() {
-  HIGHCONTRASTW state{sizeof state, 0, nullptr};
-  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof state, &state, 0) &&
-         (state.dwFlags & HCF_HIGHCONTRASTON) != 0;
-}
-
 }  // namespace
 
 Application::Application(TaskbarEntry taskbarEntry)
@@ -205,13 +199,12 @@ Form* Application::FormOf(HWND hwnd) const {
   return nullptr;
 }
 
-bool Application::HighContrast() const {
-  return highContrastForTest_ >= 0 ? highContrastForTest_ != 0 : SystemHighContrast();
-}
-
 bool HighContrast() {
   const Application* app = Application::Current();
-  return app ? app->HighContrast() : SystemHighContrast();
+  if (app && app->HighContrastForTest() >= 0) return app->HighContrastForTest() != 0;
+  HIGHCONTRASTW state{sizeof state, 0, nullptr};
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof state, &state, 0) &&
+         (state.dwFlags & HCF_HIGHCONTRASTON) != 0;
 }
 
 LRESULT CALLBACK Application::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -87,11 +87,10 @@ class Application {
   // Shows or hides the taskbar entry as the main form's visibility and the setting ask.
   void UpdateTaskbarEntry();
 
-  // Whether the windows draw in the system's colours only: the user's high-contrast theme, asked
-  // at every use so that a change of theme is followed at the next painting. A test sets the
-  // answer where the system cannot be switched (Wine keeps its theme off).
-  bool HighContrast() const;
-  void SetHighContrastForTest(bool on) { highContrastForTest_ = on ? 1 : 0; }
+  // The answer of HighContrast() while this application runs, for a test where the system's
+  // theme cannot be switched (Wine keeps it off); -1 asks the system again.
+  void SetHighContrastForTest(int on) { highContrastForTest_ = on; }
+  int HighContrastForTest() const { return highContrastForTest_; }
 
  private:
   void Dispatch(MSG& msg);
@@ -109,7 +108,8 @@ class Application {
   int highContrastForTest_ = -1;  // -1: ask the system
 };
 
-// The current application's HighContrast(); the system's answer when there is none.
+// Whether the windows draw in the system's colours only: the user's high-contrast theme, asked
+// at every use so that a change of theme is followed at the next painting.
 bool HighContrast();
 
 // Runs an event handler. A std::exception it throws (tarn::AppError included) ends there: the

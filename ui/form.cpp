@@ -125,29 +125,30 @@ void Form::Create() {
 }
 
 // Restacks the form's own windowed controls (Tab follows the stacking) by their place on the
-// screen; pictures and plain labels stay beneath them.
+// screen, each after its label; pictures and plain labels stay beneath them.
 void Form::OrderTabsByPlace() {
-  std::vector<HWND> order;
+  std::vector<Control*> order;
   for (Control* control : controls_) {
     HWND window = control->Handle();
-    if (!window || GetParent(window) != hwnd_) continue;
-    // A label reached with Tab (a link) moves as the controls do.
-    if (control->Graphic() && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_TABSTOP)) continue;
+    if (!window || control->Graphic() || GetParent(window) != hwnd_) continue;
     RECT mine{};
     GetWindowRect(window, &mine);
     size_t at = order.size();
     while (at > 0) {
       RECT before{};
-      GetWindowRect(order[at - 1], &before);
+      GetWindowRect(order[at - 1]->Handle(), &before);
       if (before.top < mine.top || (before.top == mine.top && before.left <= mine.left)) break;
       --at;
     }
-    order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), window);
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), control);
   }
   HWND after = HWND_TOP;
-  for (HWND window : order) {
-    SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    after = window;
+  for (Control* control : order) {
+    for (Control* window : {control->LabelOf(), control}) {
+      if (!window || !window->Handle()) continue;
+      SetWindowPos(window->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      after = window->Handle();
+    }
   }
 }
 

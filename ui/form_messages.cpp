@@ -29,7 +29,15 @@ MouseButton ButtonOf(UINT msg) {
 }  // namespace
 
 bool Form::PreTranslate(MSG& msg) {
-  return hwnd_ && IsDialogMessageW(hwnd_, &msg) != FALSE;
+  if (!hwnd_) return false;
+  // The menu key opens the focused control's context menu as Shift+F10 does. Wine's windows
+  // leave the key alone, so the form opens it, once, on the key's release.
+  if (msg.wParam == VK_APPS && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)) {
+    if (msg.message == WM_KEYUP)
+      SendMessageW(msg.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(msg.hwnd), -1);
+    return true;
+  }
+  return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -89,13 +89,14 @@ struct TabCase {
 class TabCycleTest : public AccessTest, public ::testing::WithParamInterface<TabCase> {};
 
 // Tab walks every stop once in order and comes back; Shift+Tab walks them backwards; each stop
-// shows its focus and is announced by name, and the window by its title.
+// is announced by name and the window by its title; the focus is drawn. The first stop is where
+// the window opens.
 TEST_P(TabCycleTest, TabAndShiftTabWalkTheNamedStopsInOrder) {
   const TabCase& c = GetParam();
   ui::Form& form = FormNamed(c.title);
   form.Show();
   app_->ProcessMessages();
-  EXPECT_EQ(AccessibleName(form.Handle(), OBJID_WINDOW), c.title);
+  EXPECT_EQ(AccessibleName(form.Handle()), c.title);
   EXPECT_FALSE(SendMessageW(form.Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)
       << "the focus is not drawn";
   HWND first = GetNextDlgTabItem(form.Handle(), nullptr, FALSE);
@@ -103,7 +104,7 @@ TEST_P(TabCycleTest, TabAndShiftTabWalkTheNamedStopsInOrder) {
   SetFocus(first);
   std::vector<std::string> forward;
   for (size_t i = 0; i < c.stops.size(); ++i) {
-    forward.push_back(AccessibleName(GetFocus()));
+    forward.push_back(AnnouncedName(GetFocus()));
     Press(*app_, VK_TAB);
   }
   EXPECT_EQ(forward, c.stops);
@@ -111,7 +112,7 @@ TEST_P(TabCycleTest, TabAndShiftTabWalkTheNamedStopsInOrder) {
   std::vector<std::string> backward;
   for (size_t i = 0; i < c.stops.size(); ++i) {
     Press(*app_, VK_TAB, true);
-    backward.insert(backward.begin(), AccessibleName(GetFocus()));
+    backward.insert(backward.begin(), AnnouncedName(GetFocus()));
   }
   EXPECT_EQ(backward, c.stops);
   form.Hide();
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Мастер создания виртуальных хостов",
                 {"Название хоста (например, mywebsite.ru):", "Открыть папку после создания",
                  "Перезапустить Apache после завершения работы мастера", "Создать", "Отмена"}},
-        TabCase{"About", "О программе", {kProjectHost, kProjectMail, "OK"}}),
+        TabCase{"About", "О программе", {"OK", kProjectHost, kProjectMail}}),
     [](const ::testing::TestParamInfo<TabCase>& info) { return std::string(info.param.name); });
 
 // ---- Enter and Esc ----
@@ -290,12 +291,12 @@ class HighContrastOn {
     HIGHCONTRASTW now{sizeof now, 0, nullptr};
     bySystem_ = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof now, &now, 0) &&
                 (now.dwFlags & HCF_HIGHCONTRASTON);
-    if (!bySystem_) app_.SetHighContrastForTest(true);
+    if (!bySystem_) app_.SetHighContrastForTest(1);
   }
   ~HighContrastOn() {
     HIGHCONTRASTW off{sizeof off, 0, nullptr};
     if (bySystem_) SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof off, &off, SPIF_SENDCHANGE);
-    app_.SetHighContrastForTest(false);
+    app_.SetHighContrastForTest(-1);
   }
   bool BySystem() const { return bySystem_; }
 
@@ -315,7 +316,7 @@ TEST_F(AccessTest, HighContrastDrawsInTheSystemsColours) {
   RecordProperty("high_contrast_by", on.BySystem() ? "system" : "application");
   // The labels' texts on the system's face: the status words, the links.
   const TextColour texts[] = {
-      {main_->Handle(), "остановлен", COLOR_BTNTEXT},
+      {main_->Handle(), "отключен", COLOR_BTNTEXT},
       {main_->Handle(), kProjectHost, COLOR_HOTLIGHT},
       {about_->Handle(), kProjectMail, COLOR_HOTLIGHT},
       {about_->Handle(), "Команда Tarnwick", COLOR_BTNTEXT},

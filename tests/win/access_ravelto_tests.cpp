@@ -24,7 +24,7 @@ TEST(RaveltoAccessTest, TabWalksTheNamedStopsAsTheWindowReadsAndEscClosesIt) {
     app.CreateForm(form);
     form.Show();
     app.ProcessMessages();
-    EXPECT_EQ(AccessibleName(form.Handle(), OBJID_WINDOW), "Автонастройка Tarnwick");
+    EXPECT_EQ(AccessibleName(form.Handle()), "Автонастройка Tarnwick");
     HWND first = GetNextDlgTabItem(form.Handle(), nullptr, FALSE);
     ASSERT_NE(first, nullptr);
     SetFocus(first);
@@ -33,7 +33,7 @@ TEST(RaveltoAccessTest, TabWalksTheNamedStopsAsTheWindowReadsAndEscClosesIt) {
         "Базовый путь (определяется относительно программы Ravelto):", "Применить"};
     std::vector<std::string> stops;
     for (size_t i = 0; i < expected.size(); ++i) {
-      stops.push_back(AccessibleName(GetFocus()));
+      stops.push_back(AnnouncedName(GetFocus()));
       Press(app, VK_TAB);
     }
     EXPECT_EQ(stops, expected);

@@ -32,6 +32,17 @@ inline std::string AccessibleName(HWND hwnd, LONG object = OBJID_CLIENT) {
   return out;
 }
 
+// The name a screen reader announces for a control: its own, or for one without (an edit box)
+// the text of the label just before it in the Tab order, as Windows' oleacc takes it; Wine's
+// (8.0) leaves such a control nameless, so the rule is applied here.
+inline std::string AnnouncedName(HWND hwnd) {
+  const std::string own = AccessibleName(hwnd);
+  HWND before = own.empty() ? GetWindow(hwnd, GW_HWNDPREV) : nullptr;
+  wchar_t cls[16] = {};
+  if (before) GetClassNameW(before, cls, ARRAYSIZE(cls));
+  return lstrcmpiW(cls, L"Static") == 0 ? AccessibleName(before) : own;
+}
+
 // A key pressed and released at the focused window and handled by app's loop, with Shift held
 // in this thread's key state if asked (and let go again).
 inline void Press(ui::Application& app, WPARAM key, bool shift = false) {
