@@ -30,7 +30,11 @@ ui::Label::Options Transparent() { return ui::Label::Options{}.Transparent().Aut
 ui::Label::Options Fitted() { return ui::Label::Options{}.AutoSize(); }
 
 ui::Label::Options Link() {
-  return ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).AutoSize().HandCursor().Link();
+  return ui::Label::Options{}
+      .Colored(ui::Color::System(COLOR_HIGHLIGHT))
+      .AutoSize()
+      .HandCursor()
+      .Link();
 }
 
 }  // namespace
