@@ -614,6 +614,47 @@ TEST_F(UiTest, TabMovesThroughTheTabStopsInCreationOrder) {
   }
 }
 
+// A link label is a Tab stop like the button before it, and Enter or Space on it follows it
+// (Enter does not reach the default button); a plain label is passed over.
+TEST_F(UiTest, LinkIsReachedWithTabAndFollowedWithEnterOrSpace) {
+  class LinkForm : public ui::Form {
+   public:
+    LinkForm() : ui::Form(ArgsFor("TarnUiTestLink", "Ссылка")) {}
+    ui::Button ok;
+    ui::Label plain;
+    ui::Label link;
+    int follows = 0;
+    int okClicks = 0;
+
+   protected:
+    void CreateControls() override {
+      ok.Create(*this, ui::ControlArgs{8, 40, 75, 25, "OK"}.TabStop());
+      plain.Create(*this, ui::ControlArgs{8, 8, 100, 13, "Сайт:"});
+      link.Create(*this, ui::ControlArgs{110, 8, 140, 13, "tarnwick.example.org"},
+                  ui::Label::Options{}.Link());
+      ok.OnClick = [this] { ++okClicks; };
+      link.OnClick = [this] { ++follows; };
+      SetDefaultButton(&ok);
+    }
+  } form;
+  application.CreateForm(form);
+  form.Show();
+  form.ok.SetFocus();
+  const auto press = [&](WPARAM key) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+    application.ProcessMessages();
+  };
+  press(VK_TAB);
+  ASSERT_EQ(GetFocus(), form.link.Handle());
+  press(VK_RETURN);
+  press(VK_SPACE);
+  EXPECT_EQ(form.follows, 2);
+  EXPECT_EQ(form.okClicks, 0);
+  press(VK_TAB);
+  EXPECT_EQ(GetFocus(), form.ok.Handle());
+}
+
 // Links, picture and buttons, some of them inside a panel, whose events must reach the form.
 class EventForm : public ui::Form {
  public:
