@@ -21,7 +21,7 @@ namespace {
 constexpr int kRefusedExitCode = 1;
 
 // The list of changes lies below the designed controls, which end at 168.
-constexpr int kListTop = 176, kListHeight = 120;
+constexpr int kListTop = 194, kListHeight = 120;
 constexpr int kClientHeight = kListTop + kListHeight + 8;
 
 constexpr char kLogName[] = "ravelto.log";
@@ -69,6 +69,7 @@ ui::FormArgs MainFormArgs() {
   args.clientHeight = kClientHeight;
   args.border = ui::BorderStyle::SingleMinimize;
   args.position = ui::FormPosition::ScreenCenter;
+  args.tabOrder = ui::TabOrder::ByPlace;  // as the window reads, whatever is added below
   return args;
 }
 
@@ -96,16 +97,20 @@ void TfMain::CreateControls() {
                 ui::Label::Options{}.AutoSize());
   lblQuorvel.Create(*this,
                     ui::ControlArgs{297, 52, 96, 13, tarn::kProjectHost}.Font("Tahoma", 11),
-                    ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)));
+                    ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).Link());
   eBaseDir.Create(*this, ui::ControlArgs{8, 146, 290, 21}.TabStop(), ui::EditMode::ReadOnly);
   rgPathStyle.Create(*this, ui::ControlArgs{8, 64, 385, 57, " Тип отображения путей "}.TabStop(),
                      {"Пути в стиле Unix (относительно любого диска Windows)",
                       "Пути в стиле Windows (с указанием буквы диска)"},
                      0);
   btnApply.Create(*this, ui::ControlArgs{304, 146, 89, 22, "Применить"}.TabStop());
+  lblChanges.Create(*this, ui::ControlArgs{8, kListTop - 18, 0, 13, "Изменения в файлах настроек:"},
+                    ui::Label::Options{}.AutoSize());
   mChanges.Create(*this, ui::ControlArgs{8, kListTop, 385, kListHeight}.TabStop(),
                   ui::EditMode::ReadOnlyList);
 
+  eBaseDir.SetLabel(Label2);
+  mChanges.SetLabel(lblChanges);
   rgPathStyle.OnClick = [this] { rgPathStyleClick(); };
   btnApply.OnClick = [this] { btnApplyClick(); };
   lblQuorvel.OnClick = [this] { lblQuorvelClick(); };

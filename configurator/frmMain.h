@@ -19,6 +19,7 @@ class TfMain : public ui::Form {
   ui::Button btnApply;
   ui::Label lblQuorvel;
   // Every change the apply will make, before it is made.
+  ui::Label lblChanges;
   ui::Edit mChanges;
 
   void rgPathStyleClick();

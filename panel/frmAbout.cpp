@@ -30,7 +30,11 @@ ui::Label::Options Transparent() { return ui::Label::Options{}.Transparent().Aut
 ui::Label::Options Fitted() { return ui::Label::Options{}.AutoSize(); }
 
 ui::Label::Options Link() {
-  return ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).AutoSize().HandCursor();
+  return ui::Label::Options{}
+      .Colored(ui::Color::System(COLOR_HIGHLIGHT))
+      .AutoSize()
+      .HandCursor()
+      .Link();
 }
 
 }  // namespace
@@ -42,6 +46,8 @@ TfAbout::~TfAbout() {
 }
 
 void TfAbout::CreateControls() {
+  // Creation order is the Tab order: the box opens on its button, the links follow.
+  btnOK.Create(*this, ui::ControlArgs(80, 112, 75, 25, "OK").TabStop());
   ImageBG.Create(*this, ui::ControlArgs(0, 1, 241, 41));
   ImageIcon.Create(*this, ui::ControlArgs(201, 4, 32, 32), ui::Image::Options{}.AutoSize());
   lblAppNameVer.Create(*this,
@@ -61,7 +67,6 @@ void TfAbout::CreateControls() {
       *this,
       ui::ControlArgs(46, 32, 0, 0, tarn::kProjectMail).In(grpContacts).Font("MS Sans Serif", 11),
       Link());
-  btnOK.Create(*this, ui::ControlArgs(80, 112, 75, 25, "OK").TabStop());
 
   lblHttp.OnClick = [this] { lblHttpClick(); };
   lblMailTo.OnClick = [this] { lblMailToClick(); };

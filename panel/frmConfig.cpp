@@ -20,6 +20,7 @@ ui::FormArgs ConfigArgs() {
   args.clientHeight = 259;
   args.border = ui::BorderStyle::Dialog;
   args.position = ui::FormPosition::CenterOver;  // over the main window
+  args.tabOrder = ui::TabOrder::ByPlace;  // the boxes from the top, then the buttons
   return args;
 }
 
@@ -34,7 +35,6 @@ TfConfig::~TfConfig() {
 }
 
 void TfConfig::CreateControls() {
-  // Creation order is the tab order: the buttons first, then the boxes, the toolbar's last.
   bbOK.Create(*this, ui::ControlArgs(191, 229, 75, 25, "ОК").TabStop());
   bbCancel.Create(*this, ui::ControlArgs(272, 229, 75, 25, "Отмена").TabStop());
   grpMain.Create(*this, ui::ControlArgs(8, 8, 337, 215, "Основные настройки"));
@@ -75,6 +75,8 @@ void TfConfig::CreateControls() {
 
   bbOK.OnClick = [this] { bbOKClick(); };
   bbCancel.OnClick = [this] { bbCancelClick(); };
+  SetDefaultButton(&bbOK);
+  SetCancelButton(&bbCancel);
 }
 
 void TfConfig::FormShow() {

@@ -151,7 +151,11 @@ void TfMain::CreateControls() {
                     ui::Label::Options{}.Transparent().AutoSize());
   lblQuorvel.Create(
       *this, ui::ControlArgs(201, 144, 0, 0, tarn::kProjectHost).Font("Tahoma", 11),
-      ui::Label::Options{}.Colored(ui::Color::System(COLOR_HIGHLIGHT)).Transparent().AutoSize());
+      ui::Label::Options{}
+          .Colored(ui::Color::System(COLOR_HIGHLIGHT))
+          .Transparent()
+          .AutoSize()
+          .Link());
   FitLink();
   lblQuorvel.OnClick = [this] { RunCommand(kCmdProjectSite); };
   lblQuorvel.OnMouseMove = [this] { lblQuorvelMouseMove(); };

@@ -27,6 +27,7 @@ ui::FormArgs NewHostArgs() {
   args.clientHeight = 199;
   args.border = ui::BorderStyle::Dialog;
   args.position = ui::FormPosition::CenterOver;  // over the main window
+  args.tabOrder = ui::TabOrder::ByPlace;  // the name, the boxes, then the buttons
   return args;
 }
 
@@ -55,7 +56,6 @@ TfNewHost::~TfNewHost() {
 }
 
 void TfNewHost::CreateControls() {
-  // Creation order is the tab order.
   editName.Create(*this, ui::ControlArgs(8, 99, 289, 21, "").TabStop());
   bbCreate.Create(*this, ui::ControlArgs(8, 166, 75, 25, "Создать").TabStop());
   bbCancel.Create(*this, ui::ControlArgs(222, 166, 75, 25, "Отмена").TabStop());
@@ -77,8 +77,11 @@ void TfNewHost::CreateControls() {
   lblVhostName.Create(*this,
                       ui::ControlArgs(8, 80, 215, 13, "Название хоста (например, mywebsite.ru):"));
 
+  editName.SetLabel(lblVhostName);
   bbCreate.OnClick = [this] { bbCreateClick(); };
   bbCancel.OnClick = [this] { bbCancelClick(); };
+  SetDefaultButton(&bbCreate);
+  SetCancelButton(&bbCancel);
 }
 
 void TfNewHost::FormCreate() { FitWrappedTexts(); }

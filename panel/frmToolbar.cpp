@@ -130,6 +130,7 @@ void TfToolbar::CreateControls() {
     button.Create(*this, ui::ControlArgs(row.left, 8, 25, 25, row.name), glyph(i));
     const auto handler = row.handler;
     button.OnClick = [this, handler] { (this->*handler)(); };
+    tips_.Add(button);
   }
 
   popMenu.Add(kMnuOnTop, "Выше всех", [this] {
@@ -176,6 +177,11 @@ void TfToolbar::PaintBackground(HDC dc) {
   RECT client;
   GetClientRect(Handle(), &client);
   // Rows and grooves as laid out at 96 dpi, each stretched to the form's DPI.
+  if (ui::HighContrast()) {
+    // The system's face alone: the orange rows and grooves would fight the theme's colours.
+    FillRect(dc, &client, BackgroundBrush());
+    return;
+  }
   const int rows = Scale(kBackgroundRows);
   const int top = (client.bottom - rows) / 2;
   if (client.bottom > rows) {

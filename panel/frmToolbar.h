@@ -12,6 +12,7 @@
 #include "ui/form.h"
 #include "ui/gdi.h"
 #include "ui/popup_menu.h"
+#include "ui/tooltips.h"
 
 class TfToolbar : public ui::Form {
  public:
@@ -67,6 +68,8 @@ class TfToolbar : public ui::Form {
   ui::Bitmap glyphs_[6][3];  // at 100 %, 150 % and 200 %
   ui::FlatButton sbStartAll, sbStopAll, sbRestartAll, sbHomeFolder, sbWebAdmin, sbExit;
   ui::PopupMenu popMenu;
+  // The buttons' command names, which they never draw, on hover.
+  ui::ToolTips tips_;
 
   // Presses of the right and middle buttons: a drag once the pointer moves, else a click.
   struct Tracking {

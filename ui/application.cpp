@@ -199,6 +199,14 @@ Form* Application::FormOf(HWND hwnd) const {
   return nullptr;
 }
 
+bool HighContrast() {
+  const Application* app = Application::Current();
+  if (app && app->HighContrastForTest() >= 0) return app->HighContrastForTest() != 0;
+  HIGHCONTRASTW state{sizeof state, 0, nullptr};
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof state, &state, 0) &&
+         (state.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
 LRESULT CALLBACK Application::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Application* app = BoundObject(hwnd, msg, lParam, &Application::owner_);
   if (!app) return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -87,6 +87,11 @@ class Application {
   // Shows or hides the taskbar entry as the main form's visibility and the setting ask.
   void UpdateTaskbarEntry();
 
+  // The answer of HighContrast() while this application runs, for a test where the system's
+  // theme cannot be switched (Wine keeps it off); -1 asks the system again.
+  void SetHighContrastForTest(int on) { highContrastForTest_ = on; }
+  int HighContrastForTest() const { return highContrastForTest_; }
+
  private:
   void Dispatch(MSG& msg);
   static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -100,7 +105,12 @@ class Application {
   bool showMainForm_ = true;
   bool taskbarEntryVisible_ = true;
   bool terminated_ = false;
+  int highContrastForTest_ = -1;  // -1: ask the system
 };
+
+// Whether the windows draw in the system's colours only: the user's high-contrast theme, asked
+// at every use so that a change of theme is followed at the next painting.
+bool HighContrast();
 
 // Runs an event handler. A std::exception it throws (tarn::AppError included) ends there: the
 // general error box shows it and the program goes on. Every event of the layer comes this way.

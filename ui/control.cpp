@@ -44,7 +44,8 @@ void Control::CreateWindowOf(Form& form, const char* windowClass, DWORD style, D
   if (hwnd_) return;
   form_ = &form;
   container_ = args.parent;
-  graphic_ = layer == Layer::Graphic;
+  // A label reached with Tab (a link) keeps its place in the Tab order like any windowed one.
+  graphic_ = layer == Layer::Graphic && !args.tabStop && !(style & WS_TABSTOP);
   left_ = args.left;
   top_ = args.top;
   width_ = args.width;
@@ -146,6 +147,15 @@ COLORREF Control::BackgroundBehind() const {
 }
 
 std::string Control::Caption() const { return WindowText(hwnd_); }
+
+void Control::SetLabel(Control& label) {
+  label_ = &label;
+  HWND before = hwnd_ ? GetWindow(hwnd_, GW_HWNDPREV) : nullptr;
+  if (label.hwnd_ && label.hwnd_ != before) {
+    SetWindowPos(label.hwnd_, before ? before : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
 
 void Control::SetCaption(const std::string& caption) {
   if (hwnd_) SetWindowTextW(hwnd_, tarn::Wide(caption).c_str());

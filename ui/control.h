@@ -69,6 +69,15 @@ class Control {
   HWND Handle() const { return hwnd_; }
   int Id() const { return id_; }
   Form* Owner() const { return form_; }
+  // A picture, plain label, bevel or group box: beneath the other controls, out of the Tab
+  // order.
+  bool Graphic() const { return graphic_; }
+
+  // The label that names this control for screen readers, which take a control's name from
+  // the text just before it in the Tab order when it has none of its own (an edit box): the
+  // label is stacked there and kept there when the form orders its Tab stops.
+  void SetLabel(Control& label);
+  Control* LabelOf() const { return label_; }
 
   std::string Caption() const;
   virtual void SetCaption(const std::string& caption);
@@ -149,6 +158,7 @@ class Control {
   HWND hwnd_ = nullptr;
   Form* form_ = nullptr;
   Control* container_ = nullptr;
+  Control* label_ = nullptr;
   void Place();
 
   int id_ = 0;

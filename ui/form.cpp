@@ -121,6 +121,35 @@ void Form::Create() {
 
   CreateControls();
   RunHandler([this] { FormCreate(); });
+  if (args_.tabOrder == TabOrder::ByPlace) OrderTabsByPlace();
+}
+
+// Restacks the form's own windowed controls (Tab follows the stacking) by their place on the
+// screen, each after its label; pictures and plain labels stay beneath them.
+void Form::OrderTabsByPlace() {
+  std::vector<Control*> order;
+  for (Control* control : controls_) {
+    HWND window = control->Handle();
+    if (!window || control->Graphic() || GetParent(window) != hwnd_) continue;
+    RECT mine{};
+    GetWindowRect(window, &mine);
+    size_t at = order.size();
+    while (at > 0) {
+      RECT before{};
+      GetWindowRect(order[at - 1]->Handle(), &before);
+      if (before.top < mine.top || (before.top == mine.top && before.left <= mine.left)) break;
+      --at;
+    }
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), control);
+  }
+  HWND after = HWND_TOP;
+  for (Control* control : order) {
+    for (Control* window : {control->LabelOf(), control}) {
+      if (!window || !window->Handle()) continue;
+      SetWindowPos(window->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      after = window->Handle();
+    }
+  }
 }
 
 void Form::PlaceForFirstShow() {
@@ -152,6 +181,8 @@ void Form::Show() {
     RunHandler([this] { FormShow(); });
     if (!hwnd_) return;
     ShowWindow(hwnd_, SW_SHOW);
+    // The focus is always drawn, not only once a key has been pressed.
+    SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     if (Application* app = Application::Current()) app->UpdateTaskbarEntry();
   }
   BringToFront();
@@ -305,6 +336,10 @@ void Form::SetDefaultButton(Button* button) {
 }
 
 void Form::SetCancelButton(Button* button) { cancelButton_ = button; }
+
+COLORREF Form::BackgroundColor() const {
+  return HighContrast() ? GetSysColor(COLOR_BTNFACE) : args_.background.Rgb();
+}
 
 HBRUSH Form::BackgroundBrush() { return BrushFor(BackgroundColor()); }
 

@@ -28,6 +28,12 @@ enum class FormPosition {
   CenterOver,        // centred over centerOver (or the main form) when first shown
 };
 
+// The order Tab walks the form's controls in.
+enum class TabOrder {
+  Creation,          // as the controls were created
+  ByPlace,           // as they lie: row by row from the top, left to right within a row
+};
+
 enum class MouseButton { Left, Right, Middle };
 
 // Modal results.
@@ -49,6 +55,7 @@ struct FormArgs {
   int left = 0;                     // screen position for FormPosition::Explicit
   int top = 0;
   HWND centerOver = nullptr;        // for FormPosition::CenterOver; nullptr: the main form
+  TabOrder tabOrder = TabOrder::Creation;  // settled once FormCreate has placed everything
 };
 
 class Form {
@@ -87,7 +94,8 @@ class Form {
   void SetTopMost(bool topMost);
   void SetAlpha(BYTE alpha);        // for layered forms
 
-  // Enter clicks the default button, Esc the cancel button; without them both do nothing.
+  // Enter clicks the default button, Esc the cancel button. Without a default button Enter
+  // does nothing; without a cancel button Esc closes the form.
   void SetDefaultButton(Button* button);
   void SetCancelButton(Button* button);
 
@@ -101,7 +109,8 @@ class Form {
   int ClientHeight() const { return clientHeight_; }
 
   // The background colour and the form's font.
-  COLORREF BackgroundColor() const { return args_.background.Rgb(); }
+  // In high contrast the system's face colour, whatever the form's own.
+  COLORREF BackgroundColor() const;
   HBRUSH BackgroundBrush();
   // A font held by the form for its lifetime; equal requests share one font. pixelHeight is the
   // layout's (at 96 dpi); the font is made for the form's DPI.
@@ -156,6 +165,7 @@ class Form {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Message(UINT msg, WPARAM wParam, LPARAM lParam);
   void PlaceForFirstShow();
+  void OrderTabsByPlace();
   void Command(WORD id, WORD notification, HWND from);
   HBRUSH ControlColor(HDC dc, HWND control, UINT msg);
   bool DrawControl(const DRAWITEMSTRUCT* item);

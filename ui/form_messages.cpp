@@ -29,7 +29,15 @@ MouseButton ButtonOf(UINT msg) {
 }  // namespace
 
 bool Form::PreTranslate(MSG& msg) {
-  return hwnd_ && IsDialogMessageW(hwnd_, &msg) != FALSE;
+  if (!hwnd_) return false;
+  // The menu key opens the focused control's context menu as Shift+F10 does. Wine's windows
+  // leave the key alone, so the form opens it, once, on the key's release.
+  if (msg.wParam == VK_APPS && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)) {
+    if (msg.message == WM_KEYUP)
+      SendMessageW(msg.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(msg.hwnd), -1);
+    return true;
+  }
+  return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -112,8 +120,10 @@ LRESULT Form::Message(UINT msg, WPARAM wParam, LPARAM lParam) {
       ChangeDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      // The colours, or the high-contrast theme that chooses them, may have changed.
       brushes_.clear();
-      InvalidateRect(hwnd_, nullptr, TRUE);
+      RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
       break;
   }
   return DefWindowProcW(hwnd_, msg, wParam, lParam);
@@ -130,8 +140,12 @@ void Form::Command(WORD id, WORD notification, HWND from) {
       if (defaultButton_->Enabled()) defaultButton_->Click();
       return;
     }
-    if (id == IDCANCEL && cancelButton_) {
-      if (cancelButton_->Enabled()) cancelButton_->Click();
+    if (id == IDCANCEL) {
+      if (!cancelButton_) {
+        Close();
+      } else if (cancelButton_->Enabled()) {
+        cancelButton_->Click();
+      }
       return;
     }
   }

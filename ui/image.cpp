@@ -61,9 +61,12 @@ void Image::PaintInto(HDC dc, const RECT& rect, POINT dcOrigin) const {
   IntersectClipRect(dc, dcOrigin.x + rect.left, dcOrigin.y + rect.top, dcOrigin.x + rect.right,
                     dcOrigin.y + rect.bottom);
   int w = client.right, h = client.bottom;
-  if (filled_) {
+  // In high contrast a plain colour or a bitmap (the forms' backgrounds and bands) gives way to
+  // the system's face colour; icons stay.
+  const bool plain = HighContrast() && (filled_ || bitmap_);
+  if (filled_ || plain) {
     RECT area{dcOrigin.x, dcOrigin.y, dcOrigin.x + w, dcOrigin.y + h};
-    Brush brush(CreateSolidBrush(fill_.Rgb()));
+    Brush brush(CreateSolidBrush(plain ? GetSysColor(COLOR_BTNFACE) : fill_.Rgb()));
     FillRect(dc, &area, brush.Get());
   } else if (bitmap_) {
     BITMAP info{};

@@ -22,7 +22,8 @@ RECT WindowRectIn(HWND hwnd, HWND host) {
 void Label::Create(Form& form, const ControlArgs& args, const Options& options) {
   options_ = options;
   // SS_NOTIFY: the label takes its own clicks and mouse moves (link labels).
-  DWORD style = SS_NOTIFY | SS_NOPREFIX | (options.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+  DWORD style = SS_NOTIFY | SS_NOPREFIX | (options.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP) |
+                (options.link ? WS_TABSTOP : 0);
   CreateWindowOf(form, "STATIC", style, 0, args, Layer::Graphic);
   font_ = FontFor(args);
   if (options_.autoSize) FitToText();
@@ -90,15 +91,23 @@ void Label::Paint(HDC dc) {
   const std::wstring text = tarn::Wide(Caption());
   Selection font(dc, font_);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, Enabled() ? options_.color.Rgb() : GetSysColor(COLOR_GRAYTEXT));
+  SetTextColor(dc, Enabled() ? TextColor() : GetSysColor(COLOR_GRAYTEXT));
   UINT format = DT_NOPREFIX | DT_LEFT | DT_EXPANDTABS;
   format |= options_.wordWrap ? DT_WORDBREAK : DT_SINGLELINE;
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, format);
+  if (GetFocus() == Handle() &&
+      !(SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawFocusRect(dc, &client);
+  }
+}
+
+COLORREF Label::TextColor() const {
+  if (!HighContrast()) return options_.color.Rgb();
+  return GetSysColor(options_.link ? COLOR_HOTLIGHT : COLOR_BTNTEXT);
 }
 
 bool Label::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  (void)wParam;
-  (void)lParam;
   if (PaintWhole(msg, result, [this](HDC dc) { Paint(dc); })) return true;
   switch (msg) {
     case WM_SETCURSOR:
@@ -115,6 +124,24 @@ bool Label::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resu
       hover_.Left();
       if (OnMouseLeave) RunHandler(OnMouseLeave);
       return false;
+    case WM_GETDLGCODE:
+      // Enter on a link opens it rather than pressing the default button.
+      if (!options_.link) return false;
+      result = DLGC_STATIC;
+      if (const MSG* key = reinterpret_cast<const MSG*>(lParam);
+          key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+        result |= DLGC_WANTMESSAGE;
+      }
+      return true;
+    case WM_KEYDOWN:
+      if (options_.link && (wParam == VK_RETURN || wParam == VK_SPACE) && OnClick) {
+        RunHandler(OnClick);
+      }
+      return false;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();
+      return false;
   }
   return false;
 }
@@ -125,7 +152,7 @@ void Label::Command(WORD notification) {
 
 HBRUSH Label::CtlColor(HDC dc) {
   COLORREF color = BackgroundBehind();
-  SetTextColor(dc, options_.color.Rgb());
+  SetTextColor(dc, TextColor());
   SetBkColor(dc, color);
   return Owner()->BrushFor(color);
 }

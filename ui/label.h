@@ -12,7 +12,8 @@ namespace ui {
 
 enum class Cursor { Arrow, Hand };
 
-// STATIC text. Link-style labels get OnClick/OnMouseMove/OnMouseLeave.
+// STATIC text. Link-style labels get OnClick/OnMouseMove/OnMouseLeave; a Link() one is also
+// reached with Tab, shows its focus and runs OnClick on Enter or Space.
 class Label : public Control {
  public:
   struct Options {
@@ -21,12 +22,14 @@ class Label : public Control {
     bool wordWrap = false;
     bool autoSize = false;        // width and height follow the caption (one line)
     Cursor cursor = Cursor::Arrow;
+    bool link = false;
 
     Options& Colored(Color value) { color = value; return *this; }
     Options& Transparent() { transparent = true; return *this; }
     Options& WordWrap() { wordWrap = true; return *this; }
     Options& AutoSize() { autoSize = true; return *this; }
     Options& HandCursor() { cursor = Cursor::Hand; return *this; }
+    Options& Link() { link = true; return *this; }
   };
   void Create(Form& form, const ControlArgs& args, const Options& options);
   void Create(Form& form, const ControlArgs& args) { Create(form, args, Options{}); }
@@ -49,6 +52,8 @@ class Label : public Control {
  private:
   void FitToText();
   void Paint(HDC dc);
+  // options.color, or in high contrast the system's text or link colour.
+  COLORREF TextColor() const;
   // The label's background, or with options.transparent what lies beneath it.
   void PaintBackground(HDC dc);
 

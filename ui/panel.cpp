@@ -1,5 +1,6 @@
 #include "ui/panel.h"
 
+#include "ui/application.h"
 #include "ui/form.h"
 #include "ui/window_class.h"
 
@@ -25,12 +26,16 @@ void Panel::Create(Form& form, const ControlArgs& args) {
   Invalidate();
 }
 
+COLORREF Panel::ChildBackground() const {
+  return HighContrast() ? GetSysColor(COLOR_BTNFACE) : kColor;
+}
+
 bool Panel::ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
     case WM_ERASEBKGND: {
       RECT r{};
       GetClientRect(Handle(), &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, Owner()->BrushFor(kColor));
+      FillRect(reinterpret_cast<HDC>(wParam), &r, Owner()->BrushFor(ChildBackground()));
       result = 1;
       return true;
     }

@@ -19,7 +19,8 @@ class Panel : public Control {
 
   HWND ChildHost() const override { return Handle(); }
   POINT ChildOrigin() const override { return POINT{0, 0}; }
-  COLORREF ChildBackground() const override { return kColor; }
+  // kColor, or in high contrast the system's face colour.
+  COLORREF ChildBackground() const override;
 
  protected:
   bool ControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

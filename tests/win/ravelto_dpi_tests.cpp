@@ -22,12 +22,12 @@ TEST(RaveltoDpiTest, WindowIsItsLayoutScaledAndEveryTextFits) {
   ASSERT_NE(form.Handle(), nullptr);
   EXPECT_EQ(ui::WindowDpi(form.Handle()), dpi) << "the manifest is not in effect";
   // The designed window and, below it, the list of changes.
-  tarn::test::ExpectClientArea(form.Handle(), 401, 304, dpi, "ravelto");
+  tarn::test::ExpectClientArea(form.Handle(), 401, 322, dpi, "ravelto");
   // At 96 dpi the layout is as designed, for the real Tahoma rather than Wine's substitute.
   if (dpi != ui::kDesignDpi) tarn::test::ExpectTextsFit(form.Handle(), "ravelto");
 
   // The apply button at (304, 146), 89 x 22, the link at (297, 52), 96 x 13, and the list of
-  // changes under everything at (8, 176), 385 x 120.
+  // changes under everything at (8, 194), 385 x 120, below its label.
   struct Placed {
     HWND control;
     int left, top, width, height;
@@ -35,7 +35,7 @@ TEST(RaveltoDpiTest, WindowIsItsLayoutScaledAndEveryTextFits) {
   const Placed cases[] = {{form.btnApply.Handle(), 304, 146, 89, 22},
                           {form.lblQuorvel.Handle(), 297, 52, 96, 13},
                           {form.eBaseDir.Handle(), 8, 146, 290, 21},
-                          {form.mChanges.Handle(), 8, 176, 385, 120}};
+                          {form.mChanges.Handle(), 8, 194, 385, 120}};
   for (const Placed& c : cases) {
     RECT r{};
     GetWindowRect(c.control, &r);

@@ -551,6 +551,7 @@ struct KeyCase {
   WPARAM key;
   int okClicks;      // of the default button
   int cancelClicks;  // of the cancel button
+  bool closes;       // Esc without a cancel button closes the form (here the main one)
 };
 
 class DialogKeyTest : public UiTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -587,14 +588,15 @@ TEST_P(DialogKeyTest, EnterAndEscReachOnlyTheButtonsSetForThem) {
   application.ProcessMessages();
   EXPECT_EQ(form.okClicks, c.okClicks);
   EXPECT_EQ(form.cancelClicks, c.cancelClicks);
+  EXPECT_EQ(application.Terminated(), c.closes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DialogKeyTest,
-    ::testing::Values(KeyCase{"EnterWithDefault", true, true, VK_RETURN, 1, 0},
-                      KeyCase{"EscWithCancel", true, true, VK_ESCAPE, 0, 1},
-                      KeyCase{"EnterWithout", false, false, VK_RETURN, 0, 0},
-                      KeyCase{"EscWithout", false, false, VK_ESCAPE, 0, 0}),
+    ::testing::Values(KeyCase{"EnterWithDefault", true, true, VK_RETURN, 1, 0, false},
+                      KeyCase{"EscWithCancel", true, true, VK_ESCAPE, 0, 1, false},
+                      KeyCase{"EnterWithout", false, false, VK_RETURN, 0, 0, false},
+                      KeyCase{"EscWithout", false, false, VK_ESCAPE, 0, 0, true}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, TabMovesThroughTheTabStopsInCreationOrder) {
@@ -610,6 +612,47 @@ TEST_F(UiTest, TabMovesThroughTheTabStopsInCreationOrder) {
     application.ProcessMessages();
     EXPECT_EQ(GetFocus(), expected) << TextOf(expected);
   }
+}
+
+// A link label is a Tab stop like the button before it, and Enter or Space on it follows it
+// (Enter does not reach the default button); a plain label is passed over.
+TEST_F(UiTest, LinkIsReachedWithTabAndFollowedWithEnterOrSpace) {
+  class LinkForm : public ui::Form {
+   public:
+    LinkForm() : ui::Form(ArgsFor("TarnUiTestLink", "Ссылка")) {}
+    ui::Button ok;
+    ui::Label plain;
+    ui::Label link;
+    int follows = 0;
+    int okClicks = 0;
+
+   protected:
+    void CreateControls() override {
+      ok.Create(*this, ui::ControlArgs{8, 40, 75, 25, "OK"}.TabStop());
+      plain.Create(*this, ui::ControlArgs{8, 8, 100, 13, "Сайт:"});
+      link.Create(*this, ui::ControlArgs{110, 8, 140, 13, "tarnwick.example.org"},
+                  ui::Label::Options{}.Link());
+      ok.OnClick = [this] { ++okClicks; };
+      link.OnClick = [this] { ++follows; };
+      SetDefaultButton(&ok);
+    }
+  } form;
+  application.CreateForm(form);
+  form.Show();
+  form.ok.SetFocus();
+  const auto press = [&](WPARAM key) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+    application.ProcessMessages();
+  };
+  press(VK_TAB);
+  ASSERT_EQ(GetFocus(), form.link.Handle());
+  press(VK_RETURN);
+  press(VK_SPACE);
+  EXPECT_EQ(form.follows, 2);
+  EXPECT_EQ(form.okClicks, 0);
+  press(VK_TAB);
+  EXPECT_EQ(GetFocus(), form.ok.Handle());
 }
 
 // Links, picture and buttons, some of them inside a panel, whose events must reach the form.
