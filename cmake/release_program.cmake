@@ -18,7 +18,9 @@ endif()
 function(tarn_release_program target)
   target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-flto>")
   target_link_options(${target} PRIVATE
-    "$<$<NOT:$<CONFIG:Debug>>:-flto=auto;-fuse-linker-plugin>"
+    # In one piece: this compiler, split into several pieces, loses the private copies it makes
+    # of a function across them (undefined "[clone .lto_priv.0]") or stops with an internal error.
+    "$<$<NOT:$<CONFIG:Debug>>:-flto;-flto-partition=one;-fuse-linker-plugin>"
     -Wl,--gc-sections
     $<$<NOT:$<CONFIG:Debug>>:-s>
     # The run-time's default terminate handler prints the exception's demangled type to stderr,
