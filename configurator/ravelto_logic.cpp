@@ -173,36 +173,7 @@ size_t TextStart(std::string_view bytes) { return StartsWith(bytes, kUtf8Bom) ? 
 
 // --- profile entries -----------------------------------------------------------------------------
 
-enum class Kind { Blank, Comment, Section, Entry, Other };
-
-struct Parsed {
-  Kind kind = Kind::Other;
-  std::string_view name;  // section name or key, blanks around it removed
-  size_t valueAt = 0;     // Entry: offset of the value's first non-blank character
-};
-
-Parsed ParseIniLine(std::string_view text) {
-  Parsed p;
-  size_t first = 0;
-  while (first < text.size() && IsBlank(text[first])) ++first;
-  if (first == text.size()) {
-    p.kind = Kind::Blank;
-  } else if (text[first] == ';') {
-    p.kind = Kind::Comment;
-  } else if (text[first] == '[') {
-    const size_t close = text.find(']', first + 1);
-    if (close != std::string_view::npos) {
-      p.kind = Kind::Section;
-      p.name = TrimBlanks(text.substr(first + 1, close - first - 1));
-    }
-  } else if (const size_t eq = text.find('=', first); eq != std::string_view::npos) {
-    p.kind = Kind::Entry;
-    p.name = TrimBlanks(text.substr(first, eq - first));
-    p.valueAt = eq + 1;
-    while (p.valueAt < text.size() && IsBlank(text[p.valueAt])) ++p.valueAt;
-  }
-  return p;
-}
+using Kind = ProfileLine::Kind;
 
 // PHP applies its PATH and HOST sections only to their folder or host; every other section's
 // name is ignored, its entries read as the file's own.
@@ -225,7 +196,7 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
     const Line& line = lines[i];
     if (line.next > line.end) lastBreak = bytes.substr(line.end, line.next - line.end);
     const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
-    const Parsed p = ParseIniLine(text);
+    const ProfileLine p = ParseProfileLine(text);
     if (p.kind == Kind::Section) {
       const bool named = SamePath(p.name, section);
       inFirst = named && !sectionSeen;
@@ -266,7 +237,7 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
           eol = bytes.substr(last.end, last.next - last.end);
         else
           added += eol;
-        if (ParseIniLine(bytes.substr(last.begin, last.end - last.begin)).kind != Kind::Blank)
+        if (ParseProfileLine(bytes.substr(last.begin, last.end - last.begin)).kind != Kind::Blank)
           added += eol;
       }
       added += "[" + section + "]";
@@ -410,7 +381,7 @@ std::string IniValue(std::string_view bytes, std::string_view section, std::stri
   bool wanted = false;
   for (const Line& line : LinesOf(bytes, TextStart(bytes))) {
     const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
-    const Parsed p = ParseIniLine(text);
+    const ProfileLine p = ParseProfileLine(text);
     if (p.kind == Kind::Section) wanted = SamePath(p.name, section);
     if (!wanted || p.kind != Kind::Entry || !SamePath(p.name, key)) continue;
     std::string_view v = TrimBlanks(text.substr(p.valueAt));
@@ -837,22 +808,21 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
       if (!to) throw EncodingRefusal(path, server, encoding, baseDir);
       return RelocateRoot(bytes, *from, *to);
     };
-    if (phpPresent) {
-      std::string text = relocated(phpText, phpPlan.path, php.server, php.encoding);
-      for (const PlannedValue& v : phpPlan.values)
-        text = WritePhpIniKey(text, v.write->section, v.write->key, v.bytes);
-      AddPlannedFile(plan, appDir, phpPlan.path, true, std::move(phpText), std::move(text));
-    } else {
-      plan.missing.push_back(phpPlan.path);
-    }
-    if (myPresent) {
-      std::string text = relocated(myText, myPlan.path, my.server, my.encoding);
-      for (const PlannedValue& v : myPlan.values)
-        text = WriteMyIniKey(text, v.write->section, v.write->key, v.bytes);
-      AddPlannedFile(plan, appDir, myPlan.path, true, std::move(myText), std::move(text));
-    } else {
-      plan.missing.push_back(myPlan.path);
-    }
+    using KeyWriter = std::string (*)(std::string_view, const std::string&, const std::string&,
+                                      const std::string&);
+    const auto planProfile = [&](bool present, std::string& original, const PlannedProfile& planned,
+                                 const ServerFile& file, KeyWriter write) {
+      if (!present) {
+        plan.missing.push_back(planned.path);
+        return;
+      }
+      std::string text = relocated(original, planned.path, file.server, file.encoding);
+      for (const PlannedValue& v : planned.values)
+        text = write(text, v.write->section, v.write->key, v.bytes);
+      AddPlannedFile(plan, appDir, planned.path, true, std::move(original), std::move(text));
+    };
+    planProfile(phpPresent, phpText, phpPlan, php, WritePhpIniKey);
+    planProfile(myPresent, myText, myPlan, my, WriteMyIniKey);
     if (!httpdPresent) {
       plan.missing.push_back(httpd);
       return plan;

@@ -123,40 +123,9 @@ std::string_view FirstCharacters(std::string_view utf8, size_t limit) {
   return utf8;
 }
 
-enum class Kind { Blank, Comment, Section, Entry, Other };
+using Kind = ProfileLine::Kind;
 
-struct Parsed {
-  Kind kind = Kind::Other;
-  std::string_view name;  // section name or key, blanks around it removed
-  size_t valueAt = 0;     // Entry: offset of the value's first non-blank character in the line
-  size_t equalsEnd = 0;   // Entry: offset just behind its "="
-};
-
-Parsed Parse(std::string_view text) {
-  Parsed p;
-  size_t first = 0;
-  while (first < text.size() && IsBlank(text[first])) ++first;
-  if (first == text.size()) {
-    p.kind = Kind::Blank;
-  } else if (text[first] == ';') {
-    p.kind = Kind::Comment;
-  } else if (text[first] == '[') {
-    const size_t close = text.find(']', first + 1);
-    if (close != kNone) {
-      p.kind = Kind::Section;
-      p.name = TrimBlanks(text.substr(first + 1, close - first - 1));
-    }
-  } else {
-    const size_t eq = text.find('=', first);
-    if (eq != kNone) {
-      p.kind = Kind::Entry;
-      p.name = TrimBlanks(text.substr(first, eq - first));
-      p.valueAt = p.equalsEnd = eq + 1;
-      while (p.valueAt < text.size() && IsBlank(text[p.valueAt])) ++p.valueAt;
-    }
-  }
-  return p;
-}
+ProfileLine Parse(std::string_view text) { return ParseProfileLine(text); }
 
 // A change to the file's bytes: [from, to) becomes text.
 struct Edit {
@@ -225,6 +194,32 @@ bool ParseInteger(const std::string& text, int32_t& result) {
 
 }  // namespace
 
+ProfileLine ParseProfileLine(std::string_view text) {
+  ProfileLine p;
+  size_t first = 0;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  if (first == text.size()) {
+    p.kind = Kind::Blank;
+  } else if (text[first] == ';') {
+    p.kind = Kind::Comment;
+  } else if (text[first] == '[') {
+    const size_t close = text.find(']', first + 1);
+    if (close != kNone) {
+      p.kind = Kind::Section;
+      p.name = TrimBlanks(text.substr(first + 1, close - first - 1));
+    }
+  } else {
+    const size_t eq = text.find('=', first);
+    if (eq != kNone) {
+      p.kind = Kind::Entry;
+      p.name = TrimBlanks(text.substr(first, eq - first));
+      p.valueAt = p.equalsEnd = eq + 1;
+      while (p.valueAt < text.size() && IsBlank(text[p.valueAt])) ++p.valueAt;
+    }
+  }
+  return p;
+}
+
 ProfileFile::ProfileFile(std::string path, Encoding encoding)
     : path_(std::move(path)), encoding_(encoding) {}
 
@@ -240,7 +235,7 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
   while (reader.Next(line)) {
     const LineText lineText(form, reader.Text(line));
     const std::string_view text = lineText.Text();
-    const Parsed p = Parse(text);
+    const ProfileLine p = Parse(text);
     if (p.kind == Kind::Section) {
       if (inSection) break;
       inSection = SamePath(p.name, section);
@@ -312,7 +307,7 @@ std::optional<std::string> Rewritten(std::string_view bytes, Form form,
     if (line.HasBreak()) lastBreak = reader.Break(line);
     const LineText lineText(form, reader.Text(line));
     const std::string_view text = lineText.Text();
-    const Parsed p = Parse(text);
+    const ProfileLine p = Parse(text);
     if (p.kind == Kind::Section) {
       const bool named = SamePath(p.name, section);
       inFirst = named && !sectionSeen;

@@ -3,8 +3,19 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tarn {
+
+// One line of a profile file, as both the profile files and ravelto's in-memory writes read it.
+struct ProfileLine {
+  enum class Kind { Blank, Comment, Section, Entry, Other };
+  Kind kind = Kind::Other;
+  std::string_view name;  // section name or key, blanks around it removed
+  size_t valueAt = 0;     // Entry: offset of the value's first non-blank character in the line
+  size_t equalsEnd = 0;   // Entry: offset just behind its "="
+};
+ProfileLine ParseProfileLine(std::string_view text);
 
 class ProfileFile {
  public:
