@@ -145,7 +145,8 @@ void Form::OrderTabsByPlace() {
   HWND after = HWND_TOP;
   for (Control* control : order) {
     for (Control* window : {control->LabelOf(), control}) {
-      if (!window || !window->Handle()) continue;
+      // A label is in the order twice, at its own place and before its control.
+      if (!window || !window->Handle() || window->Handle() == after) continue;
       SetWindowPos(window->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       after = window->Handle();
     }

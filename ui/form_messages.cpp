@@ -107,6 +107,15 @@ LRESULT Form::Message(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       if (wParam) RunHandler([this] { FormEndSession(); });
       return 0;
+    case WM_NEXTDLGCTL: {
+      // A multi-line edit box keeps Tab from the dialog manager and asks its window for the
+      // next stop instead, as a dialog's own procedure would give it; unanswered, Tab would
+      // never leave the box.
+      HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                 : GetNextDlgTabItem(hwnd_, GetFocus(), wParam != 0);
+      if (next) SetFocus(next);
+      return 0;
+    }
     case DM_GETDEFID:
       if (defaultButton_ && defaultButton_->Handle()) {
         return MAKELRESULT(defaultButton_->Id(), DC_HASDEFID);

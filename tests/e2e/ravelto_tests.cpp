@@ -255,7 +255,7 @@ TEST_F(RaveltoTest, WindowShowsItsControlsAtTheirPlaces) {
   RECT client{};
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 401);
-  EXPECT_EQ(client.bottom, 304);
+  EXPECT_EQ(client.bottom, 322);
   LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   EXPECT_NE(style & WS_MINIMIZEBOX, 0);
   EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
@@ -279,6 +279,7 @@ TEST_F(RaveltoTest, WindowShowsItsControlsAtTheirPlaces) {
       {"Button", "Пути в стиле Unix (относительно любого диска Windows)", {-1, -1, -1, -1}},
       {"Button", "Пути в стиле Windows (с указанием буквы диска)", {-1, -1, -1, -1}},
       {"Button", "Применить", {304, 146, 393, 168}},
+      {"Static", "Изменения в файлах настроек:", {8, 176, -1, 189}},
   };
   for (const Expected& c : controls) {
     HWND control = FindChild(window, c.windowClass, c.text.c_str());
@@ -301,22 +302,25 @@ TEST_F(RaveltoTest, WindowShowsItsControlsAtTheirPlaces) {
   HWND edit = FindChild(window, "Edit", nullptr);
   EXPECT_NE(GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY, 0);
 
-  // Tab order: the edit box, the selected style, the button, the list of changes, and round
-  // again. The list is read-only, of several lines, under everything else.
+  // Tab order, as the window reads: the link, the selected style, the edit box, the button, the
+  // list of changes, and round again. The list is read-only, of several lines, under
+  // everything else.
+  HWND link = FindChild(window, "Static", tarn::kProjectHost);
   HWND apply = FindChild(window, "Button", "Применить");
-  EXPECT_EQ(GetNextDlgTabItem(window, edit, FALSE), unix);
-  EXPECT_EQ(GetNextDlgTabItem(window, unix, FALSE), apply);
+  EXPECT_EQ(GetNextDlgTabItem(window, link, FALSE), unix);
+  EXPECT_EQ(GetNextDlgTabItem(window, unix, FALSE), edit);
+  EXPECT_EQ(GetNextDlgTabItem(window, edit, FALSE), apply);
   HWND list = GetNextDlgTabItem(window, apply, FALSE);
-  EXPECT_EQ(GetNextDlgTabItem(window, list, FALSE), edit);
+  EXPECT_EQ(GetNextDlgTabItem(window, list, FALSE), link);
   EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & (ES_MULTILINE | ES_READONLY),
             ES_MULTILINE | ES_READONLY);
   RECT listRect{};
   GetWindowRect(list, &listRect);
   MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&listRect), 2);
   EXPECT_EQ(listRect.left, 8);
-  EXPECT_EQ(listRect.top, 176);
+  EXPECT_EQ(listRect.top, 194);
   EXPECT_EQ(listRect.right, 393);
-  EXPECT_EQ(listRect.bottom, 296);
+  EXPECT_EQ(listRect.bottom, 314);
 
   RECT outer{};
   GetWindowRect(window, &outer);
