@@ -155,6 +155,17 @@ int main(int argc, char** argv) {
              tarn::ProfileFile(php).WriteString("Session", "session.save_path", "/srv/s");
            }),
            fileMiB, read);
+    // What ravelto's apply does to each file since it relocates every path: the file's whole
+    // text, the old root replaced everywhere, then its keys written in memory, then written back.
+    Report("php.ini: relocate, write a key", Measure([&] {
+             std::string text;
+             if (!tarn::ReadWholeFile(php, text)) throw std::runtime_error("cannot read");
+             const std::string out = tarn::WritePhpIniKey(
+                 tarn::RelocateRoot(text, "C:\\old", "C:\\new"), "PHP", "upload_tmp_dir",
+                 "\"/srv/tmp\"");
+             if (!tarn::ReplaceFileContents(php, out)) throw std::runtime_error("cannot write");
+           }),
+           fileMiB, read);
     Report("httpd.conf: rewrite", Measure([&] {
              std::string text;
              if (!tarn::ReadWholeFile(httpd, text)) throw std::runtime_error("cannot read");

@@ -1,5 +1,6 @@
 #include "panel/frmConfig.h"
 
+#include "core/error.h"
 #include "core/profile.h"
 #include "core/settings.h"
 #include "panel/frmMain.h"
@@ -109,8 +110,11 @@ void TfConfig::bbOKClick() {
     settings::Write(file, settings::kToolbarHidden, cbHideWashPanel.Checked());
     fMain->SetInitHostsEnabled(chkInitHosts.Checked());
   }
-  panel::StartWithWindows(fMain->AppDir(), chkStartWithWindows.Checked() ? panel::RunValue::Write
-                                                                         : panel::RunValue::Remove);
+  // Refused by the system: said, and the dialog stays open as for a failed settings write.
+  if (!panel::StartWithWindows(fMain->AppDir(), chkStartWithWindows.Checked()
+                                                    ? panel::RunValue::Write
+                                                    : panel::RunValue::Remove))
+    throw tarn::AppError("Не удалось изменить запуск панели при входе в Windows");
   SetModalResult(ui::mrOk);
 }
 

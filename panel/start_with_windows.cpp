@@ -12,22 +12,29 @@ namespace panel {
 // The registry's functions come from advapi32 by name: the programs do not import it.
 bool StartWithWindows(const std::string& appDir, RunValue use) {
   using OpenFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+  using CreateFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM,
+                                 LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD);
   using CloseFn = LONG(WINAPI*)(HKEY);
   using QueryFn = LONG(WINAPI*)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
   using SetFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
   using DeleteFn = LONG(WINAPI*)(HKEY, LPCWSTR);
   const tarn::SystemLibrary advapi("advapi32.dll");
   const auto open = advapi.Bind<OpenFn>("RegOpenKeyExW");
+  const auto create = advapi.Bind<CreateFn>("RegCreateKeyExW");
   const auto close = advapi.Bind<CloseFn>("RegCloseKey");
   const auto query = advapi.Bind<QueryFn>("RegQueryValueExW");
   const auto set = advapi.Bind<SetFn>("RegSetValueExW");
   const auto remove = advapi.Bind<DeleteFn>("RegDeleteValueW");
+  if (!open || !create || !close || !query || !set || !remove) return false;
+  const wchar_t* const run = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   HKEY key = nullptr;
-  if (!open || !close || !query || !set || !remove ||
-      open(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-           use == RunValue::NamesThisExe ? KEY_QUERY_VALUE : KEY_SET_VALUE,
-           &key) != ERROR_SUCCESS)
-    return false;
+  // A new user profile may have no Run key yet: a write makes it; with none, nothing is in it.
+  const LONG opened =
+      use == RunValue::Write
+          ? create(HKEY_CURRENT_USER, run, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
+          : open(HKEY_CURRENT_USER, run, 0,
+                 use == RunValue::NamesThisExe ? KEY_QUERY_VALUE : KEY_SET_VALUE, &key);
+  if (opened != ERROR_SUCCESS) return use == RunValue::Remove && opened == ERROR_FILE_NOT_FOUND;
   struct Closer {
     HKEY key;
     CloseFn close;

@@ -715,6 +715,75 @@ INSTANTIATE_TEST_SUITE_P(
                                 true}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+// This process's HKEY_CURRENT_USER turned to a key that has been deleted: the system refuses
+// every key opened or made under it, as it would refuse a write to a locked-down profile.
+class RefusedUserKey {
+ public:
+  RefusedUserKey() {
+    const wchar_t* const path = L"Software\\TarnwickTests\\Gone";
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr) != ERROR_SUCCESS)
+      return;
+    RegDeleteKeyW(HKEY_CURRENT_USER, path);
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\TarnwickTests");
+    active_ = RegOverridePredefKey(HKEY_CURRENT_USER, key_) == ERROR_SUCCESS;
+  }
+  ~RefusedUserKey() {
+    if (active_) RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    if (key_) RegCloseKey(key_);
+  }
+  bool Active() const { return active_; }
+
+ private:
+  HKEY key_ = nullptr;
+  bool active_ = false;
+};
+
+TEST_F(PanelFormsTest, RefusedRunValueIsReportedAndTheDialogStaysOpen) {
+  const std::string instance = panel::InstanceName(bundle_.Dir());
+  const RunValueCleanup cleanup("Tarnwick " + instance.substr(instance.find_last_of('.') + 1));
+  StartPanel();
+  HWND dialog = fConfig->Handle();
+  HWND box = ChildWithText(dialog, L"Button", "Запускать при входе в Windows");
+  HWND ok = ChildWithText(dialog, L"Button", "ОК");
+  HWND cancel = ChildWithText(dialog, L"Button", "Отмена");
+  ASSERT_TRUE(box && ok && cancel);
+  RefusedUserKey refused;
+  ASSERT_TRUE(refused.Active());
+
+  // The user's hand, from a thread of its own while the dialog runs: check the box, "ОК", read
+  // and answer the error, look whether the dialog is still there, then "Отмена".
+  const DWORD uiThread = GetCurrentThreadId();
+  SeenBox seen;
+  bool openAfterTheError = false;
+  std::thread user([&] {
+    for (int waited = 0; !IsWindowVisible(dialog) && waited < 10000; waited += 20) Sleep(20);
+    PostMessageW(box, BM_CLICK, 0, 0);
+    PostMessageW(ok, BM_CLICK, 0, 0);
+    HWND error = nullptr;
+    for (int waited = 0; !error && waited < 10000; waited += 20) {
+      EnumThreadWindows(uiThread, FindBox, reinterpret_cast<LPARAM>(&error));
+      if (!error) Sleep(20);
+    }
+    if (error) {
+      seen.seen = true;
+      EnumChildWindows(error, ReadBoxChild, reinterpret_cast<LPARAM>(&seen));
+      PostMessageW(error, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(error, IDOK)));
+      for (int waited = 0; IsWindow(error) && waited < 10000; waited += 20) Sleep(20);
+    }
+    openAfterTheError = IsWindowVisible(dialog) != FALSE;
+    PostMessageW(cancel, BM_CLICK, 0, 0);
+  });
+  const int result = fConfig->ShowModal();
+  user.join();
+
+  ASSERT_TRUE(seen.seen) << "the refusal was not reported";
+  EXPECT_EQ(seen.text, "Не удалось изменить запуск панели при входе в Windows.");
+  EXPECT_TRUE(openAfterTheError);
+  EXPECT_EQ(result, ui::mrCancel) << "the dialog ended as if all was written";
+}
+
 // ---- the shell commands ----
 
 TEST_F(PanelFormsTest, HomeFolderCommandGetsTheBundleForEveryPercentOneFromTrayAndToolbar) {
