@@ -147,23 +147,24 @@ int main(int argc, char** argv) {
     Report("php.ini: read a key",
            Measure([&] { tarn::ProfileFile(php).ReadString("PHP", "upload_tmp_dir", ""); }),
            fileMiB, read);
+    // What ravelto's apply does to each file since it relocates every path: the file's whole
+    // text, the old root replaced everywhere, then its keys written in memory, then written back
+    // (the same length, so the file stays within the limit for the steps after it).
+    Report("php.ini: relocate, write a key", Measure([&] {
+             std::string text;
+             if (!tarn::ReadWholeFile(php, text)) throw std::runtime_error("cannot read");
+             const std::string out = tarn::WritePhpIniKey(
+                 tarn::RelocateRoot(text, "C:\\old", "C:\\new"), "PHP", "upload_tmp_dir",
+                 "\"C:\\new\"");
+             if (!tarn::ReplaceFileContents(php, out)) throw std::runtime_error("cannot write");
+           }),
+           fileMiB, read);
     Report("php.ini: write a key everywhere", Measure([&] {
              tarn::ProfileFile(php).WriteStringEverywhere("PHP", "upload_tmp_dir", "/srv/tmp");
            }),
            fileMiB, read);
     Report("php.ini: add a key", Measure([&] {
              tarn::ProfileFile(php).WriteString("Session", "session.save_path", "/srv/s");
-           }),
-           fileMiB, read);
-    // What ravelto's apply does to each file since it relocates every path: the file's whole
-    // text, the old root replaced everywhere, then its keys written in memory, then written back.
-    Report("php.ini: relocate, write a key", Measure([&] {
-             std::string text;
-             if (!tarn::ReadWholeFile(php, text)) throw std::runtime_error("cannot read");
-             const std::string out = tarn::WritePhpIniKey(
-                 tarn::RelocateRoot(text, "C:\\old", "C:\\new"), "PHP", "upload_tmp_dir",
-                 "\"/srv/tmp\"");
-             if (!tarn::ReplaceFileContents(php, out)) throw std::runtime_error("cannot write");
            }),
            fileMiB, read);
     Report("httpd.conf: rewrite", Measure([&] {

@@ -156,18 +156,27 @@ struct Line {
   size_t begin, end, next;
 };
 
-// A line ends at CR LF, a lone CR or a lone LF; a break at the very end starts no further line.
-std::vector<Line> LinesOf(std::string_view bytes, size_t start) {
-  std::vector<Line> lines;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    const size_t next = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : end < bytes.size() ? 1 : 0);
-    lines.push_back({start, end, next});
-    start = next;
+// The lines of a text one at a time, so that a file of millions of short lines costs no
+// memory of its own. A line ends at CR LF, a lone CR or a lone LF; a break at the very end
+// starts no further line.
+class LineCursor {
+ public:
+  LineCursor(std::string_view bytes, size_t start) : bytes_(bytes), at_(start) {}
+  bool Next(Line& line) {
+    if (at_ >= bytes_.size()) return false;
+    size_t end = bytes_.find_first_of("\r\n", at_);
+    if (end == std::string_view::npos) end = bytes_.size();
+    const size_t next =
+        end + (bytes_.compare(end, 2, "\r\n") == 0 ? 2 : end < bytes_.size() ? 1 : 0);
+    line = {at_, end, next};
+    at_ = next;
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view bytes_;
+  size_t at_;
+};
 
 size_t TextStart(std::string_view bytes) { return StartsWith(bytes, kUtf8Bom) ? kUtf8Bom.size() : 0; }
 
@@ -185,15 +194,19 @@ enum class SectionRule { Named, PhpOrdinary };
 
 std::string WriteIniKey(std::string_view bytes, const std::string& section,
                         const std::string& key, const std::string& value, SectionRule rule) {
-  const std::vector<Line> lines = LinesOf(bytes, TextStart(bytes));
   std::string out;
+  out.reserve(bytes.size() + key.size() + value.size() + section.size() + 8);
   size_t copied = 0;
   bool wanted = rule == SectionRule::PhpOrdinary;  // before the first section
   bool sectionSeen = false, inFirst = false, found = false;
-  size_t insertAfter = 0;                // in the first section: its header or its last entry
+  Line insertAfter{};                   // in the first section: its header or its last entry
+  Line last{};                          // the file's last line
+  bool anyLine = false;
   std::string_view lastBreak = "\r\n";  // of the last line that has one
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
+  LineCursor lines(bytes, TextStart(bytes));
+  for (Line line; lines.Next(line);) {
+    last = line;
+    anyLine = true;
     if (line.next > line.end) lastBreak = bytes.substr(line.end, line.next - line.end);
     const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
     const ProfileLine p = ParseProfileLine(text);
@@ -202,14 +215,14 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
       inFirst = named && !sectionSeen;
       if (inFirst) {
         sectionSeen = true;
-        insertAfter = i;
+        insertAfter = line;
       }
       wanted = rule == SectionRule::Named ? named : !PhpSpecialSection(p.name);
       continue;
     }
     // A new key goes below the last entry, so that comments and blank lines at the end of the
     // section stay next to the section they introduce.
-    if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) insertAfter = i;
+    if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) insertAfter = line;
     if (wanted && p.kind == Kind::Entry && SamePath(p.name, key)) {
       out.append(bytes, copied, line.begin + p.valueAt - copied);
       out += value;
@@ -223,7 +236,7 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
     std::string added;
     size_t at = bytes.size();
     if (sectionSeen) {
-      const Line& after = lines[insertAfter];
+      const Line& after = insertAfter;
       std::string_view eol = bytes.substr(after.end, after.next - after.end);
       if (eol.empty()) added = eol = lastBreak;
       added += key + "=" + value;
@@ -231,8 +244,7 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
       at = after.next;
     } else {
       std::string_view eol = lastBreak;
-      if (!lines.empty()) {
-        const Line& last = lines.back();
+      if (anyLine) {
         if (last.next > last.end)
           eol = bytes.substr(last.end, last.next - last.end);
         else
@@ -379,7 +391,8 @@ std::optional<std::string> DirectiveArgument(std::string_view line, std::string_
 std::string IniValue(std::string_view bytes, std::string_view section, std::string_view key) {
   std::string value;
   bool wanted = false;
-  for (const Line& line : LinesOf(bytes, TextStart(bytes))) {
+  LineCursor lines(bytes, TextStart(bytes));
+  for (Line line; lines.Next(line);) {
     const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
     const ProfileLine p = ParseProfileLine(text);
     if (p.kind == Kind::Section) wanted = SamePath(p.name, section);
@@ -455,26 +468,47 @@ std::string ShownLine(std::string_view bytes) {
 // The changed lines of a file whose lines were changed in place or added, never removed.
 void ListChanges(const std::string& file, std::string_view before, std::string_view after,
                  std::vector<PlannedChange>& changes) {
-  const std::vector<Line> a = LinesOf(before, TextStart(before)), b = LinesOf(after, TextStart(after));
-  const auto textA = [&](size_t i) { return before.substr(a[i].begin, a[i].end - a[i].begin); };
-  const auto textB = [&](size_t j) { return after.substr(b[j].begin, b[j].end - b[j].begin); };
-  size_t i = 0, j = 0;
-  while (j < b.size()) {
-    if (i < a.size() && textA(i) == textB(j)) {
-      ++i, ++j;
+  // Both texts walked once; of the new one, up to four lines are looked at ahead.
+  LineCursor linesA(before, TextStart(before)), linesB(after, TextStart(after));
+  const auto textA = [&](const Line& l) { return before.substr(l.begin, l.end - l.begin); };
+  const auto textB = [&](const Line& l) { return after.substr(l.begin, l.end - l.begin); };
+  Line a{};
+  bool haveA = linesA.Next(a);
+  Line ahead[4];
+  size_t count = 0;  // lines of the new text read and not yet taken; ahead[0] is number j + 1
+  size_t j = 0;
+  const auto fill = [&](size_t n) {
+    while (count < n && linesB.Next(ahead[count])) ++count;
+  };
+  const auto take = [&] {
+    for (size_t k = 1; k < count; ++k) ahead[k - 1] = ahead[k];
+    --count;
+    ++j;
+    fill(1);
+  };
+  fill(1);
+  while (count > 0) {
+    if (haveA && textA(a) == textB(ahead[0])) {
+      haveA = linesA.Next(a);
+      take();
       continue;
     }
     // Added lines come in runs of at most three (a section, its entry, a blank line).
     size_t run = 0;
-    if (i == a.size()) run = 1;
-    for (size_t k = 1; run == 0 && k <= 3 && j + k < b.size(); ++k)
-      if (textB(j + k) == textA(i)) run = k;
-    if (run == 0 && i < a.size()) {
-      changes.push_back({file, j + 1, false, ShownLine(textA(i)), ShownLine(textB(j))});
-      ++i, ++j;
+    if (!haveA) run = 1;
+    fill(4);
+    for (size_t k = 1; run == 0 && k <= 3 && k < count; ++k)
+      if (textB(ahead[k]) == textA(a)) run = k;
+    if (run == 0 && haveA) {
+      changes.push_back({file, j + 1, false, ShownLine(textA(a)), ShownLine(textB(ahead[0]))});
+      haveA = linesA.Next(a);
+      take();
       continue;
     }
-    for (; run > 0; --run, ++j) changes.push_back({file, j + 1, true, {}, ShownLine(textB(j))});
+    for (; run > 0; --run) {
+      changes.push_back({file, j + 1, true, {}, ShownLine(textB(ahead[0]))});
+      take();
+    }
   }
 }
 
@@ -580,7 +614,8 @@ std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& ba
 
 std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {
   std::string serverRoot, srvRoot;
-  for (const Line& line : LinesOf(httpdConf, TextStart(httpdConf))) {
+  LineCursor lines(httpdConf, TextStart(httpdConf));
+  for (Line line; lines.Next(line);) {
     const std::string_view text = httpdConf.substr(line.begin, line.end - line.begin);
     if (std::optional<std::string> v = DirectiveArgument(text, "ServerRoot")) serverRoot = *v;
     if (DefinesSrvRoot(TrimControl(text))) {
@@ -625,7 +660,8 @@ std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
 
 std::vector<std::string> IncludedPatterns(std::string_view conf, const std::string& newRoot) {
   std::vector<std::string> patterns;
-  for (const Line& line : LinesOf(conf, TextStart(conf))) {
+  LineCursor lines(conf, TextStart(conf));
+  for (Line line; lines.Next(line);) {
     const std::string_view text = conf.substr(line.begin, line.end - line.begin);
     std::optional<std::string> path = DirectiveArgument(text, "Include");
     if (!path) path = DirectiveArgument(text, "IncludeOptional");
