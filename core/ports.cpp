@@ -401,9 +401,10 @@ void ApacheConfigReader::Directive(const Words& words) {
   }
 }
 
-// Included are only files of the bundle: a relative pattern is taken from its Apache folder,
-// as Apache takes it from ServerRoot (which the bundle's configuration names so); an absolute
-// one only where it lies under ServerRoot or the bundle's folder.
+// Included are only files of the bundle: a relative pattern is taken from the bundle's folder,
+// as Apache takes it from ServerRoot, which ravelto sets to that folder; an absolute one only
+// where it lies under ServerRoot (a bundle not yet relocated after a move: at its place in the
+// bundle) or under the bundle's folder.
 void ApacheConfigReader::Include(std::string_view pattern) {
   if (bundle_.empty()) return;
   const std::string path = WithBackslashes(pattern);
@@ -411,11 +412,9 @@ void ApacheConfigReader::Include(std::string_view pattern) {
   std::string parts;  // from the bundle's folder, separated by backslashes
   const bool absolute =
       (!path.empty() && path.front() == '\\') || (path.size() >= 2 && path[1] == ':');
-  if (!absolute || UnderFolder(path, serverRoot_, relative)) {
-    parts = "apache";
-  } else if (!UnderFolder(path, bundle_, relative)) {
+  if (absolute && !UnderFolder(path, serverRoot_, relative) &&
+      !UnderFolder(path, bundle_, relative))
     return;
-  }
   // "." and ".." resolved; one that would leave the bundle leaves the whole pattern.
   for (size_t at = 0; at <= relative.size();) {
     size_t end = relative.find('\\', at);
@@ -439,7 +438,7 @@ void ApacheConfigReader::Include(std::string_view pattern) {
 
 // Reads the files that `parts` (separated by backslashes) name under the folder `path` (ending
 // in a backslash, and so again on return): a wildcard part matches folders on the way and files
-// at the end, in name order; a plain last part is a file or a folder. A folder is read whole (no
+// or folders at the end, in name order; a plain last part is a file or a folder. A folder is read whole (no
 // parts left), its subfolders too, in name order; a junction that leads back up would make that
 // endless: the depth is bounded.
 void ApacheConfigReader::Expand(std::string& path, std::string_view parts, size_t depth) {
@@ -465,8 +464,9 @@ void ApacheConfigReader::Expand(std::string& path, std::string_view parts, size_
         continue;
       if (!isFolder) {
         if (last) ReadFile(path);
-      } else if (part.empty() || !last) {
-        Expand(path, after, depth + part.empty());
+      } else {
+        // A folder the last part matches is read whole, as Apache reads a folder it is given.
+        Expand(path, after, depth + (part.empty() || last));
       }
     }
   }

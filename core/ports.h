@@ -85,7 +85,7 @@ constexpr uint16_t kFtpPort = 21;
 // Where a server listens as its configuration under appDir gives it now; a missing or
 // unreadable file gives the server's default. Apache's is read as ApacheListens reads a text,
 // following Include and IncludeOptional where Apache would: a relative path from ServerRoot,
-// taken to be the bundle's Apache folder; wildcards ("*", "?", "[a-z]") in any part, matched in
+// taken to be the bundle's folder (as ravelto writes it); wildcards ("*", "?", "[a-z]") in any part, matched in
 // either case, a leading full stop only where written, files in name order; a folder read whole.
 // Only files of the bundle are read: an absolute path under ServerRoot or the bundle's folder.
 std::vector<ListenEndpoint> ServerListens(ServerId id, const std::string& appDir);

@@ -179,7 +179,7 @@ struct BusyCase {
   const char* name;
   const char* holderAddress;
   const char* httpdConf;
-  const char* sslConf;  // conf\extra\httpd-ssl.conf; nullptr: none
+  const char* sslConf;  // the bundle's conf\extra\httpd-ssl.conf (from ServerRoot); nullptr: none
   bool refused;
 };
 
@@ -212,7 +212,7 @@ TEST_P(BusyPortTest, RefusesOnlyWhatWouldFail) {
   ASSERT_NE(free, 0);
   run.Bundle().WriteFile("apache\\conf\\httpd.conf", WithPorts(c.httpdConf, held, free));
   if (c.sslConf)
-    run.Bundle().WriteFile("apache\\conf\\extra\\httpd-ssl.conf", WithPorts(c.sslConf, held, free));
+    run.Bundle().WriteFile("conf\\extra\\httpd-ssl.conf", WithPorts(c.sslConf, held, free));
   const std::string holderPath = run.Bundle().PlaceStandin("other\\server.exe");
   run.Bundle().SetStandinOptions(
       "other\\server.exe",
