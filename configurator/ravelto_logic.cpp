@@ -317,7 +317,7 @@ bool StartsOccurrence(std::string_view text, size_t at) {
 
 bool EndsOccurrence(std::string_view text, size_t at) {
   return at == text.size() ||
-         std::string_view("\\/\"' \t;\r\n").find(text[at]) != std::string_view::npos;
+         std::string_view("\\/\"' \t;>\r\n").find(text[at]) != std::string_view::npos;
 }
 
 // The length of root's occurrence at text[at], 0 when there is none; with its spelling.
@@ -416,26 +416,34 @@ bool ReadIfPresent(const std::string& path, std::string& bytes, bool profile) {
   return true;
 }
 
+// A file an Include takes; bakRead when the same Include would take a "<name>.bak" beside it
+// too (a folder read whole, a wildcard that matches that name), so that a backup there would
+// be read by Apache as configuration.
+struct IncludedFile {
+  std::string path;
+  bool bakRead;
+};
+
 void AddFolder(const std::string& folder, const ApplySystem& system,
-               std::vector<std::string>& files, int depth) {
+               std::vector<IncludedFile>& files, int depth) {
   if (depth > 16) return;
   for (const std::string& name : system.EntriesOf(folder)) {
     if (!name.empty() && name.back() == '\\')
       AddFolder(folder + name, system, files, depth + 1);
     else
-      files.push_back(folder + name);
+      files.push_back({folder + name, true});
   }
 }
 
 // The files an Include names, as Apache expands its wildcards, that lie inside the bundle.
 void ExpandInclude(const std::string& pattern, const std::string& appDir,
-                   const ApplySystem& system, std::vector<std::string>& files, int depth) {
+                   const ApplySystem& system, std::vector<IncludedFile>& files, int depth) {
   const std::string full = PathInBundle(pattern, appDir);
   if (full.empty() || depth > 16) return;
   const size_t wild = full.find_first_of("*?[");
   if (wild == std::string::npos) {
     if (FileExists(full))
-      files.push_back(full);
+      files.push_back({full, false});
     else if (DirectoryExists(full))
       AddFolder(full + "\\", system, files, 0);
     return;
@@ -456,7 +464,7 @@ void ExpandInclude(const std::string& pattern, const std::string& appDir,
     } else if (isFolder) {
       AddFolder(folder + name, system, files, 0);
     } else {
-      files.push_back(folder + bare);
+      files.push_back({folder + bare, WildcardMatch(part, bare + ".bak")});
     }
   }
 }
@@ -513,10 +521,10 @@ void ListChanges(const std::string& file, std::string_view before, std::string_v
 }
 
 void AddPlannedFile(ApplyPlan& plan, const std::string& appDir, const std::string& path,
-                    bool profile, std::string before, std::string after) {
+                    bool profile, std::string before, std::string after, bool backup = true) {
   if (before == after) return;
   ListChanges(path.substr(appDir.size()), before, after, plan.changes);
-  plan.files.push_back({path, profile, std::move(before), std::move(after)});
+  plan.files.push_back({path, profile, backup, std::move(before), std::move(after)});
 }
 }  // namespace
 
@@ -654,6 +662,10 @@ std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
     }
     out += Spelled(to, withDrive, sep);
     at += length;
+    // A new root that is a drive's root keeps its separator where nothing follows: "E:" alone
+    // names the drive's current folder, and the drive-relative spelling would be empty.
+    if (to.parts.empty() && !to.share && (at == text.size() || !IsSeparator(text[at])))
+      out += SepText(sep);
   }
   return out;
 }
@@ -823,7 +835,7 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
   if (!plan.newRoot.empty() && IsSeparator(plan.newRoot.back())) plan.newRoot.pop_back();
   plan.oldRoot = PreviousRoot(
       httpdText, my.encoding == TextEncoding::Ansi ? Utf8FromAnsi(myText) : myText);
-  std::vector<std::string> included;
+  std::vector<IncludedFile> included;
   try {
     const PlannedProfile phpPlan =
         PlanProfile(appDir + kPhpIni, kPhpWrites, php, appDir, baseDir, style, system);
@@ -871,17 +883,22 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
     AddPlannedFile(plan, appDir, httpd, false, std::move(httpdText), std::move(text));
     // Included files include further ones; each is taken once.
     for (size_t n = 0; n < included.size() && n < 1024; ++n) {
-      const std::string path = included[n];
+      const std::string path = included[n].path;
       bool seen = false;
       for (const std::string& v : visited) seen = seen || SamePath(v, path);
       if (seen) continue;
       visited.push_back(path);
+      // No backup beside a file where Apache would read it as configuration too (a second
+      // Listen of the same port stops Apache): its old lines are in the list of changes.
+      bool backup = true;
+      for (const IncludedFile& other : included)
+        backup = backup && !(other.bakRead && SamePath(other.path, path));
       std::string before;
       if (!ReadIfPresent(path, before, false)) continue;
       std::string after = relocated(before, path, "Apache", TextEncoding::Utf8);
       for (const std::string& pattern : IncludedPatterns(after, plan.newRoot))
         ExpandInclude(pattern, appDir, system, included, 0);
-      AddPlannedFile(plan, appDir, path, false, std::move(before), std::move(after));
+      AddPlannedFile(plan, appDir, path, false, std::move(before), std::move(after), backup);
     }
   } catch (const Refusal& refusal) {
     plan.refusal = refusal.Message();
@@ -899,8 +916,11 @@ void WritePlan(const ApplyPlan& plan, ApplyReport& report) {
     };
     if (const FileResult r = ReplaceFileContents(f.path, f.newBytes); !r) throw failure(f.path, r);
     // The file's previous content beside it; without it the file goes back as it was.
+    if (!f.backup) continue;
     if (const FileResult r = ReplaceFileContents(f.path + ".bak", f.oldBytes); !r) {
-      ReplaceFileContents(f.path, f.oldBytes);
+      // Put back, or else said too: the file then has its new text and no copy of the old.
+      if (const FileResult back = ReplaceFileContents(f.path, f.oldBytes); !back)
+        throw failure(f.path, back);
       throw failure(f.path + ".bak", r);
     }
   }

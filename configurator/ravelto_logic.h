@@ -172,6 +172,7 @@ struct PlannedChange {
 struct PlannedFile {
   std::string path;
   bool profile = false;  // php.ini or my.ini, whose write failure has the profiles' words
+  bool backup = true;    // "<name>.bak" beside it; not where Apache would read that as well
   std::string oldBytes, newBytes;
 };
 

@@ -524,6 +524,8 @@ TEST_F(ApplyTest, AMovedBundleRelocatesEveryPathAndListsEachChange) {
   EXPECT_EQ(dir.Read("conf\\extra\\httpd-vhosts.conf.bak"), vhosts);
   EXPECT_EQ(dir.Read("conf\\extra\\skipped.txt"), "C:/old/tw/x\n");
   EXPECT_EQ(dir.Read("more\\deeper\\alias"), "Alias /x " + root + "\\x\n");
+  // Apache reads that folder whole: a backup there would be read as configuration too.
+  EXPECT_FALSE(FileExists(dir.Path("more\\deeper\\alias.bak")));
   EXPECT_EQ(dir.Read("php\\php.ini.bak"), "[PHP]\r\nextension_dir = \"C:\\old\\tw\\php\\ext\"\r\n"
                                          "include_path = \".;C:\\old\\tw\\php\\pear\"\r\n");
   EXPECT_NE(dir.Read("php\\php.ini").find("include_path = \".;" + root + "\\php\\pear\"\r\n"),
@@ -1086,6 +1088,12 @@ TEST(RelocateRootTest, EachSpellingTakesTheNewRootInItsOwnSpelling) {
       {"/old/tw", "D:\\new", "x=E:/old/tw/a /old/tw", "x=D:/new/a /new"},
       {"//host/share/tw", "D:\\new", "x=\\\\host\\share\\tw\\a //HOST/share/tw", "x=D:\\new\\a D:/new"},
       {"C:/old/tw", "\\\\h\\s\\new", "x=C:/old/tw/a", "x=//h/s/new/a"},
+      // An unquoted section tag ends at its ">".
+      {"C:/old/tw", "D:\\new", "<Directory C:/old/tw>", "<Directory D:/new>"},
+      // A new root that is a drive's root keeps its separator where the old root stood alone.
+      {"C:/old/tw", "E:", "<Directory \"C:/old/tw\"> a=C:\\old\\tw\\x b=/old/tw c=\"/old/tw\"",
+       "<Directory \"E:/\"> a=E:\\x b=/ c=\"/\""},
+      {"C:/old/tw", "E:\\", "d = C:\\\\old\\\\tw\n", "d = E:\\\\\n"},
       // A drive's root would take every path on the drive; the same root changes nothing.
       {"C:/", "D:\\new", "x=C:/a", "x=C:/a"},
       {"C:/old/tw", "c:\\OLD\\tw", "x=C:/old/tw/a", "x=C:/old/tw/a"},
