@@ -199,6 +199,8 @@ void ServerControl::StartServer(ServerId id) {
   slot.launchLog = ErrorLogPath(id, appDir_);
   slot.launchLogSize = slot.launchLog ? FileSizeOf(*slot.launchLog).value_or(0) : 0;
   slot.launchConsole = ConsolePath(id);
+  slot.launchConsoleTime =
+      slot.launchConsole.empty() ? std::nullopt : FileWriteTime(slot.launchConsole);
   const int32_t pid =
       conflict.empty() ? platform_.RunProcess(path, workFolder, info.parameters, slot.launchConsole)
                        : -1;
@@ -431,9 +433,11 @@ std::string ServerControl::StopCause(ServerId id) {
   std::string cause = PortConflict(id);
   if (!cause.empty()) return cause;
   // What a server prints before it opens its log (a configuration error) is its own last word;
-  // the file is made anew at each launch, so all of it is of this one.
+  // the file is made anew at each launch, so all of it is of this one, unless the launch could
+  // not make it (then it was not written since).
   const Slot& slot = slots_[Index(id)];
-  if (slot.launched && !slot.launchConsole.empty()) {
+  if (slot.launched && !slot.launchConsole.empty() &&
+      FileWriteTime(slot.launchConsole) != slot.launchConsoleTime) {
     cause = LastLogLine(slot.launchConsole);
     if (!cause.empty()) return cause;
   }

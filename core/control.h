@@ -168,6 +168,9 @@ class ServerControl {
     uint64_t launchLogSize = 0;
     // The console file made at that launch; empty when there was none.
     std::string launchConsole;
+    // The console file's time of writing before the launch: a file the launch could not make
+    // afresh (locked by another program) keeps it, and its lines are an earlier launch's.
+    std::optional<uint64_t> launchConsoleTime;
     ServerActivity activity = ServerActivity::Idle;
   };
   void ReportUnexpectedStops(const std::array<bool, 3>& wasRunning);

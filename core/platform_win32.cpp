@@ -107,9 +107,21 @@ int32_t Win32Platform::RunProcess(const std::string& exePath,
   UniqueHandle output;
   UniqueHandle input;
   if (!outputFile.empty()) {
-    output.Reset(CreateFileW(Wide(outputFile).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring file = Wide(outputFile);
+    const auto make = [&] {
+      return CreateFileW(file.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    output.Reset(make());
+    // An earlier run's file that is hidden or read-only refuses to be made afresh: it loses
+    // those marks, and one that still refuses is deleted, so that its old lines never pass for
+    // this run's.
+    if (!output) {
+      SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+      output.Reset(make());
+    }
+    if (!output) DeleteFileW(file.c_str());
     input.Reset(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             &inheritable, OPEN_EXISTING, 0, nullptr));
   }

@@ -267,6 +267,21 @@ const StopCase kStops[] = {
        b.control.Poll();
      },
      {"report SlimFTP остановлен неожиданно"}},
+    // Held by another program, the file could not be made afresh: its lines are an earlier
+    // launch's, and the log speaks.
+    {"AConsoleNotMadeAfreshCountsNot",
+     [](Bundle& b) {
+       b.CaptureConsoles();
+       b.dir.Write("temp\\httpd.exe.console.log", "an earlier launch's words\r\n");
+       b.platform.outputFilesHeld = true;
+       b.platform.launches = {{40}};
+       b.control.Start(ServerId::Apache);
+       b.Write("apache\\logs", "error.log", "[error] from the log\n");
+       b.platform.clock += 1000;
+       Vanish(b, 40);
+       b.control.Poll();
+     },
+     {"report Apache не запустился | [error] from the log"}},
     {"AHeldPortComesBeforeTheConsole",
      [](Bundle& b) {
        b.CaptureConsoles();

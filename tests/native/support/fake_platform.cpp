@@ -57,7 +57,7 @@ int32_t FakePlatform::RunProcess(const std::string& exePath,
   if (!outputFile.empty()) call += " out[" + outputFile + "]";
   Log(call);
   // Made anew, as the system's launch does; where it cannot be made, the launch goes on.
-  if (!outputFile.empty()) ReplaceFileContents(outputFile, "");
+  if (!outputFile.empty() && !outputFilesHeld) ReplaceFileContents(outputFile, "");
   Launch launch{nextPid_++, true};
   if (!launches.empty()) {
     launch = launches.front();

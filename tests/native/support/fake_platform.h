@@ -37,6 +37,8 @@ class FakePlatform : public Platform {
   std::vector<Process> processes;
   // Results of the coming launches; once used up, each launch succeeds with a new id from 100.
   std::deque<Launch> launches;
+  // The launches cannot make their output files afresh (another program holds them).
+  bool outputFilesHeld = false;
   bool commandResult = true;       // what RunCommandAndWait and RunShownAndWait report
   std::deque<int> boxAnswers;      // the coming message boxes' answers; then kIdOk
   bool terminated = false;
