@@ -93,7 +93,7 @@ void TfConfig::FormShow() {
   chkInitHosts.SetChecked(settings::Read(file, settings::kInitHosts));
   // A value left by this bundle in another folder starts another executable: not this one.
   chkStartWithWindows.SetChecked(
-      panel::StartWithWindows(fMain->AppDir(), panel::RunValue::NamesThisExe));
+      panel::StartWithWindows(fMain->InstanceFolder(), panel::RunValue::NamesThisExe));
 }
 
 void TfConfig::bbOKClick() {
@@ -111,7 +111,7 @@ void TfConfig::bbOKClick() {
     fMain->SetInitHostsEnabled(chkInitHosts.Checked());
   }
   // Refused by the system: said, and the dialog stays open as for a failed settings write.
-  if (!panel::StartWithWindows(fMain->AppDir(), chkStartWithWindows.Checked()
+  if (!panel::StartWithWindows(fMain->InstanceFolder(), chkStartWithWindows.Checked()
                                                     ? panel::RunValue::Write
                                                     : panel::RunValue::Remove))
     throw tarn::AppError("Не удалось изменить запуск панели при входе в Windows");

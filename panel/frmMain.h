@@ -36,6 +36,9 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
 
   // The bundle's folder, ending in a backslash.
   const std::string& AppDir() const { return appDir_; }
+  // The folder the panel's instance is named by: the final path of this executable's folder,
+  // the same whatever spelling of the path started it.
+  std::string InstanceFolder();
 
   // The running flags and InitHostsEnabled, kept by the server control core.
   bool ApacheRunning() const { return control_.IsRunning(tarn::ServerId::Apache); }

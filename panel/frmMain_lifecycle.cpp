@@ -19,8 +19,8 @@ namespace settings = tarn::settings;
 // Where the servers' own words (their standard output and error) go: the bundle's temp folder,
 // or, in a bundle without one, the user's, under this panel's instance name, so that the
 // servers of two bundles never share a file.
-void SetConsoleFolder(tarn::ServerControl& control, tarn::Platform& platform,
-                      const std::string& appDir) {
+void SetConsoleFolder(tarn::ServerControl& control, const std::string& appDir,
+                      const std::string& instanceFolder) {
   std::string folder = appDir + "temp\\";
   std::string prefix;
   if (!tarn::DirectoryExists(folder)) {
@@ -28,7 +28,7 @@ void SetConsoleFolder(tarn::ServerControl& control, tarn::Platform& platform,
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     if (length == 0 || length > MAX_PATH) return;
     folder = tarn::Utf8(std::wstring_view(temp, length));
-    prefix = panel::InstanceName(panel::BundleFolder(platform, tarn::ExecutablePath()));
+    prefix = panel::InstanceName(instanceFolder);
     prefix.erase(0, prefix.rfind('\\') + 1);
     prefix += '.';
   }
@@ -36,6 +36,10 @@ void SetConsoleFolder(tarn::ServerControl& control, tarn::Platform& platform,
 }
 
 }  // namespace
+
+std::string TfMain::InstanceFolder() {
+  return panel::BundleFolder(platform_, tarn::ExecutablePath());
+}
 
 std::unique_ptr<TfToolbar> CreateToolbar() {
   TfMain* main = fMain;
@@ -56,7 +60,7 @@ void TfMain::FormCreate() {
   control_.SetDisplay(this);
   ReadPosition();
   control_.ReadExecutables();
-  SetConsoleFolder(control_, platform_, appDir_);
+  SetConsoleFolder(control_, appDir_, InstanceFolder());
   HomeFolderCommand = settings::Read(*settings_, settings::kHomeFolderCommand);
   if (settings::Read(*settings_, settings::kMainWindowHidden)) {
     if (auto* app = ui::Application::Current()) {

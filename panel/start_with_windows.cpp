@@ -10,7 +10,7 @@
 namespace panel {
 
 // The registry's functions come from advapi32 by name: the programs do not import it.
-bool StartWithWindows(const std::string& appDir, RunValue use) {
+bool StartWithWindows(const std::string& instanceFolder, RunValue use) {
   using OpenFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
   using CreateFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM,
                                  LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD);
@@ -41,7 +41,7 @@ bool StartWithWindows(const std::string& appDir, RunValue use) {
     ~Closer() { close(key); }
   } const closer{key, close};
 
-  const std::wstring name = tarn::Wide(WithFolderHash("Tarnwick ", appDir));
+  const std::wstring name = tarn::Wide(WithFolderHash("Tarnwick ", instanceFolder));
   const std::wstring quoted = tarn::Wide("\"" + tarn::ExecutablePath() + "\"");
   if (use == RunValue::Remove) {
     const LONG result = remove(key, name.c_str());

@@ -1,5 +1,5 @@
 // "Запускать при входе в Windows": a value of the user's Run key, "Tarnwick " and the hash of
-// the bundle's folder that its instance name carries, so that two bundles on one machine each
+// the folder that the panel's instance name carries (TfMain::InstanceFolder), so that two bundles on one machine each
 // keep their own; its data is the quoted path of the executable. Only the user's own key is
 // touched: no administrator rights are needed.
 #pragma once
@@ -17,6 +17,6 @@ enum class RunValue {
 
 // Reads, writes or removes the bundle's value; for Write and Remove, false when the system
 // refused.
-bool StartWithWindows(const std::string& appDir, RunValue what);
+bool StartWithWindows(const std::string& instanceFolder, RunValue what);
 
 }  // namespace panel

@@ -668,8 +668,10 @@ class StartWithWindowsTest : public PanelFormsTest,
 
 TEST_P(StartWithWindowsTest, TheBoxShowsAndSetsTheUsersRunValueForThisExecutable) {
   const StartCase& c = GetParam();
-  // Named as the instance is: "Tarnwick " and the folder's hash.
-  const std::string instance = panel::InstanceName(bundle_.Dir());
+  // Named as the instance is: "Tarnwick " and the hash of this executable's folder's final path.
+  tarn::Win32Platform platform;
+  const std::string instance =
+      panel::InstanceName(panel::BundleFolder(platform, ExecutablePath()));
   const std::string name = "Tarnwick " + instance.substr(instance.find_last_of('.') + 1);
   ASSERT_EQ(name.size(), 9u + 16u) << name;
   const RunValueCleanup cleanup(name);
@@ -740,7 +742,9 @@ class RefusedUserKey {
 };
 
 TEST_F(PanelFormsTest, RefusedRunValueIsReportedAndTheDialogStaysOpen) {
-  const std::string instance = panel::InstanceName(bundle_.Dir());
+  tarn::Win32Platform platform;
+  const std::string instance =
+      panel::InstanceName(panel::BundleFolder(platform, ExecutablePath()));
   const RunValueCleanup cleanup("Tarnwick " + instance.substr(instance.find_last_of('.') + 1));
   StartPanel();
   HWND dialog = fConfig->Handle();
