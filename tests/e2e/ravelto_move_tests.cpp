@@ -8,7 +8,9 @@
 
 #include "core/wide_win32.h"
 #include "core/win32_handle.h"
+#include "core/text.h"
 #include "support/driver.h"
+#include "support/mapped_drive.h"
 #include "support/test_env.h"
 
 namespace {
@@ -33,36 +35,6 @@ constexpr char kPhpIni[] =
     "include_path = \".;C:\\old\\tw\\php\\pear\"\r\n";
 constexpr char kMyIni[] = "[mysqld]\r\ndatadir = C:\\\\old\\\\tw\\\\mysql\\\\data\r\n";
 
-std::string Replaced(const std::string& text, const std::string& from, const std::string& to) {
-  std::string out;
-  size_t start = 0;
-  for (size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size())
-    out += text.substr(start, at - start) + to;
-  return out + text.substr(start);
-}
-
-std::string ReadBytes(const std::string& path) {
-  tarn::UniqueHandle file(CreateFileW(tarn::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  std::string bytes;
-  char buffer[4096];
-  for (DWORD n = 0; file && ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0;)
-    bytes.append(buffer, n);
-  return bytes;
-}
-
-// The Unix name Wine gives a Windows path; empty outside Wine.
-std::string UnixPath(const std::string& path) {
-  using UnixName = char*(CDECL*)(const WCHAR*);
-  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  char* name = unixName ? unixName(tarn::Wide(path).c_str()) : nullptr;
-  if (!name) return {};
-  std::string result = name;
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
-
 class RaveltoMoveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,7 +42,7 @@ class RaveltoMoveTest : public ::testing::Test {
     ASSERT_TRUE(CopyFileW(tarn::Wide(BinDir() + "ravelto.exe").c_str(), tarn::Wide(exe_).c_str(),
                           FALSE));
     root_ = bundle_.Dir().substr(0, bundle_.Dir().size() - 1);
-    unix_ = Replaced(root_.substr(2), "\\", "/");
+    unix_ = tarn::ReplaceAll(root_.substr(2), "\\", "/");
   }
 
   void ApplyUnattended() {
@@ -118,9 +90,10 @@ TEST_F(RaveltoMoveTest, EveryOccurrenceOfThePreviousFolderTakesTheNewInItsOwnSpe
       << shown;
 
   ApplyUnattended();
-  const std::string forward = Replaced(root_, "\\", "/"), doubled = Replaced(root_, "\\", "\\\\");
+  const std::string forward = tarn::ReplaceAll(root_, "\\", "/");
+  const std::string doubled = tarn::ReplaceAll(root_, "\\", "\\\\");
   EXPECT_EQ(bundle_.ReadFile("conf\\extra\\httpd-vhosts.conf"),
-            Replaced(kVhosts, "C:/old/tw/", forward + "/"));
+            tarn::ReplaceAll(kVhosts, "C:/old/tw/", forward + "/"));
   EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"),
             "ServerRoot \"" + unix_ + "\"\r\nInclude conf/extra/httpd-vhosts.conf\r\n");
   EXPECT_EQ(bundle_.ReadFile("php\\php.ini"),
@@ -140,7 +113,7 @@ TEST_F(RaveltoMoveTest, EveryOccurrenceOfThePreviousFolderTakesTheNewInItsOwnSpe
 }
 
 TEST_F(RaveltoMoveTest, PhpSampleOverridesAtItsEndTakeTheNewPathAndAHostSectionKeepsItsOwn) {
-  const std::string sample = ReadBytes("Z:\\usr\\lib\\php\\8.2\\php.ini-development");
+  const std::string sample = FileBytes("Z:\\usr\\lib\\php\\8.2\\php.ini-development");
   if (sample.empty()) GTEST_SKIP() << "no php.ini-development of PHP 8.2";
   const std::string host = "[HOST=dev.local]\nupload_tmp_dir = \"C:\\hosted\\files\"\n";
   // The other two files, with no folder of the bundle in them.
@@ -159,16 +132,16 @@ TEST_F(RaveltoMoveTest, PhpSampleOverridesAtItsEndTakeTheNewPathAndAHostSectionK
 
   // PHP itself reads the file: Wine runs the Unix program, whose end is seen by its output.
   const std::string out = bundle_.Path("php.out");
-  bundle_.WriteFile("read.sh", "php -n -c '" + UnixPath(ini) +
+  bundle_.WriteFile("read.sh", "php -n -c '" + UnixName(ini) +
                                    "' -r 'echo ini_get(\"upload_tmp_dir\"), \"|\", "
                                    "ini_get(\"session.save_path\");' > '" +
-                                   UnixPath(out) + ".part' 2>&1; mv '" + UnixPath(out) +
-                                   ".part' '" + UnixPath(out) + "'\n");
+                                   UnixName(out) + ".part' 2>&1; mv '" + UnixName(out) +
+                                   ".part' '" + UnixName(out) + "'\n");
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   // Wine splits the command line as Windows does: double quotes, not single ones.
-  std::wstring line = tarn::Wide("sh \"" + UnixPath(bundle_.Path("read.sh")) + "\"");
+  std::wstring line = tarn::Wide("sh \"" + UnixName(bundle_.Path("read.sh")) + "\"");
   ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              nullptr, &si, &pi));
   tarn::UniqueHandle thread(pi.hThread), process(pi.hProcess);

@@ -120,16 +120,6 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
          written == bytes.size();
 }
 
-std::string ReadBytes(const std::string& path) {
-  tarn::UniqueHandle file(CreateFileW(tarn::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  std::string bytes;
-  char buffer[4096];
-  for (DWORD n = 0; file && ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0;)
-    bytes.append(buffer, n);
-  return bytes;
-}
-
 class RaveltoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -391,7 +381,7 @@ TEST_F(RaveltoTest, WindowsStyleWritesDoubledBackslashes) {
 std::string ReadFixture(const std::string& name) {
   wchar_t source[MAX_PATH] = {};
   const DWORD n = GetEnvironmentVariableW(L"TARN_SRC", source, MAX_PATH);
-  return ReadBytes(tarn::Utf8(std::wstring_view(source, n < MAX_PATH ? n : 0)) +
+  return FileBytes(tarn::Utf8(std::wstring_view(source, n < MAX_PATH ? n : 0)) +
                    "\\tests\\e2e\\fixtures\\" + name);
 }
 
@@ -564,27 +554,27 @@ TEST_P(RaveltoEncodingTest, EachFileInItsServersEncodingOrNoneAtAll) {
   EXPECT_EQ(program.ExitCode(), refused ? 1u : 0u);
 
   if (refused) {
-    EXPECT_EQ(ReadBytes(dir + "php\\php.ini"), kPhpIni);
-    EXPECT_EQ(ReadBytes(dir + "mysql\\my.ini"), kMyIni);
-    EXPECT_EQ(ReadBytes(dir + "apache\\conf\\httpd.conf"), kHttpdConf);
+    EXPECT_EQ(FileBytes(dir + "php\\php.ini"), kPhpIni);
+    EXPECT_EQ(FileBytes(dir + "mysql\\my.ini"), kMyIni);
+    EXPECT_EQ(FileBytes(dir + "apache\\conf\\httpd.conf"), kHttpdConf);
     return;
   }
   const auto encoded = [&](Expected e, const std::string& text) {
     return e == Expected::Utf8 ? text : tarn::AnsiFromUtf8(text).value_or("<no cp1251 form>");
   };
   const std::string phpBase = encoded(c.phpIni, base), myBase = encoded(myIni, base);
-  EXPECT_EQ(ReadBytes(dir + "php\\php.ini"),
+  EXPECT_EQ(FileBytes(dir + "php\\php.ini"),
             ReplaceLines(kPhpIni, {{"upload_tmp_dir = \"C:\\old\\temp\\files\"",
                                     "upload_tmp_dir = \"" + phpBase + "/temp/files\""},
                                    {"session.save_path = \"C:\\old\\temp\\sessions\"",
                                     "session.save_path = \"" + phpBase + "/temp/sessions\""}}));
-  EXPECT_EQ(ReadBytes(dir + "mysql\\my.ini"),
+  EXPECT_EQ(FileBytes(dir + "mysql\\my.ini"),
             ReplaceLines(kMyIni, {{"socket=/old/temp/mysql.sock",
                                    "socket=" + myBase + "/temp/mysql.sock"},
                                   {"basedir=/old/mysql", "basedir=" + myBase + "/mysql"},
                                   {"tmpdir=/old/temp/mysql", "tmpdir=" + myBase + "/temp/mysql"}}));
   // Apache reads UTF-8, whatever the others read.
-  EXPECT_EQ(ReadBytes(dir + "apache\\conf\\httpd.conf"), ExpectedHttpdConf(base, base));
+  EXPECT_EQ(FileBytes(dir + "apache\\conf\\httpd.conf"), ExpectedHttpdConf(base, base));
 }
 
 INSTANTIATE_TEST_SUITE_P(

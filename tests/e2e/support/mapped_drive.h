@@ -11,6 +11,19 @@
 
 namespace tarn::test {
 
+// The Unix name Wine gives a Windows path, in UTF-8 as the Unix side spells it; empty outside
+// Wine.
+inline std::string UnixName(const std::string& path) {
+  using UnixNameFn = char*(CDECL*)(const WCHAR*);
+  const auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = unixName ? unixName(Wide(path).c_str()) : nullptr;
+  if (!name) return std::string();
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
 // A drive letter for a folder, as subst or a mapped network drive gives one. Wine takes its
 // drives from the links in the prefix's dosdevices folder, so there the link is made (and
 // removed) by the system's own ln and rm; on Windows DefineDosDevice does it.
@@ -22,14 +35,11 @@ class MappedDrive {
     for (char letter = 'S'; letter <= 'Y' && !letter_; ++letter)
       if (!(used & (1u << (letter - 'A')))) letter_ = letter;
     if (!letter_) return;
-    using UnixName = char*(CDECL*)(const WCHAR*);
-    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName) {
+    const std::string cDrive = UnixName("C:\\");  // .../dosdevices/c:/
+    if (cDrive.empty()) {
       defined_ = DefineDosDeviceW(0, Wide(Drive()).c_str(), Wide(folder).c_str()) != 0;
     } else {
-      const std::string target = UnixPath(unixName, folder);
-      const std::string cDrive = UnixPath(unixName, "C:\\");  // .../dosdevices/c:/
+      const std::string target = UnixName(folder);
       const size_t at = cDrive.rfind("/c:");
       if (target.empty() || at == std::string::npos) return;
       link_ = cDrive.substr(0, at + 1) + static_cast<char>(letter_ - 'A' + 'a') + ":";
@@ -53,16 +63,6 @@ class MappedDrive {
   std::string Root() const { return Drive() + "\\"; }
 
  private:
-  template <typename UnixName>
-  static std::string UnixPath(UnixName unixName, const std::string& path) {
-    // Wine gives the Unix name in UTF-8, as the Unix side spells it.
-    char* name = unixName(Wide(path).c_str());
-    if (!name) return std::string();
-    std::string result = name;
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-  }
-
   // Wine runs a Unix program that CreateProcess is given; its process handle cannot be waited
   // for, so the callers wait for the drive to come or go instead.
   static void RunUnix(const std::string& program, const std::string& commandLine) {
@@ -91,14 +91,9 @@ class MappedDrive {
 // The folder (ending in a backslash) as Wine's drive Z:, the Unix root, names it; empty outside
 // Wine.
 inline std::string ThroughUnixRoot(const std::string& folder) {
-  using UnixName = char*(CDECL*)(const WCHAR*);
-  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixName) return std::string();
-  char* name = unixName(Wide(folder).c_str());
-  if (!name) return std::string();
-  std::string path = std::string("Z:") + name;
-  HeapFree(GetProcessHeap(), 0, name);
+  const std::string name = UnixName(folder);
+  if (name.empty()) return std::string();
+  std::string path = "Z:" + name;
   for (char& c : path)
     if (c == '/') c = '\\';
   if (path.back() != '\\') path += '\\';

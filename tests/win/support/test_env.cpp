@@ -228,6 +228,16 @@ std::string ReadWholeFile(const std::string& source) {
 }
 }  // namespace
 
+std::string FileBytes(const std::string& path) {
+  Handle f(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string bytes;
+  char buf[65536];
+  for (DWORD got = 0; f && ::ReadFile(f.Get(), buf, sizeof buf, &got, nullptr) && got > 0;)
+    bytes.append(buf, got);
+  return bytes;
+}
+
 std::string TempBundle::ReadFile(const std::string& relative) const {
   return ReadWholeFile(Path(relative));
 }

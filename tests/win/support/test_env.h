@@ -67,6 +67,8 @@ class TempBundle {
 };
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs, int stepMs = 50);
+// The whole file at path; empty when it cannot be read.
+std::string FileBytes(const std::string& path);
 bool ProcessAlive(uint32_t pid);
 
 // How many handles this process holds. Wine's GetProcessHandleCount always says 0, so there the
