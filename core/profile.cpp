@@ -8,6 +8,7 @@
 #include "core/ansi.h"
 #include "core/error.h"
 #include "core/fileio.h"
+#include "core/lines.h"
 #include "core/text.h"
 #include "core/unicode.h"
 
@@ -17,47 +18,6 @@ namespace {
 
 constexpr size_t kMaxValueLength = 2047;
 constexpr size_t kNone = std::string::npos;
-
-// One line of the file as offsets into its bytes: the text is [begin, end), its break
-// [end, next). Lines are never copied, so a file costs little more than its own bytes.
-struct LineSpan {
-  size_t begin = 0;
-  size_t end = 0;
-  size_t next = 0;
-
-  bool HasBreak() const { return next > end; }
-};
-
-// A line ends at CR LF, at a lone CR or at a lone LF; a break at the very end of the file does
-// not start a further, empty line. Lines begin at start (behind a byte-order mark).
-class LineReader {
- public:
-  explicit LineReader(std::string_view bytes, size_t start = 0) : bytes_(bytes), at_(start) {}
-
-  bool Next(LineSpan& line) {
-    if (at_ >= bytes_.size()) return false;
-    line.begin = at_;
-    line.end = bytes_.find_first_of("\r\n", at_);
-    if (line.end == kNone) {
-      line.end = line.next = bytes_.size();
-    } else {
-      line.next = line.end + (bytes_.compare(line.end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    at_ = line.next;
-    return true;
-  }
-
-  std::string_view Text(const LineSpan& line) const {
-    return bytes_.substr(line.begin, line.end - line.begin);
-  }
-  std::string_view Break(const LineSpan& line) const {
-    return bytes_.substr(line.end, line.next - line.end);
-  }
-
- private:
-  std::string_view bytes_;
-  size_t at_;
-};
 
 // How a file's bytes hold its text.
 enum class Form {

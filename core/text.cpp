@@ -20,20 +20,18 @@ std::string ReplaceAll(const std::string& text, const std::string& pattern,
 }
 
 std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : text) c = LowerAsciiChar(c);
   return text;
 }
 
-bool SamePath(std::string_view a, std::string_view b) {
+bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
   for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i])) return false;
   return true;
 }
+
+bool SamePath(std::string_view a, std::string_view b) { return EqualNoCase(a, b); }
 
 std::string ExtractFileDir(const std::string& path) {
   const auto at = path.find_last_of("\\:");

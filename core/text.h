@@ -14,6 +14,13 @@ std::string ReplaceAll(const std::string& text, const std::string& pattern,
 // Only A..Z are lowered; every other byte, any character beyond ASCII included, stays as it is.
 std::string LowerAscii(std::string text);
 
+// A..Z lowered, every other byte as it is.
+inline char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The one case-insensitive comparison: equal after LowerAsciiChar on every byte. The names of
+// Apache's directives and sections, MySQL's options and groups, and paths compare so.
+bool EqualNoCase(std::string_view a, std::string_view b);
+
 // Paths are equal when they are byte for byte equal after LowerAscii on both sides. Profile
 // files name their sections and keys by the same rule.
 bool SamePath(std::string_view a, std::string_view b);
