@@ -15,7 +15,9 @@ namespace tarn::test {
 // OBJID_WINDOW for a form's title. "<no object>" when there is none.
 inline std::string AccessibleName(HWND hwnd, LONG object = OBJID_CLIENT) {
   IAccessible* accessible = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(object), IID_IAccessible,
+  // Not liboleacc's IID_IAccessible: the 64-bit link takes that import-library symbol for its
+  // thunk's code, and the id passed is then instruction bytes.
+  if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(object), __uuidof(IAccessible),
                                         reinterpret_cast<void**>(&accessible))) ||
       !accessible) {
     return "<no object>";
