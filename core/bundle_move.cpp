@@ -1,13 +1,14 @@
 #include "core/bundle_move.h"
 
+#include "core/apache_config.h"
 #include "core/fileio.h"
+#include "core/mysql_options.h"
 #include "core/text.h"
 
 namespace tarn {
 
 namespace {
 
-constexpr size_t kNone = std::string_view::npos;
 constexpr const char* kConfigFiles[] = {"apache\\conf\\httpd.conf", "mysql\\my.ini"};
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -30,62 +31,20 @@ std::string Folder(std::string_view path) {
   return folder;
 }
 
-// A quoted value without its quotes; unquoted, the first word, or with whole the whole text
-// (a value of my.ini, blanks inside it included).
-std::string_view Argument(std::string_view text, bool whole) {
-  text = TrimBlanks(text);
-  if (!text.empty() && (text[0] == '"' || text[0] == '\'')) {
-    const size_t close = text.find(text[0], 1);
-    return text.substr(1, close == kNone ? kNone : close - 1);
-  }
-  size_t end = 0;
-  while (end < text.size() && (whole || !IsBlank(text[end]))) ++end;
-  return text.substr(0, end);
-}
-
-// Whether the line begins with the word name (letter case aside), followed by a blank, a "="
-// or nothing; rest is then what follows, trimmed.
-bool Named(std::string_view line, std::string_view name, std::string_view& rest) {
-  if (line.size() < name.size() || !SamePath(line.substr(0, name.size()), name)) return false;
-  if (line.size() > name.size() && !IsBlank(line[name.size()]) && line[name.size()] != '=')
-    return false;
-  rest = TrimBlanks(line.substr(name.size()));
-  return true;
-}
-
 }  // namespace
 
-// One pass over either file: httpd.conf's directives count everywhere, my.ini's keys only in
-// the [mysqld] group; the last one counts, as each server reads them.
 std::string ConfiguredRoot(const std::string& appDir, ServerId id) {
-  std::string text, root;
-  const bool httpd = id == ServerId::Apache;
-  if (id == ServerId::FtpServ || !ReadWholeFile(appDir + kConfigFiles[!httpd], text))
-    return root;
-  // Undefined, the variable stays as it is written, as Apache leaves it.
-  std::string_view srvRoot = "${SRVROOT}", rootSrvRoot;
-  bool counts = httpd;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == kNone) end = text.size();
-    std::string_view rest,
-        line = TrimBlanksAndLineBreaks(std::string_view(text).substr(at, end - at));
-    at = end + 1;
-    if (!httpd && !line.empty() && line[0] == '[') {
-      counts = SamePath(line, "[mysqld]");
-    } else if (!counts) {
-    } else if (httpd && Named(line, "Define", rest) && Named(rest, "SRVROOT", rest)) {
-      srvRoot = Argument(rest, false);
-    } else if (Named(line, httpd ? "ServerRoot" : "basedir", rest)) {
-      if (!httpd) rest = rest.substr(rest.empty() || rest[0] != '=' ? rest.size() : 1);
-      root = Argument(rest, !httpd);
-      rootSrvRoot = srvRoot;
-    }
+  if (id == ServerId::Apache) {
+    if (!FileExists(appDir + kConfigFiles[0])) return {};
+    ApacheConfigReader reader(appDir, ApacheConfigReader::Sections::Obeyed);
+    reader.ReadFile(appDir + kConfigFiles[0]);
+    return reader.ServerRoot();
   }
-  const size_t variable = root.find("${SRVROOT}");
-  if (variable != kNone) root.replace(variable, 10, rootSrvRoot);
-  if (httpd) return root;
-  root = Folder(root);
+  std::string text;
+  if (id == ServerId::FtpServ || !ReadWholeFile(appDir + kConfigFiles[1], text)) return {};
+  const std::optional<MySqlOption> basedir = LastMySqlOption(text, MySqlReader::Server, "basedir");
+  if (!basedir) return {};
+  const std::string root = Folder(basedir->value);
   return EndsInNoCase(root, "\\mysql") ? root.substr(0, root.size() - 6) : std::string();
 }
 

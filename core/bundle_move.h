@@ -10,9 +10,9 @@
 namespace tarn {
 
 // The bundle's folder as a server's settings under appDir name it; empty when they name none or
-// cannot be read. httpd.conf: the last ServerRoot, its quotes removed and "${SRVROOT}" replaced
-// by the value of the last "Define SRVROOT" above it, as Apache reads it. my.ini: the last
-// basedir of a [mysqld] group, quotes removed, less its "mysql" folder, with single backslashes.
+// cannot be read. httpd.conf: the last ServerRoot Apache obeys, its included files read, as
+// Apache reads it. my.ini: the last basedir of the groups the server reads, less its "mysql"
+// folder, with single backslashes.
 std::string ConfiguredRoot(const std::string& appDir, ServerId id);
 
 struct BundleMove {

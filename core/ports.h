@@ -1,38 +1,17 @@
 // Which TCP addresses and ports each server listens on, and who holds a port when a server
 // cannot have it.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/ip_address.h"
 #include "core/process_table.h"
 #include "core/servers.h"
 
 namespace tarn {
-
-// Any: every address of both families (Apache's bare "Listen 80"), or an address that could
-// not be told (a host name); it is taken to overlap everything, so that a doubt refuses rather
-// than lets a start fail.
-enum class IpFamily : uint8_t { Any, V4, V6 };
-
-struct IpAddress {
-  IpFamily family = IpFamily::Any;
-  std::array<uint8_t, 16> bytes{};  // in network order; IPv4 in the first four
-
-  bool IsWildcard() const;  // 0.0.0.0 or [::]
-  bool operator==(const IpAddress& other) const {
-    return family == other.family && bytes == other.bytes;
-  }
-};
-
-IpAddress Ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
-
-// "127.0.0.1", "::1", "[::1]", "fe80::1%4", "::ffff:10.0.0.1", "*"; a host name or anything
-// else that is no address gives family Any.
-IpAddress ParseIpAddress(std::string_view text);
 
 // One listening TCP socket of the machine and the id of the process that owns it. Without an
 // address (family Any) it stands for one on every address.
