@@ -106,5 +106,17 @@ TEST_F(MovedBundleTest, UnixStyleServerRootOfTheSameFolderAsksNothing) {
   EXPECT_TRUE(run.Bundle().Records("start", kRavelto).empty());
 }
 
+// MySQL reads basedir in [mariadb] as in [mysqld]; the question before its start says so.
+TEST_F(MovedBundleTest, BaseDirInAnyGroupTheServerReadsAsksBeforeMySql) {
+  StartShown("Listen 80\r\n", "[mysqld]\r\nport=3306\r\n[mariadb]\r\nbasedir=C:/old/tw/mysql\r\n");
+  ClickStart(kMySqlTop);
+  const MessageBoxInfo box = WaitForMessageBox(run.Pid(), 10000);
+  ASSERT_NE(box.hwnd, nullptr) << "no question";
+  EXPECT_EQ(box.text, "Папка Tarnwick перенесена из C:\\old\\tw в " + Folder() +
+                          ". Исправить пути в настройках серверов сейчас?");
+  ASSERT_TRUE(Answer(box, IDNO));
+  EXPECT_TRUE(WaitStarts(kMySqlExe, 1)) << "MySQL was not started";
+}
+
 }  // namespace
 }  // namespace tarn::test
