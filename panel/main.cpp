@@ -28,7 +28,7 @@ int RunPanel() {
   if (!instance.First()) {
     // Never an end without a word: where the running panel cannot be reached (it runs as
     // administrator and this start does not, or the other way round), the user is told.
-    const panel::Activation activation = instance.ActivateFirst();
+    const panel::Activation activation = instance.ActivateFirst(TfMain::kClassName);
     if (activation != panel::Activation::Activated) panel::ShowAlreadyRunning(activation);
     return 0;
   }

@@ -11,7 +11,6 @@
 #include "core/text.h"
 #include "core/wide_win32.h"
 #include "panel/commands.h"
-#include "panel/frmMain.h"
 #include "ui/message_filter.h"
 
 namespace panel {
@@ -173,7 +172,7 @@ void SingleInstance::Announce(HWND mainWindow) {
   std::memcpy(view.Get(), &value, sizeof value);
 }
 
-Activation SingleInstance::ActivateFirst() const {
+Activation SingleInstance::ActivateFirst(const std::string& mainWindowClass) const {
   const auto failure = [] {
     return GetLastError() == ERROR_ACCESS_DENIED ? Activation::Refused : Activation::NoWindow;
   };
@@ -187,7 +186,7 @@ Activation SingleInstance::ActivateFirst() const {
   HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
   wchar_t className[64] = {};
   if (!IsWindow(window) || !GetClassNameW(window, className, ARRAYSIZE(className)) ||
-      tarn::Wide(TfMain::kClassName) != className)
+      tarn::Wide(mainWindowClass) != className)
     return Activation::NoWindow;
   // This start is the user's latest action, so it may hand the foreground on.
   DWORD processId = 0;

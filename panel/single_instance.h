@@ -60,8 +60,10 @@ class SingleInstance {
   void Announce(HWND mainWindow);
   // Whether the system took the message filter change for the announced window.
   bool ActivationAllowed() const { return activationAllowed_; }
-  // Shows the running panel's main window and brings it to the front.
-  Activation ActivateFirst() const;
+  // Shows the running panel's main window and brings it to the front. The announced handle
+  // counts only while it names a window of mainWindowClass: a handle outlives its window and
+  // may name another's by now.
+  Activation ActivateFirst(const std::string& mainWindowClass) const;
 
  private:
   std::string name_;

@@ -987,7 +987,9 @@ TEST_F(PanelFormsTest, LaterStartBringsTheAnnouncedWindowForwardAcrossIntegrityL
 
   SingleInstance later(bundle_.Dir());
   EXPECT_FALSE(later.First());
-  EXPECT_EQ(later.ActivateFirst(), Activation::Activated);
+  EXPECT_EQ(later.ActivateFirst(TfAbout::kClassName), Activation::NoWindow)
+      << "a window of another class was taken for the panel's";
+  EXPECT_EQ(later.ActivateFirst(TfMain::kClassName), Activation::Activated);
   EXPECT_TRUE(WaitUntil(
       [] {
         ui::Application::Current()->ProcessMessages();
@@ -1038,7 +1040,7 @@ TEST_P(UnreachablePanelTest, LaterStartSaysThePanelRuns) {
   }
   SingleInstance later(bundle_.Dir());
   ASSERT_FALSE(later.First());
-  const Activation activation = later.ActivateFirst();
+  const Activation activation = later.ActivateFirst(TfMain::kClassName);
   EXPECT_EQ(activation, c.expected);
   BoxAnswerer answerer(IDOK);
   ShowAlreadyRunning(activation);
