@@ -10,14 +10,24 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=${TARN_LC_ALL:-ru_RU.UTF-8}
 
 # Some machines cannot run 32-bit Linux programs (the kernel's 32-bit emulation is off), and so
-# no 32-bit Wine. There the tests and the demo run the 64-bit build of the same sources.
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  TARN_WINE=wine
-  TARN_TEST_ARCH=win32
-else
-  TARN_WINE=/usr/lib/wine/wine64
-  TARN_TEST_ARCH=win64
-fi
+# no 32-bit Wine. There the tests and the demo run the 64-bit build of the same sources
+# (TARN_TEST_ARCH). Where both Wines run, the shipped 32-bit build is tested, and the 64-bit
+# build's Windows unit tests run as well (TARN_OTHER_ARCH), so that a fault of either word size
+# shows on both kinds of machine. TARN_WIN64_ONLY=1 tests as a machine without 32-bit Wine does.
+# Asked again once scripts/deps has installed Wine: before, neither runs.
+tarn_choose_wine() {
+  if [ -z "${TARN_WIN64_ONLY:-}" ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    TARN_WINE=wine
+    TARN_TEST_ARCH=win32
+    TARN_OTHER_ARCH=""
+    /usr/lib/wine/wine64 --version >/dev/null 2>&1 && TARN_OTHER_ARCH=win64
+  else
+    TARN_WINE=/usr/lib/wine/wine64
+    TARN_TEST_ARCH=win64
+    TARN_OTHER_ARCH=""
+  fi
+}
+tarn_choose_wine
 
 # Switches WINEPREFIX to a prefix of its own beside the common one, build/wineprefix-NAME, made
 # once by linking the common prefix's unchanging files and copying its registry and settings.
