@@ -7,8 +7,7 @@
 
 namespace tarn {
 
-// Not a std::runtime_error: that class keeps its text in the library's old string type, whose
-// code would come into the programs with it. Copies share the text and cannot fail.
+// Copies share the text and cannot fail, as an exception's copy must not.
 class AppError : public std::exception {
  public:
   explicit AppError(const std::string& message)
