@@ -146,7 +146,7 @@ constexpr unsigned kNote = kMbOk | kMbIconInformation;
 
 struct StartCase {
   const char* name;
-  const char* httpdConf;  // nullptr: none; "<dir>" stands for the bundle's folder
+  const char* httpdConf;  // nullptr: none; "<to>" stands for the bundle's folder
   const char* myIni;
   bool ravelto;
   std::vector<int> answers;
@@ -185,7 +185,8 @@ const StartCase kStartCases[] = {
      {"box Папка Tarnwick перенесена из C:\\old\\tw в <to>. Чтобы исправить пути, запустите "
       "ravelto.exe из новой папки. [Tarnwick, " + std::to_string(kNote) + "]",
       kApache, kMySql, kApache}},
-    {"SameFolderUnixStyleAsksNothing", "ServerRoot \"<dir>\"\r\n", nullptr, true, {},
+    // The folder without its final separator: Apache reads \" as a quote inside the quotes.
+    {"SameFolderAsksNothing", "ServerRoot \"<to>\"\r\n", nullptr, true, {},
      StartApache, {kApache}},
     {"NoHttpdConfAsksNothing", nullptr, nullptr, true, {}, StartApache, {kApache}},
     {"NoServerRootAsksNothing", "Listen 80\r\n", nullptr, true, {}, StartApache, {kApache}},
@@ -210,7 +211,7 @@ TEST_P(MovedBundleStart, AsksOnceBeforeTheStart) {
   platform.boxAnswers.assign(c.answers.begin(), c.answers.end());
   // ravelto corrects the folder while the panel waits: the start reads what it wrote.
   platform.Nested(expand(kRunRavelto), [&] {
-    dir.Write("apache\\conf\\httpd.conf", expand("ServerRoot \"<dir>\"\r\n"));
+    dir.Write("apache\\conf\\httpd.conf", expand("ServerRoot \"<to>\"\r\n"));
     platform.Log("ravelto wrote");
   });
   ServerControl control(platform, dir.Dir());
