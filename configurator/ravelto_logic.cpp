@@ -63,15 +63,6 @@ bool DefinesSrvRoot(std::string_view trimmed) {
   return StartsWith(rest, kName) && (rest.size() == kName.size() || IsControl(rest[kName.size()]));
 }
 
-char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i])) return false;
-  return true;
-}
-
 // --- the plan: every value made, and refused, before anything is written -----------------------
 
 struct PlannedValue {
