@@ -10,6 +10,7 @@
 #include "core/ansi.h"
 #include "core/error.h"
 #include "core/fileio.h"
+#include "core/lines.h"
 #include "core/profile.h"
 #include "core/text.h"
 #include "core/unicode.h"
@@ -142,33 +143,6 @@ PlannedProfile PlanProfile(const std::string& path, const KeyWrite (&writes)[N],
 
 // --- lines ---------------------------------------------------------------------------------------
 
-// One line as offsets: its text [begin, end), its break [end, next).
-struct Line {
-  size_t begin, end, next;
-};
-
-// The lines of a text one at a time, so that a file of millions of short lines costs no
-// memory of its own. A line ends at CR LF, a lone CR or a lone LF; a break at the very end
-// starts no further line.
-class LineCursor {
- public:
-  LineCursor(std::string_view bytes, size_t start) : bytes_(bytes), at_(start) {}
-  bool Next(Line& line) {
-    if (at_ >= bytes_.size()) return false;
-    size_t end = bytes_.find_first_of("\r\n", at_);
-    if (end == std::string_view::npos) end = bytes_.size();
-    const size_t next =
-        end + (bytes_.compare(end, 2, "\r\n") == 0 ? 2 : end < bytes_.size() ? 1 : 0);
-    line = {at_, end, next};
-    at_ = next;
-    return true;
-  }
-
- private:
-  std::string_view bytes_;
-  size_t at_;
-};
-
 size_t TextStart(std::string_view bytes) { return StartsWith(bytes, kUtf8Bom) ? kUtf8Bom.size() : 0; }
 
 // --- profile entries -----------------------------------------------------------------------------
@@ -190,16 +164,16 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
   size_t copied = 0;
   bool wanted = rule == SectionRule::PhpOrdinary;  // before the first section
   bool sectionSeen = false, inFirst = false, found = false;
-  Line insertAfter{};                   // in the first section: its header or its last entry
-  Line last{};                          // the file's last line
+  LineSpan insertAfter;                 // in the first section: its header or its last entry
+  LineSpan last;                        // the file's last line
   bool anyLine = false;
   std::string_view lastBreak = "\r\n";  // of the last line that has one
-  LineCursor lines(bytes, TextStart(bytes));
-  for (Line line; lines.Next(line);) {
+  LineReader lines(bytes, TextStart(bytes));
+  for (LineSpan line; lines.Next(line);) {
     last = line;
     anyLine = true;
-    if (line.next > line.end) lastBreak = bytes.substr(line.end, line.next - line.end);
-    const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
+    if (line.HasBreak()) lastBreak = lines.Break(line);
+    const std::string_view text = lines.Text(line);
     const ProfileLine p = ParseProfileLine(text);
     if (p.kind == Kind::Section) {
       const bool named = SamePath(p.name, section);
@@ -227,8 +201,8 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
     std::string added;
     size_t at = bytes.size();
     if (sectionSeen) {
-      const Line& after = insertAfter;
-      std::string_view eol = bytes.substr(after.end, after.next - after.end);
+      const LineSpan& after = insertAfter;
+      std::string_view eol = lines.Break(after);
       if (eol.empty()) added = eol = lastBreak;
       added += key + "=" + value;
       added += eol;
@@ -236,11 +210,11 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
     } else {
       std::string_view eol = lastBreak;
       if (anyLine) {
-        if (last.next > last.end)
-          eol = bytes.substr(last.end, last.next - last.end);
+        if (last.HasBreak())
+          eol = lines.Break(last);
         else
           added += eol;
-        if (ParseProfileLine(bytes.substr(last.begin, last.end - last.begin)).kind != Kind::Blank)
+        if (ParseProfileLine(lines.Text(last)).kind != Kind::Blank)
           added += eol;
       }
       added += "[" + section + "]";
@@ -382,9 +356,8 @@ std::optional<std::string> DirectiveArgument(std::string_view line, std::string_
 std::string IniValue(std::string_view bytes, std::string_view section, std::string_view key) {
   std::string value;
   bool wanted = false;
-  LineCursor lines(bytes, TextStart(bytes));
-  for (Line line; lines.Next(line);) {
-    const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
+  LineReader lines(bytes, TextStart(bytes));
+  for (std::string_view text; lines.Next(text);) {
     const ProfileLine p = ParseProfileLine(text);
     if (p.kind == Kind::Section) wanted = SamePath(p.name, section);
     if (!wanted || p.kind != Kind::Entry || !SamePath(p.name, key)) continue;
@@ -468,12 +441,12 @@ std::string ShownLine(std::string_view bytes) {
 void ListChanges(const std::string& file, std::string_view before, std::string_view after,
                  std::vector<PlannedChange>& changes) {
   // Both texts walked once; of the new one, up to four lines are looked at ahead.
-  LineCursor linesA(before, TextStart(before)), linesB(after, TextStart(after));
-  const auto textA = [&](const Line& l) { return before.substr(l.begin, l.end - l.begin); };
-  const auto textB = [&](const Line& l) { return after.substr(l.begin, l.end - l.begin); };
-  Line a{};
+  LineReader linesA(before, TextStart(before)), linesB(after, TextStart(after));
+  const auto textA = [&](const LineSpan& l) { return linesA.Text(l); };
+  const auto textB = [&](const LineSpan& l) { return linesB.Text(l); };
+  LineSpan a;
   bool haveA = linesA.Next(a);
-  Line ahead[4];
+  LineSpan ahead[4];
   size_t count = 0;  // lines of the new text read and not yet taken; ahead[0] is number j + 1
   size_t j = 0;
   const auto fill = [&](size_t n) {
@@ -585,37 +558,29 @@ std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& ba
                              PathStyle style) {
   const std::string serverRoot = "ServerRoot \"" + HttpdServerRoot(baseDir, style) + "\"";
   const std::string defineSrvRoot = "Define SRVROOT \"" + HttpdSrvRoot(baseDir, style) + "\"";
-  std::string_view text = httpdConf;
   std::string out;
-  out.reserve(text.size() + 64);
-  if (StartsWith(text, kUtf8Bom)) {
-    out += kUtf8Bom;
-    text.remove_prefix(kUtf8Bom.size());
-  }
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
-    const std::string_view trimmed = TrimControl(line);
+  out.reserve(httpdConf.size() + 64);
+  const size_t start = TextStart(httpdConf);
+  out.append(httpdConf, 0, start);
+  LineReader lines(httpdConf, start);
+  for (LineSpan line; lines.Next(line);) {
+    const std::string_view text = lines.Text(line);
+    const std::string_view trimmed = TrimControl(text);
     if (StartsWith(trimmed, "ServerRoot"))
       out += serverRoot;
     else if (DefinesSrvRoot(trimmed))
       out += defineSrvRoot;
     else
-      out += line;
-    const size_t next = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : end < text.size() ? 1 : 0);
-    out.append(text, end, next - end);
-    start = next;
+      out += text;
+    out += lines.Break(line);
   }
   return out;
 }
 
 std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {
   std::string serverRoot, srvRoot;
-  LineCursor lines(httpdConf, TextStart(httpdConf));
-  for (Line line; lines.Next(line);) {
-    const std::string_view text = httpdConf.substr(line.begin, line.end - line.begin);
+  LineReader lines(httpdConf, TextStart(httpdConf));
+  for (std::string_view text; lines.Next(text);) {
     if (std::optional<std::string> v = DirectiveArgument(text, "ServerRoot")) serverRoot = *v;
     if (DefinesSrvRoot(TrimControl(text))) {
       // "Define", then the name, then its value: the value is the name's argument.
@@ -663,9 +628,8 @@ std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
 
 std::vector<std::string> IncludedPatterns(std::string_view conf, const std::string& newRoot) {
   std::vector<std::string> patterns;
-  LineCursor lines(conf, TextStart(conf));
-  for (Line line; lines.Next(line);) {
-    const std::string_view text = conf.substr(line.begin, line.end - line.begin);
+  LineReader lines(conf, TextStart(conf));
+  for (std::string_view text; lines.Next(text);) {
     std::optional<std::string> path = DirectiveArgument(text, "Include");
     if (!path) path = DirectiveArgument(text, "IncludeOptional");
     if (path && !path->empty()) patterns.push_back(ReplaceAll(*path, "${SRVROOT}", newRoot));
