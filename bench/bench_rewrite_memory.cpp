@@ -22,6 +22,7 @@
 #include "configurator/ravelto_logic.h"
 #include "core/wide_win32.h"
 #include "core/fileio.h"
+#include "core/ini_key.h"
 #include "core/profile.h"
 
 namespace {

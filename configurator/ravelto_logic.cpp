@@ -10,6 +10,7 @@
 #include "core/ansi.h"
 #include "core/error.h"
 #include "core/fileio.h"
+#include "core/ini_key.h"
 #include "core/lines.h"
 #include "core/profile.h"
 #include "core/text.h"
@@ -141,95 +142,6 @@ PlannedProfile PlanProfile(const std::string& path, const KeyWrite (&writes)[N],
   return plan;
 }
 
-// --- lines ---------------------------------------------------------------------------------------
-
-size_t TextStart(std::string_view bytes) { return StartsWith(bytes, kUtf8Bom) ? kUtf8Bom.size() : 0; }
-
-// --- profile entries -----------------------------------------------------------------------------
-
-using Kind = ProfileLine::Kind;
-
-// PHP applies its PATH and HOST sections only to their folder or host; every other section's
-// name is ignored, its entries read as the file's own.
-bool PhpSpecialSection(std::string_view name) {
-  return EqualNoCase(name.substr(0, 4), "PATH") || EqualNoCase(name.substr(0, 4), "HOST");
-}
-
-enum class SectionRule { Named, PhpOrdinary };
-
-std::string WriteIniKey(std::string_view bytes, const std::string& section,
-                        const std::string& key, const std::string& value, SectionRule rule) {
-  std::string out;
-  out.reserve(bytes.size() + key.size() + value.size() + section.size() + 8);
-  size_t copied = 0;
-  bool wanted = rule == SectionRule::PhpOrdinary;  // before the first section
-  bool sectionSeen = false, inFirst = false, found = false;
-  LineSpan insertAfter;                 // in the first section: its header or its last entry
-  LineSpan last;                        // the file's last line
-  bool anyLine = false;
-  std::string_view lastBreak = "\r\n";  // of the last line that has one
-  LineReader lines(bytes, TextStart(bytes));
-  for (LineSpan line; lines.Next(line);) {
-    last = line;
-    anyLine = true;
-    if (line.HasBreak()) lastBreak = lines.Break(line);
-    const std::string_view text = lines.Text(line);
-    const ProfileLine p = ParseProfileLine(text);
-    if (p.kind == Kind::Section) {
-      const bool named = SamePath(p.name, section);
-      inFirst = named && !sectionSeen;
-      if (inFirst) {
-        sectionSeen = true;
-        insertAfter = line;
-      }
-      wanted = rule == SectionRule::Named ? named : !PhpSpecialSection(p.name);
-      continue;
-    }
-    // A new key goes below the last entry, so that comments and blank lines at the end of the
-    // section stay next to the section they introduce.
-    if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) insertAfter = line;
-    if (wanted && p.kind == Kind::Entry && SamePath(p.name, key)) {
-      out.append(bytes, copied, line.begin + p.valueAt - copied);
-      out += value;
-      copied = line.end;
-      found = true;
-    }
-  }
-  if (!found) {
-    // A new line takes the break of the line it follows; a last line without one is given the
-    // break of the lines before it, so that no CR and LF fuse into one break.
-    std::string added;
-    size_t at = bytes.size();
-    if (sectionSeen) {
-      const LineSpan& after = insertAfter;
-      std::string_view eol = lines.Break(after);
-      if (eol.empty()) added = eol = lastBreak;
-      added += key + "=" + value;
-      added += eol;
-      at = after.next;
-    } else {
-      std::string_view eol = lastBreak;
-      if (anyLine) {
-        if (last.HasBreak())
-          eol = lines.Break(last);
-        else
-          added += eol;
-        if (ParseProfileLine(lines.Text(last)).kind != Kind::Blank)
-          added += eol;
-      }
-      added += "[" + section + "]";
-      added += eol;
-      added += key + "=" + value;
-      added += eol;
-    }
-    out.append(bytes, copied, at - copied);
-    out += added;
-    copied = at;
-  }
-  out.append(bytes, copied, std::string_view::npos);
-  return out;
-}
-
 // --- roots ---------------------------------------------------------------------------------------
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -352,11 +264,13 @@ std::optional<std::string> DirectiveArgument(std::string_view line, std::string_
   return std::string(rest.substr(0, end));
 }
 
+using Kind = ProfileLine::Kind;
+
 // The value of the last entry of key in the sections of that name, quotes removed.
 std::string IniValue(std::string_view bytes, std::string_view section, std::string_view key) {
   std::string value;
   bool wanted = false;
-  LineReader lines(bytes, TextStart(bytes));
+  LineReader lines(bytes, FirstLineStart(bytes));
   for (std::string_view text; lines.Next(text);) {
     const ProfileLine p = ParseProfileLine(text);
     if (p.kind == Kind::Section) wanted = SamePath(p.name, section);
@@ -441,7 +355,7 @@ std::string ShownLine(std::string_view bytes) {
 void ListChanges(const std::string& file, std::string_view before, std::string_view after,
                  std::vector<PlannedChange>& changes) {
   // Both texts walked once; of the new one, up to four lines are looked at ahead.
-  LineReader linesA(before, TextStart(before)), linesB(after, TextStart(after));
+  LineReader linesA(before, FirstLineStart(before)), linesB(after, FirstLineStart(after));
   const auto textA = [&](const LineSpan& l) { return linesA.Text(l); };
   const auto textB = [&](const LineSpan& l) { return linesB.Text(l); };
   LineSpan a;
@@ -560,7 +474,7 @@ std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& ba
   const std::string defineSrvRoot = "Define SRVROOT \"" + HttpdSrvRoot(baseDir, style) + "\"";
   std::string out;
   out.reserve(httpdConf.size() + 64);
-  const size_t start = TextStart(httpdConf);
+  const size_t start = FirstLineStart(httpdConf);
   out.append(httpdConf, 0, start);
   LineReader lines(httpdConf, start);
   for (LineSpan line; lines.Next(line);) {
@@ -579,7 +493,7 @@ std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& ba
 
 std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {
   std::string serverRoot, srvRoot;
-  LineReader lines(httpdConf, TextStart(httpdConf));
+  LineReader lines(httpdConf, FirstLineStart(httpdConf));
   for (std::string_view text; lines.Next(text);) {
     if (std::optional<std::string> v = DirectiveArgument(text, "ServerRoot")) serverRoot = *v;
     if (DefinesSrvRoot(TrimControl(text))) {
@@ -628,7 +542,7 @@ std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
 
 std::vector<std::string> IncludedPatterns(std::string_view conf, const std::string& newRoot) {
   std::vector<std::string> patterns;
-  LineReader lines(conf, TextStart(conf));
+  LineReader lines(conf, FirstLineStart(conf));
   for (std::string_view text; lines.Next(text);) {
     std::optional<std::string> path = DirectiveArgument(text, "Include");
     if (!path) path = DirectiveArgument(text, "IncludeOptional");
@@ -707,16 +621,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
-}
-
-std::string WritePhpIniKey(std::string_view bytes, const std::string& section,
-                           const std::string& key, const std::string& value) {
-  return WriteIniKey(bytes, section, key, value, SectionRule::PhpOrdinary);
-}
-
-std::string WriteMyIniKey(std::string_view bytes, const std::string& section,
-                          const std::string& key, const std::string& value) {
-  return WriteIniKey(bytes, section, key, value, SectionRule::Named);
 }
 
 TextEncoding PhpIniEncoding(const std::optional<FileVersion>& phpVersion) {

@@ -91,18 +91,6 @@ std::string PathInBundle(const std::string& path, const std::string& appDir);
 // letters A-Z in any case as Windows names are.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-// php.ini with key written as value in every entry of every section PHP reads as ordinary (all
-// but its per-folder and per-host sections, whose names begin with PATH or HOST in any case),
-// entries before the first section included; added below the last entry of the first section
-// of the name, or in a new section at the end, when there is none. Only the written or added
-// bytes change.
-std::string WritePhpIniKey(std::string_view bytes, const std::string& section,
-                           const std::string& key, const std::string& value);
-// my.ini with key written as value in every entry of every section of that name, added as
-// WritePhpIniKey adds it.
-std::string WriteMyIniKey(std::string_view bytes, const std::string& section,
-                          const std::string& key, const std::string& value);
-
 // --- the encodings the servers read ------------------------------------------------------------
 
 enum class TextEncoding { Utf8, Ansi };

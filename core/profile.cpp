@@ -180,6 +180,10 @@ ProfileLine ParseProfileLine(std::string_view text) {
   return p;
 }
 
+size_t FirstLineStart(std::string_view bytes) {
+  return bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
+}
+
 ProfileFile::ProfileFile(std::string path, Encoding encoding)
     : path_(std::move(path)), encoding_(encoding) {}
 

@@ -17,6 +17,10 @@ struct ProfileLine {
 };
 ProfileLine ParseProfileLine(std::string_view text);
 
+// Where the first line begins: behind a UTF-8 byte-order mark, which is no part of its text. The
+// servers skip it in their files too (php.ini, my.ini, httpd.conf saved by Notepad as UTF-8).
+size_t FirstLineStart(std::string_view bytes);
+
 class ProfileFile {
  public:
   // How values and the file's bytes relate.
