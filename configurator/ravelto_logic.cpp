@@ -1,12 +1,12 @@
 #include "configurator/ravelto_logic.h"
 
-#include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "configurator/include_walk.h"
+#include "configurator/relocation.h"
 #include "core/ansi.h"
 #include "core/error.h"
 #include "core/fileio.h"
@@ -45,25 +45,6 @@ constexpr KeyWrite kMyWrites[] = {
 };
 
 constexpr char kHttpdConf[] = "apache\\conf\\httpd.conf";
-
-constexpr std::string_view kPlaceholder = "{basedir}";
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-bool IsControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-// "Define", blanks, and the variable's name as a word of its own.
-bool DefinesSrvRoot(std::string_view trimmed) {
-  constexpr std::string_view kDefine = "Define", kName = "SRVROOT";
-  if (!StartsWith(trimmed, kDefine)) return false;
-  std::string_view rest = trimmed.substr(kDefine.size());
-  if (rest.empty() || !IsControl(rest.front())) return false;
-  rest = TrimControl(rest);
-  return StartsWith(rest, kName) && (rest.size() == kName.size() || IsControl(rest[kName.size()]));
-}
 
 // --- the plan: every value made, and refused, before anything is written -----------------------
 
@@ -129,147 +110,6 @@ PlannedProfile PlanProfile(const std::string& path, const KeyWrite (&writes)[N],
   return plan;
 }
 
-// --- roots ---------------------------------------------------------------------------------------
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// A folder as a drive letter (or none, or a share), and its names below that.
-struct RootForm {
-  char drive = 0;
-  bool share = false;
-  std::vector<std::string> parts;
-};
-
-RootForm RootFormOf(std::string_view path) {
-  RootForm root;
-  size_t at = 0;
-  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
-    root.drive = path[0];
-    at = 2;
-  } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-    root.share = true;
-  }
-  while (at < path.size()) {
-    while (at < path.size() && IsSeparator(path[at])) ++at;
-    size_t end = at;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    const std::string_view part = path.substr(at, end - at);
-    if (!part.empty() && part != ".") root.parts.emplace_back(part);
-    at = end;
-  }
-  return root;
-}
-
-bool SameRoot(const RootForm& a, const RootForm& b) {
-  if (a.share != b.share || LowerAsciiChar(a.drive) != LowerAsciiChar(b.drive) ||
-      a.parts.size() != b.parts.size())
-    return false;
-  for (size_t i = 0; i < a.parts.size(); ++i)
-    if (!EqualNoCase(a.parts[i], b.parts[i])) return false;
-  return true;
-}
-
-enum class Sep { Back, Doubled, Forward };
-
-std::string_view SepText(Sep sep) {
-  return sep == Sep::Doubled ? "\\\\" : sep == Sep::Back ? "\\" : "/";
-}
-
-bool StartsOccurrence(std::string_view text, size_t at) {
-  return at == 0 || std::string_view(" \t\"'=;,(<>|\r\n").find(text[at - 1]) != std::string_view::npos;
-}
-
-bool EndsOccurrence(std::string_view text, size_t at) {
-  return at == text.size() ||
-         std::string_view("\\/\"' \t;>\r\n").find(text[at]) != std::string_view::npos;
-}
-
-// The length of root's occurrence at text[at], 0 when there is none; with its spelling.
-size_t MatchRoot(std::string_view text, size_t at, const RootForm& root, bool& withDrive,
-                 Sep& sep) {
-  size_t i = at;
-  withDrive = false;
-  if (!root.share && i + 1 < text.size() && IsAsciiLetter(text[i]) && text[i + 1] == ':') {
-    if (root.drive && LowerAsciiChar(text[i]) != LowerAsciiChar(root.drive)) return 0;
-    withDrive = true;
-    i += 2;
-  }
-  // A share begins with two separators: four backslashes when they are doubled.
-  if (text.compare(i, root.share ? 4 : 2, root.share ? "\\\\\\\\" : "\\\\") == 0)
-    sep = Sep::Doubled;
-  else if (i < text.size() && text[i] == '\\')
-    sep = Sep::Back;
-  else if (i < text.size() && text[i] == '/')
-    sep = Sep::Forward;
-  else
-    return 0;
-  const std::string_view s = SepText(sep);
-  if (root.share) {
-    if (text.compare(i, s.size(), s) != 0) return 0;
-    i += s.size();
-    withDrive = true;  // a share names its drive as a letter does
-  }
-  for (const std::string& part : root.parts) {
-    if (text.compare(i, s.size(), s) != 0) return 0;
-    i += s.size();
-    if (!EqualNoCase(text.substr(i, part.size()), part)) return 0;
-    i += part.size();
-  }
-  return EndsOccurrence(text, i) ? i - at : 0;
-}
-
-std::string Spelled(const RootForm& root, bool withDrive, Sep sep) {
-  const std::string_view s = SepText(sep);
-  std::string out;
-  if (root.share) {
-    out += s;
-  } else if (withDrive && root.drive) {
-    out += root.drive;
-    out += ':';
-  }
-  for (const std::string& part : root.parts) {
-    out += s;
-    out += part;
-  }
-  return out;
-}
-
-// The first argument of a directive line whose first word is name (in any case), quotes
-// removed; nothing when the line is another.
-std::optional<std::string> DirectiveArgument(std::string_view line, std::string_view name) {
-  const std::string_view trimmed = TrimControl(line);
-  if (trimmed.size() <= name.size() || !EqualNoCase(trimmed.substr(0, name.size()), name) ||
-      !IsControl(trimmed[name.size()]))
-    return std::nullopt;
-  std::string_view rest = TrimControl(trimmed.substr(name.size()));
-  if (!rest.empty() && rest.front() == '"') {
-    rest.remove_prefix(1);
-    return std::string(rest.substr(0, rest.find('"')));
-  }
-  size_t end = 0;
-  while (end < rest.size() && !IsControl(rest[end])) ++end;
-  return std::string(rest.substr(0, end));
-}
-
-using Kind = ProfileLine::Kind;
-
-// The value of the last entry of key in the sections of that name, quotes removed.
-std::string IniValue(std::string_view bytes, std::string_view section, std::string_view key) {
-  std::string value;
-  bool wanted = false;
-  LineReader lines(bytes, FirstLineStart(bytes));
-  for (std::string_view text; lines.Next(text);) {
-    const ProfileLine p = ParseProfileLine(text);
-    if (p.kind == Kind::Section) wanted = SamePath(p.name, section);
-    if (!wanted || p.kind != Kind::Entry || !SamePath(p.name, key)) continue;
-    std::string_view v = TrimBlanks(text.substr(p.valueAt));
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-      v = v.substr(1, v.size() - 2);
-    value = std::string(v);
-  }
-  return value;
-}
-
 // --- the plan's files ----------------------------------------------------------------------------
 
 // Reads a file that is there; false when it is not. A file that cannot be read throws.
@@ -279,59 +119,6 @@ bool ReadIfPresent(const std::string& path, std::string& bytes, bool profile) {
     throw AppError(profile ? "Unable to write to " + path
                            : "Cannot open file \"" + path + "\". " + r.message);
   return true;
-}
-
-// A file an Include takes; bakRead when the same Include would take a "<name>.bak" beside it
-// too (a folder read whole, a wildcard that matches that name), so that a backup there would
-// be read by Apache as configuration.
-struct IncludedFile {
-  std::string path;
-  bool bakRead;
-};
-
-void AddFolder(const std::string& folder, const ApplySystem& system,
-               std::vector<IncludedFile>& files, int depth) {
-  if (depth > 16) return;
-  for (const std::string& name : system.EntriesOf(folder)) {
-    if (!name.empty() && name.back() == '\\')
-      AddFolder(folder + name, system, files, depth + 1);
-    else
-      files.push_back({folder + name, true});
-  }
-}
-
-// The files an Include names, as Apache expands its wildcards, that lie inside the bundle.
-void ExpandInclude(const std::string& pattern, const std::string& appDir,
-                   const ApplySystem& system, std::vector<IncludedFile>& files, int depth) {
-  const std::string full = PathInBundle(pattern, appDir);
-  if (full.empty() || depth > 16) return;
-  const size_t wild = full.find_first_of("*?[");
-  if (wild == std::string::npos) {
-    if (FileExists(full))
-      files.push_back({full, false});
-    else if (DirectoryExists(full))
-      AddFolder(full + "\\", system, files, 0);
-    return;
-  }
-  const size_t slash = full.rfind('\\', wild);
-  const std::string folder = full.substr(0, slash + 1);
-  const size_t partEnd = full.find('\\', wild);
-  const std::string part = full.substr(slash + 1, partEnd - slash - 1);
-  const std::string rest = partEnd == std::string::npos ? std::string() : full.substr(partEnd);
-  for (const std::string& name : system.EntriesOf(folder)) {
-    const bool isFolder = !name.empty() && name.back() == '\\';
-    const std::string bare = isFolder ? name.substr(0, name.size() - 1) : name;
-    // A leading dot is matched only by a dot, as Apache asks of its pattern matching.
-    if (bare.empty() || (bare[0] == '.' && part[0] != '.') || !WildcardMatch(part, bare))
-      continue;
-    if (!rest.empty()) {
-      if (isFolder) ExpandInclude(folder + bare + rest, appDir, system, files, depth + 1);
-    } else if (isFolder) {
-      AddFolder(folder + name, system, files, 0);
-    } else {
-      files.push_back({folder + bare, WildcardMatch(part, bare + ".bak")});
-    }
-  }
 }
 
 std::string ShownLine(std::string_view bytes) {
@@ -391,224 +178,8 @@ void AddPlannedFile(ApplyPlan& plan, const std::string& appDir, const std::strin
   ListChanges(path.substr(appDir.size()), before, after, plan.changes);
   plan.files.push_back({path, profile, backup, std::move(before), std::move(after)});
 }
+
 }  // namespace
-
-std::string ToUnixPath(const std::string& path) {
-  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return ReplaceAll(path, "\\", "/");
-  return ReplaceAll(path.size() < 2 ? std::string() : path.substr(2), "\\", "/");
-}
-
-std::string DeriveBaseDir(const std::string& appDir, PathStyle style) {
-  std::string base = appDir;
-  if (!base.empty() && base.back() == '\\') base.pop_back();
-  if (style == PathStyle::Windows) return base;
-  base = ToUnixPath(base);
-  // A drive's root: nothing is left of it but the root itself.
-  if (base.empty() && !appDir.empty()) base = "/";
-  return base;
-}
-
-std::string ExpandTemplate(const std::string& pathTemplate, const std::string& baseDir,
-                           PathStyle style) {
-  const bool baseEndsInSeparator = !baseDir.empty() && IsSeparator(baseDir.back());
-  std::string expanded;
-  size_t from = 0;
-  for (size_t at; (at = pathTemplate.find(kPlaceholder, from)) != std::string::npos;) {
-    expanded.append(pathTemplate, from, at - from);
-    expanded += baseDir;
-    from = at + kPlaceholder.size();
-    if (baseEndsInSeparator && from < pathTemplate.size() && IsSeparator(pathTemplate[from]))
-      ++from;
-  }
-  expanded.append(pathTemplate, from, std::string::npos);
-  if (style == PathStyle::Unix) return ReplaceAll(expanded, "\\", "/");
-  return ReplaceAll(ReplaceAll(expanded, "/", "\\"), "\\", "\\\\");
-}
-
-std::string PhpIniValue(const std::string& path) {
-  return "\"" + ReplaceAll(path, "${", "\\${") + "\"";
-}
-
-std::string SessionSavePath(const std::string& path) {
-  return path.find(';') == std::string::npos ? path : "0;600;" + path;
-}
-
-std::string MyIniValue(const std::string& path) {
-  // php.ini reads ( ) & ! ~ ^ | = as operators and ' as a quote; ";" starts a comment there and
-  // "#" and ";" in my.ini.
-  constexpr char kSpecial[] = "()&!~^|=';#";
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  const bool blankAtAnEnd = !path.empty() && (blank(path.front()) || blank(path.back()));
-  if (!blankAtAnEnd && path.find_first_of(kSpecial) == std::string::npos) return path;
-  return "\"" + path + "\"";
-}
-
-std::string HttpdServerRoot(const std::string& baseDir, PathStyle style) {
-  if (style == PathStyle::Unix) return baseDir;
-  std::string root = ReplaceAll(baseDir, "\\", "/");
-  // "E:" alone would be the current folder of drive E.
-  if (root.size() == 2 && root[1] == ':') root += '/';
-  return root;
-}
-
-std::string HttpdSrvRoot(const std::string& baseDir, PathStyle style) {
-  return style == PathStyle::Unix && baseDir == "/" ? "/." : HttpdServerRoot(baseDir, style);
-}
-
-std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& baseDir,
-                             PathStyle style) {
-  const std::string serverRoot = "ServerRoot \"" + HttpdServerRoot(baseDir, style) + "\"";
-  const std::string defineSrvRoot = "Define SRVROOT \"" + HttpdSrvRoot(baseDir, style) + "\"";
-  std::string out;
-  out.reserve(httpdConf.size() + 64);
-  const size_t start = FirstLineStart(httpdConf);
-  out.append(httpdConf, 0, start);
-  LineReader lines(httpdConf, start);
-  for (LineSpan line; lines.Next(line);) {
-    const std::string_view text = lines.Text(line);
-    const std::string_view trimmed = TrimControl(text);
-    if (StartsWith(trimmed, "ServerRoot"))
-      out += serverRoot;
-    else if (DefinesSrvRoot(trimmed))
-      out += defineSrvRoot;
-    else
-      out += text;
-    out += lines.Break(line);
-  }
-  return out;
-}
-
-std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {
-  std::string serverRoot, srvRoot;
-  LineReader lines(httpdConf, FirstLineStart(httpdConf));
-  for (std::string_view text; lines.Next(text);) {
-    if (std::optional<std::string> v = DirectiveArgument(text, "ServerRoot")) serverRoot = *v;
-    if (DefinesSrvRoot(TrimControl(text))) {
-      // "Define", then the name, then its value: the value is the name's argument.
-      const std::string_view afterDefine = TrimControl(TrimControl(text).substr(6));
-      if (std::optional<std::string> v = DirectiveArgument(afterDefine, "SRVROOT")) srvRoot = *v;
-    }
-  }
-  serverRoot = ReplaceAll(serverRoot, "${SRVROOT}", srvRoot);
-  if (!serverRoot.empty()) return serverRoot;
-  if (!srvRoot.empty()) return srvRoot;
-  std::string base = IniValue(myIni, "mysqld", "basedir");
-  while (!base.empty() && IsSeparator(base.back())) base.pop_back();
-  constexpr std::string_view kTail = "mysql";
-  if (base.size() <= kTail.size() + 1 || !EqualNoCase(std::string_view(base).substr(base.size() - kTail.size()), kTail))
-    return {};
-  base.resize(base.size() - kTail.size());
-  // A doubled backslash in front of the tail goes whole.
-  while (!base.empty() && IsSeparator(base.back())) base.pop_back();
-  return base;
-}
-
-std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
-                         const std::string& newRoot) {
-  const RootForm from = RootFormOf(oldRoot), to = RootFormOf(newRoot);
-  if (from.parts.empty() || SameRoot(from, to)) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  for (size_t at = 0; at < text.size();) {
-    bool withDrive;
-    Sep sep;
-    const size_t length = StartsOccurrence(text, at) ? MatchRoot(text, at, from, withDrive, sep) : 0;
-    if (length == 0) {
-      out += text[at++];
-      continue;
-    }
-    out += Spelled(to, withDrive, sep);
-    at += length;
-    // A new root that is a drive's root keeps its separator where nothing follows: "E:" alone
-    // names the drive's current folder, and the drive-relative spelling would be empty.
-    if (to.parts.empty() && !to.share && (at == text.size() || !IsSeparator(text[at])))
-      out += SepText(sep);
-  }
-  return out;
-}
-
-std::vector<std::string> IncludedPatterns(std::string_view conf, const std::string& newRoot) {
-  std::vector<std::string> patterns;
-  LineReader lines(conf, FirstLineStart(conf));
-  for (std::string_view text; lines.Next(text);) {
-    std::optional<std::string> path = DirectiveArgument(text, "Include");
-    if (!path) path = DirectiveArgument(text, "IncludeOptional");
-    if (path && !path->empty()) patterns.push_back(ReplaceAll(*path, "${SRVROOT}", newRoot));
-  }
-  return patterns;
-}
-
-std::string PathInBundle(const std::string& path, const std::string& appDir) {
-  std::string full;
-  const bool hasDrive = path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
-  if (hasDrive || (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])))
-    full = path;
-  else if (!path.empty() && IsSeparator(path[0]))
-    full = (appDir.size() >= 2 && appDir[1] == ':' ? appDir.substr(0, 2) : std::string()) + path;
-  else
-    full = appDir + path;
-  RootForm form = RootFormOf(full);
-  std::vector<std::string> parts;
-  for (const std::string& part : form.parts) {
-    if (part != "..")
-      parts.push_back(part);
-    else if (!parts.empty())
-      parts.pop_back();
-  }
-  form.parts = parts;
-  const RootForm bundle = RootFormOf(appDir);
-  if (form.share != bundle.share || LowerAsciiChar(form.drive) != LowerAsciiChar(bundle.drive) ||
-      form.parts.size() <= bundle.parts.size())
-    return {};
-  for (size_t i = 0; i < bundle.parts.size(); ++i)
-    if (!EqualNoCase(form.parts[i], bundle.parts[i])) return {};
-  return Spelled(form, true, Sep::Back);
-}
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    bool advanced = false;
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-      continue;
-    }
-    if (p < pattern.size() && pattern[p] == '[') {
-      size_t q = p + 1;
-      const bool negate = q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^');
-      if (negate) ++q;
-      bool matched = false;
-      const size_t classStart = q;
-      while (q < pattern.size() && (pattern[q] != ']' || q == classStart)) {
-        char lo = pattern[q], hi = lo;
-        if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
-          hi = pattern[q + 2];
-          q += 2;
-        }
-        const char c = LowerAsciiChar(name[n]);
-        if (LowerAsciiChar(lo) <= c && c <= LowerAsciiChar(hi)) matched = true;
-        ++q;
-      }
-      if (q < pattern.size() && matched != negate) {
-        p = q + 1;
-        ++n;
-        advanced = true;
-      }
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || LowerAsciiChar(pattern[p]) == LowerAsciiChar(name[n]))) {
-      ++p;
-      ++n;
-      advanced = true;
-    }
-    if (advanced) continue;
-    if (starP == std::string_view::npos) return false;
-    p = starP + 1;
-    n = ++starN;
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDir,
                             PathStyle style, const ApplySystem& system) {
@@ -641,7 +212,7 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
                                const char* server, TextEncoding encoding) {
       const std::optional<std::string> from = Encode(plan.oldRoot, encoding);
       if (plan.oldRoot.empty() || !from) return bytes;
-      std::string out = RelocateRoot(bytes, *from, std::string(kPlaceholder));
+      std::string out = RelocateRoot(bytes, *from, std::string(kBaseDirPlaceholder));
       if (out == bytes) return bytes;
       const std::optional<std::string> to = Encode(plan.newRoot, encoding);
       if (!to) throw EncodingRefusal(path, server, encoding, baseDir);
