@@ -2,9 +2,8 @@
 
 #include <optional>
 
-#include "configurator/ravelto_logic.h"
+#include "configurator/apply_system.h"
 #include "configurator/relocation.h"
-#include "configurator/server_paths.h"
 #include "core/fileio.h"
 #include "core/lines.h"
 #include "core/profile.h"

@@ -1,6 +1,5 @@
 #include "configurator/relocation.h"
 
-#include "configurator/server_paths.h"
 #include "core/text.h"
 
 namespace tarn {

@@ -16,6 +16,10 @@ namespace tarn {
 std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
                          const std::string& newRoot);
 
+// Windows and the servers take either separator; a drive is named by a letter A-Z in any case.
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 // A folder as a drive letter (or none, or a share), and its names below that.
 struct RootForm {
   char drive = 0;

@@ -1,6 +1,7 @@
 #include "configurator/server_paths.h"
 
 #include "configurator/include_walk.h"
+#include "configurator/relocation.h"
 #include "core/lines.h"
 #include "core/profile.h"
 #include "core/text.h"

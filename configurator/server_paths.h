@@ -58,10 +58,6 @@ std::string HttpdSrvRoot(const std::string& baseDir, PathStyle style);
 std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& baseDir,
                              PathStyle style);
 
-// Windows and the servers take either separator; a drive is named by a letter A-Z in any case.
-inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-inline bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // What the path templates hold in place of the base directory.
 constexpr std::string_view kBaseDirPlaceholder = "{basedir}";
 
