@@ -9,8 +9,8 @@ namespace tarn {
 
 class ApplySystem;
 
-// Whether a line, trimmed of characters 0..32, is "Define", blanks, and SRVROOT as a word of its
-// own.
+// Whether a line, trimmed of characters 0..32, begins with "Define", blanks, and SRVROOT as a word
+// of its own.
 bool DefinesSrvRoot(std::string_view trimmed);
 
 // Where the bundle was before, as its files say: the ServerRoot of httpd.conf (its ${SRVROOT}
