@@ -19,10 +19,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "configurator/ravelto_logic.h"
-#include "core/wide_win32.h"
+#include "configurator/relocation.h"
+#include "configurator/server_paths.h"
 #include "core/fileio.h"
+#include "core/ini_key.h"
 #include "core/profile.h"
+#include "core/wide_win32.h"
 
 namespace {
 
@@ -159,8 +161,12 @@ int main(int argc, char** argv) {
              if (!tarn::ReplaceFileContents(php, out)) throw std::runtime_error("cannot write");
            }),
            fileMiB, read);
-    Report("php.ini: write a key everywhere", Measure([&] {
-             tarn::ProfileFile(php).WriteStringEverywhere("PHP", "upload_tmp_dir", "/srv/tmp");
+    Report("php.ini: write a key in memory", Measure([&] {
+             std::string text;
+             if (!tarn::ReadWholeFile(php, text)) throw std::runtime_error("cannot read");
+             const std::string out =
+                 tarn::WritePhpIniKey(text, "PHP", "upload_tmp_dir", "\"/srv/t\"");
+             if (!tarn::ReplaceFileContents(php, out)) throw std::runtime_error("cannot write");
            }),
            fileMiB, read);
     Report("php.ini: add a key", Measure([&] {

@@ -1,15 +1,17 @@
 #include "configurator/ravelto_logic.h"
 
-#include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "configurator/include_walk.h"
+#include "configurator/relocation.h"
 #include "core/ansi.h"
 #include "core/error.h"
 #include "core/fileio.h"
+#include "core/ini_key.h"
+#include "core/lines.h"
 #include "core/profile.h"
 #include "core/text.h"
 #include "core/unicode.h"
@@ -44,25 +46,6 @@ constexpr KeyWrite kMyWrites[] = {
 
 constexpr char kHttpdConf[] = "apache\\conf\\httpd.conf";
 
-constexpr std::string_view kPlaceholder = "{basedir}";
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-bool IsControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-// "Define", blanks, and the variable's name as a word of its own.
-bool DefinesSrvRoot(std::string_view trimmed) {
-  constexpr std::string_view kDefine = "Define", kName = "SRVROOT";
-  if (!StartsWith(trimmed, kDefine)) return false;
-  std::string_view rest = trimmed.substr(kDefine.size());
-  if (rest.empty() || !IsControl(rest.front())) return false;
-  rest = TrimControl(rest);
-  return StartsWith(rest, kName) && (rest.size() == kName.size() || IsControl(rest[kName.size()]));
-}
-
 // --- the plan: every value made, and refused, before anything is written -----------------------
 
 struct PlannedValue {
@@ -76,17 +59,6 @@ struct PlannedProfile {
   std::vector<PlannedValue> values;
 };
 
-std::string EncodingName(TextEncoding encoding) {
-  return encoding == TextEncoding::Utf8 ? std::string("UTF-8")
-                                        : "кодовой странице " + std::to_string(AnsiCodePage());
-}
-
-std::optional<std::string> Encode(const std::string& utf8, TextEncoding encoding) {
-  if (encoding == TextEncoding::Ansi) return AnsiFromUtf8(utf8);
-  if (!IsValidUtf8(utf8)) return std::nullopt;
-  return utf8;
-}
-
 class Refusal {
  public:
   explicit Refusal(std::string message) : message_(std::move(message)) {}
@@ -99,9 +71,7 @@ class Refusal {
 // The refusals name the base directory as the window shows it.
 Refusal EncodingRefusal(const std::string& file, const char* server, TextEncoding encoding,
                         const std::string& baseDir) {
-  return Refusal("Файл " + file + " не записан: " + server + " читает его в " +
-                 EncodingName(encoding) + ", где нельзя записать путь " + baseDir +
-                 ". Ни один файл не изменён.");
+  return Refusal(EncodingRefusalText(file, server, encoding, baseDir));
 }
 
 Refusal TmpDirRefusal(const std::string& file, const std::string& baseDir) {
@@ -140,262 +110,6 @@ PlannedProfile PlanProfile(const std::string& path, const KeyWrite (&writes)[N],
   return plan;
 }
 
-// --- lines ---------------------------------------------------------------------------------------
-
-// One line as offsets: its text [begin, end), its break [end, next).
-struct Line {
-  size_t begin, end, next;
-};
-
-// The lines of a text one at a time, so that a file of millions of short lines costs no
-// memory of its own. A line ends at CR LF, a lone CR or a lone LF; a break at the very end
-// starts no further line.
-class LineCursor {
- public:
-  LineCursor(std::string_view bytes, size_t start) : bytes_(bytes), at_(start) {}
-  bool Next(Line& line) {
-    if (at_ >= bytes_.size()) return false;
-    size_t end = bytes_.find_first_of("\r\n", at_);
-    if (end == std::string_view::npos) end = bytes_.size();
-    const size_t next =
-        end + (bytes_.compare(end, 2, "\r\n") == 0 ? 2 : end < bytes_.size() ? 1 : 0);
-    line = {at_, end, next};
-    at_ = next;
-    return true;
-  }
-
- private:
-  std::string_view bytes_;
-  size_t at_;
-};
-
-size_t TextStart(std::string_view bytes) { return StartsWith(bytes, kUtf8Bom) ? kUtf8Bom.size() : 0; }
-
-// --- profile entries -----------------------------------------------------------------------------
-
-using Kind = ProfileLine::Kind;
-
-// PHP applies its PATH and HOST sections only to their folder or host; every other section's
-// name is ignored, its entries read as the file's own.
-bool PhpSpecialSection(std::string_view name) {
-  return EqualNoCase(name.substr(0, 4), "PATH") || EqualNoCase(name.substr(0, 4), "HOST");
-}
-
-enum class SectionRule { Named, PhpOrdinary };
-
-std::string WriteIniKey(std::string_view bytes, const std::string& section,
-                        const std::string& key, const std::string& value, SectionRule rule) {
-  std::string out;
-  out.reserve(bytes.size() + key.size() + value.size() + section.size() + 8);
-  size_t copied = 0;
-  bool wanted = rule == SectionRule::PhpOrdinary;  // before the first section
-  bool sectionSeen = false, inFirst = false, found = false;
-  Line insertAfter{};                   // in the first section: its header or its last entry
-  Line last{};                          // the file's last line
-  bool anyLine = false;
-  std::string_view lastBreak = "\r\n";  // of the last line that has one
-  LineCursor lines(bytes, TextStart(bytes));
-  for (Line line; lines.Next(line);) {
-    last = line;
-    anyLine = true;
-    if (line.next > line.end) lastBreak = bytes.substr(line.end, line.next - line.end);
-    const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
-    const ProfileLine p = ParseProfileLine(text);
-    if (p.kind == Kind::Section) {
-      const bool named = SamePath(p.name, section);
-      inFirst = named && !sectionSeen;
-      if (inFirst) {
-        sectionSeen = true;
-        insertAfter = line;
-      }
-      wanted = rule == SectionRule::Named ? named : !PhpSpecialSection(p.name);
-      continue;
-    }
-    // A new key goes below the last entry, so that comments and blank lines at the end of the
-    // section stay next to the section they introduce.
-    if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) insertAfter = line;
-    if (wanted && p.kind == Kind::Entry && SamePath(p.name, key)) {
-      out.append(bytes, copied, line.begin + p.valueAt - copied);
-      out += value;
-      copied = line.end;
-      found = true;
-    }
-  }
-  if (!found) {
-    // A new line takes the break of the line it follows; a last line without one is given the
-    // break of the lines before it, so that no CR and LF fuse into one break.
-    std::string added;
-    size_t at = bytes.size();
-    if (sectionSeen) {
-      const Line& after = insertAfter;
-      std::string_view eol = bytes.substr(after.end, after.next - after.end);
-      if (eol.empty()) added = eol = lastBreak;
-      added += key + "=" + value;
-      added += eol;
-      at = after.next;
-    } else {
-      std::string_view eol = lastBreak;
-      if (anyLine) {
-        if (last.next > last.end)
-          eol = bytes.substr(last.end, last.next - last.end);
-        else
-          added += eol;
-        if (ParseProfileLine(bytes.substr(last.begin, last.end - last.begin)).kind != Kind::Blank)
-          added += eol;
-      }
-      added += "[" + section + "]";
-      added += eol;
-      added += key + "=" + value;
-      added += eol;
-    }
-    out.append(bytes, copied, at - copied);
-    out += added;
-    copied = at;
-  }
-  out.append(bytes, copied, std::string_view::npos);
-  return out;
-}
-
-// --- roots ---------------------------------------------------------------------------------------
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// A folder as a drive letter (or none, or a share), and its names below that.
-struct RootForm {
-  char drive = 0;
-  bool share = false;
-  std::vector<std::string> parts;
-};
-
-RootForm RootFormOf(std::string_view path) {
-  RootForm root;
-  size_t at = 0;
-  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
-    root.drive = path[0];
-    at = 2;
-  } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-    root.share = true;
-  }
-  while (at < path.size()) {
-    while (at < path.size() && IsSeparator(path[at])) ++at;
-    size_t end = at;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    const std::string_view part = path.substr(at, end - at);
-    if (!part.empty() && part != ".") root.parts.emplace_back(part);
-    at = end;
-  }
-  return root;
-}
-
-bool SameRoot(const RootForm& a, const RootForm& b) {
-  if (a.share != b.share || LowerAsciiChar(a.drive) != LowerAsciiChar(b.drive) ||
-      a.parts.size() != b.parts.size())
-    return false;
-  for (size_t i = 0; i < a.parts.size(); ++i)
-    if (!EqualNoCase(a.parts[i], b.parts[i])) return false;
-  return true;
-}
-
-enum class Sep { Back, Doubled, Forward };
-
-std::string_view SepText(Sep sep) {
-  return sep == Sep::Doubled ? "\\\\" : sep == Sep::Back ? "\\" : "/";
-}
-
-bool StartsOccurrence(std::string_view text, size_t at) {
-  return at == 0 || std::string_view(" \t\"'=;,(<>|\r\n").find(text[at - 1]) != std::string_view::npos;
-}
-
-bool EndsOccurrence(std::string_view text, size_t at) {
-  return at == text.size() ||
-         std::string_view("\\/\"' \t;>\r\n").find(text[at]) != std::string_view::npos;
-}
-
-// The length of root's occurrence at text[at], 0 when there is none; with its spelling.
-size_t MatchRoot(std::string_view text, size_t at, const RootForm& root, bool& withDrive,
-                 Sep& sep) {
-  size_t i = at;
-  withDrive = false;
-  if (!root.share && i + 1 < text.size() && IsAsciiLetter(text[i]) && text[i + 1] == ':') {
-    if (root.drive && LowerAsciiChar(text[i]) != LowerAsciiChar(root.drive)) return 0;
-    withDrive = true;
-    i += 2;
-  }
-  // A share begins with two separators: four backslashes when they are doubled.
-  if (text.compare(i, root.share ? 4 : 2, root.share ? "\\\\\\\\" : "\\\\") == 0)
-    sep = Sep::Doubled;
-  else if (i < text.size() && text[i] == '\\')
-    sep = Sep::Back;
-  else if (i < text.size() && text[i] == '/')
-    sep = Sep::Forward;
-  else
-    return 0;
-  const std::string_view s = SepText(sep);
-  if (root.share) {
-    if (text.compare(i, s.size(), s) != 0) return 0;
-    i += s.size();
-    withDrive = true;  // a share names its drive as a letter does
-  }
-  for (const std::string& part : root.parts) {
-    if (text.compare(i, s.size(), s) != 0) return 0;
-    i += s.size();
-    if (!EqualNoCase(text.substr(i, part.size()), part)) return 0;
-    i += part.size();
-  }
-  return EndsOccurrence(text, i) ? i - at : 0;
-}
-
-std::string Spelled(const RootForm& root, bool withDrive, Sep sep) {
-  const std::string_view s = SepText(sep);
-  std::string out;
-  if (root.share) {
-    out += s;
-  } else if (withDrive && root.drive) {
-    out += root.drive;
-    out += ':';
-  }
-  for (const std::string& part : root.parts) {
-    out += s;
-    out += part;
-  }
-  return out;
-}
-
-// The first argument of a directive line whose first word is name (in any case), quotes
-// removed; nothing when the line is another.
-std::optional<std::string> DirectiveArgument(std::string_view line, std::string_view name) {
-  const std::string_view trimmed = TrimControl(line);
-  if (trimmed.size() <= name.size() || !EqualNoCase(trimmed.substr(0, name.size()), name) ||
-      !IsControl(trimmed[name.size()]))
-    return std::nullopt;
-  std::string_view rest = TrimControl(trimmed.substr(name.size()));
-  if (!rest.empty() && rest.front() == '"') {
-    rest.remove_prefix(1);
-    return std::string(rest.substr(0, rest.find('"')));
-  }
-  size_t end = 0;
-  while (end < rest.size() && !IsControl(rest[end])) ++end;
-  return std::string(rest.substr(0, end));
-}
-
-// The value of the last entry of key in the sections of that name, quotes removed.
-std::string IniValue(std::string_view bytes, std::string_view section, std::string_view key) {
-  std::string value;
-  bool wanted = false;
-  LineCursor lines(bytes, TextStart(bytes));
-  for (Line line; lines.Next(line);) {
-    const std::string_view text = bytes.substr(line.begin, line.end - line.begin);
-    const ProfileLine p = ParseProfileLine(text);
-    if (p.kind == Kind::Section) wanted = SamePath(p.name, section);
-    if (!wanted || p.kind != Kind::Entry || !SamePath(p.name, key)) continue;
-    std::string_view v = TrimBlanks(text.substr(p.valueAt));
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-      v = v.substr(1, v.size() - 2);
-    value = std::string(v);
-  }
-  return value;
-}
-
 // --- the plan's files ----------------------------------------------------------------------------
 
 // Reads a file that is there; false when it is not. A file that cannot be read throws.
@@ -407,59 +121,6 @@ bool ReadIfPresent(const std::string& path, std::string& bytes, bool profile) {
   return true;
 }
 
-// A file an Include takes; bakRead when the same Include would take a "<name>.bak" beside it
-// too (a folder read whole, a wildcard that matches that name), so that a backup there would
-// be read by Apache as configuration.
-struct IncludedFile {
-  std::string path;
-  bool bakRead;
-};
-
-void AddFolder(const std::string& folder, const ApplySystem& system,
-               std::vector<IncludedFile>& files, int depth) {
-  if (depth > 16) return;
-  for (const std::string& name : system.EntriesOf(folder)) {
-    if (!name.empty() && name.back() == '\\')
-      AddFolder(folder + name, system, files, depth + 1);
-    else
-      files.push_back({folder + name, true});
-  }
-}
-
-// The files an Include names, as Apache expands its wildcards, that lie inside the bundle.
-void ExpandInclude(const std::string& pattern, const std::string& appDir,
-                   const ApplySystem& system, std::vector<IncludedFile>& files, int depth) {
-  const std::string full = PathInBundle(pattern, appDir);
-  if (full.empty() || depth > 16) return;
-  const size_t wild = full.find_first_of("*?[");
-  if (wild == std::string::npos) {
-    if (FileExists(full))
-      files.push_back({full, false});
-    else if (DirectoryExists(full))
-      AddFolder(full + "\\", system, files, 0);
-    return;
-  }
-  const size_t slash = full.rfind('\\', wild);
-  const std::string folder = full.substr(0, slash + 1);
-  const size_t partEnd = full.find('\\', wild);
-  const std::string part = full.substr(slash + 1, partEnd - slash - 1);
-  const std::string rest = partEnd == std::string::npos ? std::string() : full.substr(partEnd);
-  for (const std::string& name : system.EntriesOf(folder)) {
-    const bool isFolder = !name.empty() && name.back() == '\\';
-    const std::string bare = isFolder ? name.substr(0, name.size() - 1) : name;
-    // A leading dot is matched only by a dot, as Apache asks of its pattern matching.
-    if (bare.empty() || (bare[0] == '.' && part[0] != '.') || !WildcardMatch(part, bare))
-      continue;
-    if (!rest.empty()) {
-      if (isFolder) ExpandInclude(folder + bare + rest, appDir, system, files, depth + 1);
-    } else if (isFolder) {
-      AddFolder(folder + name, system, files, 0);
-    } else {
-      files.push_back({folder + bare, WildcardMatch(part, bare + ".bak")});
-    }
-  }
-}
-
 std::string ShownLine(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : Utf8FromAnsi(bytes);
 }
@@ -468,12 +129,12 @@ std::string ShownLine(std::string_view bytes) {
 void ListChanges(const std::string& file, std::string_view before, std::string_view after,
                  std::vector<PlannedChange>& changes) {
   // Both texts walked once; of the new one, up to four lines are looked at ahead.
-  LineCursor linesA(before, TextStart(before)), linesB(after, TextStart(after));
-  const auto textA = [&](const Line& l) { return before.substr(l.begin, l.end - l.begin); };
-  const auto textB = [&](const Line& l) { return after.substr(l.begin, l.end - l.begin); };
-  Line a{};
+  LineReader linesA(before, FirstLineStart(before)), linesB(after, FirstLineStart(after));
+  const auto textA = [&](const LineSpan& l) { return linesA.Text(l); };
+  const auto textB = [&](const LineSpan& l) { return linesB.Text(l); };
+  LineSpan a;
   bool haveA = linesA.Next(a);
-  Line ahead[4];
+  LineSpan ahead[4];
   size_t count = 0;  // lines of the new text read and not yet taken; ahead[0] is number j + 1
   size_t j = 0;
   const auto fill = [&](size_t n) {
@@ -517,298 +178,8 @@ void AddPlannedFile(ApplyPlan& plan, const std::string& appDir, const std::strin
   ListChanges(path.substr(appDir.size()), before, after, plan.changes);
   plan.files.push_back({path, profile, backup, std::move(before), std::move(after)});
 }
+
 }  // namespace
-
-std::string ToUnixPath(const std::string& path) {
-  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return ReplaceAll(path, "\\", "/");
-  return ReplaceAll(path.size() < 2 ? std::string() : path.substr(2), "\\", "/");
-}
-
-std::string DeriveBaseDir(const std::string& appDir, PathStyle style) {
-  std::string base = appDir;
-  if (!base.empty() && base.back() == '\\') base.pop_back();
-  if (style == PathStyle::Windows) return base;
-  base = ToUnixPath(base);
-  // A drive's root: nothing is left of it but the root itself.
-  if (base.empty() && !appDir.empty()) base = "/";
-  return base;
-}
-
-std::string ExpandTemplate(const std::string& pathTemplate, const std::string& baseDir,
-                           PathStyle style) {
-  const bool baseEndsInSeparator = !baseDir.empty() && IsSeparator(baseDir.back());
-  std::string expanded;
-  size_t from = 0;
-  for (size_t at; (at = pathTemplate.find(kPlaceholder, from)) != std::string::npos;) {
-    expanded.append(pathTemplate, from, at - from);
-    expanded += baseDir;
-    from = at + kPlaceholder.size();
-    if (baseEndsInSeparator && from < pathTemplate.size() && IsSeparator(pathTemplate[from]))
-      ++from;
-  }
-  expanded.append(pathTemplate, from, std::string::npos);
-  if (style == PathStyle::Unix) return ReplaceAll(expanded, "\\", "/");
-  return ReplaceAll(ReplaceAll(expanded, "/", "\\"), "\\", "\\\\");
-}
-
-std::string PhpIniValue(const std::string& path) {
-  return "\"" + ReplaceAll(path, "${", "\\${") + "\"";
-}
-
-std::string SessionSavePath(const std::string& path) {
-  return path.find(';') == std::string::npos ? path : "0;600;" + path;
-}
-
-std::string MyIniValue(const std::string& path) {
-  // php.ini reads ( ) & ! ~ ^ | = as operators and ' as a quote; ";" starts a comment there and
-  // "#" and ";" in my.ini.
-  constexpr char kSpecial[] = "()&!~^|=';#";
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  const bool blankAtAnEnd = !path.empty() && (blank(path.front()) || blank(path.back()));
-  if (!blankAtAnEnd && path.find_first_of(kSpecial) == std::string::npos) return path;
-  return "\"" + path + "\"";
-}
-
-std::string HttpdServerRoot(const std::string& baseDir, PathStyle style) {
-  if (style == PathStyle::Unix) return baseDir;
-  std::string root = ReplaceAll(baseDir, "\\", "/");
-  // "E:" alone would be the current folder of drive E.
-  if (root.size() == 2 && root[1] == ':') root += '/';
-  return root;
-}
-
-std::string HttpdSrvRoot(const std::string& baseDir, PathStyle style) {
-  return style == PathStyle::Unix && baseDir == "/" ? "/." : HttpdServerRoot(baseDir, style);
-}
-
-std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& baseDir,
-                             PathStyle style) {
-  const std::string serverRoot = "ServerRoot \"" + HttpdServerRoot(baseDir, style) + "\"";
-  const std::string defineSrvRoot = "Define SRVROOT \"" + HttpdSrvRoot(baseDir, style) + "\"";
-  std::string_view text = httpdConf;
-  std::string out;
-  out.reserve(text.size() + 64);
-  if (StartsWith(text, kUtf8Bom)) {
-    out += kUtf8Bom;
-    text.remove_prefix(kUtf8Bom.size());
-  }
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
-    const std::string_view trimmed = TrimControl(line);
-    if (StartsWith(trimmed, "ServerRoot"))
-      out += serverRoot;
-    else if (DefinesSrvRoot(trimmed))
-      out += defineSrvRoot;
-    else
-      out += line;
-    const size_t next = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : end < text.size() ? 1 : 0);
-    out.append(text, end, next - end);
-    start = next;
-  }
-  return out;
-}
-
-std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {
-  std::string serverRoot, srvRoot;
-  LineCursor lines(httpdConf, TextStart(httpdConf));
-  for (Line line; lines.Next(line);) {
-    const std::string_view text = httpdConf.substr(line.begin, line.end - line.begin);
-    if (std::optional<std::string> v = DirectiveArgument(text, "ServerRoot")) serverRoot = *v;
-    if (DefinesSrvRoot(TrimControl(text))) {
-      // "Define", then the name, then its value: the value is the name's argument.
-      const std::string_view afterDefine = TrimControl(TrimControl(text).substr(6));
-      if (std::optional<std::string> v = DirectiveArgument(afterDefine, "SRVROOT")) srvRoot = *v;
-    }
-  }
-  serverRoot = ReplaceAll(serverRoot, "${SRVROOT}", srvRoot);
-  if (!serverRoot.empty()) return serverRoot;
-  if (!srvRoot.empty()) return srvRoot;
-  std::string base = IniValue(myIni, "mysqld", "basedir");
-  while (!base.empty() && IsSeparator(base.back())) base.pop_back();
-  constexpr std::string_view kTail = "mysql";
-  if (base.size() <= kTail.size() + 1 || !EqualNoCase(std::string_view(base).substr(base.size() - kTail.size()), kTail))
-    return {};
-  base.resize(base.size() - kTail.size());
-  // A doubled backslash in front of the tail goes whole.
-  while (!base.empty() && IsSeparator(base.back())) base.pop_back();
-  return base;
-}
-
-std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
-                         const std::string& newRoot) {
-  const RootForm from = RootFormOf(oldRoot), to = RootFormOf(newRoot);
-  if (from.parts.empty() || SameRoot(from, to)) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  for (size_t at = 0; at < text.size();) {
-    bool withDrive;
-    Sep sep;
-    const size_t length = StartsOccurrence(text, at) ? MatchRoot(text, at, from, withDrive, sep) : 0;
-    if (length == 0) {
-      out += text[at++];
-      continue;
-    }
-    out += Spelled(to, withDrive, sep);
-    at += length;
-    // A new root that is a drive's root keeps its separator where nothing follows: "E:" alone
-    // names the drive's current folder, and the drive-relative spelling would be empty.
-    if (to.parts.empty() && !to.share && (at == text.size() || !IsSeparator(text[at])))
-      out += SepText(sep);
-  }
-  return out;
-}
-
-std::vector<std::string> IncludedPatterns(std::string_view conf, const std::string& newRoot) {
-  std::vector<std::string> patterns;
-  LineCursor lines(conf, TextStart(conf));
-  for (Line line; lines.Next(line);) {
-    const std::string_view text = conf.substr(line.begin, line.end - line.begin);
-    std::optional<std::string> path = DirectiveArgument(text, "Include");
-    if (!path) path = DirectiveArgument(text, "IncludeOptional");
-    if (path && !path->empty()) patterns.push_back(ReplaceAll(*path, "${SRVROOT}", newRoot));
-  }
-  return patterns;
-}
-
-std::string PathInBundle(const std::string& path, const std::string& appDir) {
-  std::string full;
-  const bool hasDrive = path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
-  if (hasDrive || (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])))
-    full = path;
-  else if (!path.empty() && IsSeparator(path[0]))
-    full = (appDir.size() >= 2 && appDir[1] == ':' ? appDir.substr(0, 2) : std::string()) + path;
-  else
-    full = appDir + path;
-  RootForm form = RootFormOf(full);
-  std::vector<std::string> parts;
-  for (const std::string& part : form.parts) {
-    if (part != "..")
-      parts.push_back(part);
-    else if (!parts.empty())
-      parts.pop_back();
-  }
-  form.parts = parts;
-  const RootForm bundle = RootFormOf(appDir);
-  if (form.share != bundle.share || LowerAsciiChar(form.drive) != LowerAsciiChar(bundle.drive) ||
-      form.parts.size() <= bundle.parts.size())
-    return {};
-  for (size_t i = 0; i < bundle.parts.size(); ++i)
-    if (!EqualNoCase(form.parts[i], bundle.parts[i])) return {};
-  return Spelled(form, true, Sep::Back);
-}
-
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    bool advanced = false;
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-      continue;
-    }
-    if (p < pattern.size() && pattern[p] == '[') {
-      size_t q = p + 1;
-      const bool negate = q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^');
-      if (negate) ++q;
-      bool matched = false;
-      const size_t classStart = q;
-      while (q < pattern.size() && (pattern[q] != ']' || q == classStart)) {
-        char lo = pattern[q], hi = lo;
-        if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
-          hi = pattern[q + 2];
-          q += 2;
-        }
-        const char c = LowerAsciiChar(name[n]);
-        if (LowerAsciiChar(lo) <= c && c <= LowerAsciiChar(hi)) matched = true;
-        ++q;
-      }
-      if (q < pattern.size() && matched != negate) {
-        p = q + 1;
-        ++n;
-        advanced = true;
-      }
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || LowerAsciiChar(pattern[p]) == LowerAsciiChar(name[n]))) {
-      ++p;
-      ++n;
-      advanced = true;
-    }
-    if (advanced) continue;
-    if (starP == std::string_view::npos) return false;
-    p = starP + 1;
-    n = ++starN;
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-std::string WritePhpIniKey(std::string_view bytes, const std::string& section,
-                           const std::string& key, const std::string& value) {
-  return WriteIniKey(bytes, section, key, value, SectionRule::PhpOrdinary);
-}
-
-std::string WriteMyIniKey(std::string_view bytes, const std::string& section,
-                          const std::string& key, const std::string& value) {
-  return WriteIniKey(bytes, section, key, value, SectionRule::Named);
-}
-
-TextEncoding PhpIniEncoding(const std::optional<FileVersion>& phpVersion) {
-  if (!phpVersion) return TextEncoding::Utf8;
-  const bool before71 =
-      phpVersion->major < 7 || (phpVersion->major == 7 && phpVersion->minor < 1);
-  return before71 ? TextEncoding::Ansi : TextEncoding::Utf8;
-}
-
-TextEncoding MyIniEncoding(bool mysqldDeclaresUtf8, uint32_t windowsBuild) {
-  return mysqldDeclaresUtf8 && windowsBuild >= kFirstBuildWithUtf8CodePage ? TextEncoding::Utf8
-                                                                           : TextEncoding::Ansi;
-}
-
-std::optional<FileVersion> FixedFileVersion(std::string_view versionResource) {
-  // VS_FIXEDFILEINFO: the signature 0xFEEF04BD, the structure's version, then the file version's
-  // high double word (major << 16 | minor), all little-endian and 32-bit aligned.
-  constexpr char kSignature[] = {'\xBD', '\x04', '\xEF', '\xFE'};
-  constexpr size_t kFileVersionMs = 8;
-  for (size_t at = 0; at + kFileVersionMs + 4 <= versionResource.size(); at += 4) {
-    if (std::memcmp(versionResource.data() + at, kSignature, sizeof kSignature) != 0) continue;
-    const auto byte = [&](size_t i) {
-      return static_cast<uint16_t>(static_cast<unsigned char>(versionResource[at + i]));
-    };
-    FileVersion version;
-    version.minor = static_cast<uint16_t>(byte(kFileVersionMs) | byte(kFileVersionMs + 1) << 8);
-    version.major =
-        static_cast<uint16_t>(byte(kFileVersionMs + 2) | byte(kFileVersionMs + 3) << 8);
-    return version;
-  }
-  return std::nullopt;
-}
-
-bool DeclaresUtf8CodePage(std::string_view manifest) {
-  for (size_t open = manifest.find('<'); open != std::string_view::npos;
-       open = manifest.find('<', open + 1)) {
-    if (manifest.compare(open, 4, "<!--") == 0) {  // a comment declares nothing
-      open = manifest.find("-->", open);
-      if (open == std::string_view::npos) return false;
-      continue;
-    }
-    const size_t close = manifest.find('>', open);
-    if (close == std::string_view::npos) return false;
-    const std::string_view tag = manifest.substr(open + 1, close - open - 1);
-    // The element's name without its namespace prefix; end tags, comments and empty elements
-    // ("<x/>") hold no value.
-    std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
-    if (const size_t colon = name.rfind(':'); colon != std::string_view::npos)
-      name.remove_prefix(colon + 1);
-    if (name != "activeCodePage" || tag.empty() || tag.back() == '/') continue;
-    const size_t valueEnd = manifest.find('<', close);
-    const std::string_view value = manifest.substr(close + 1, valueEnd - close - 1);
-    if (EqualNoCase(TrimControl(value), "UTF-8")) return true;
-  }
-  return false;
-}
 
 ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDir,
                             PathStyle style, const ApplySystem& system) {
@@ -841,7 +212,7 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
                                const char* server, TextEncoding encoding) {
       const std::optional<std::string> from = Encode(plan.oldRoot, encoding);
       if (plan.oldRoot.empty() || !from) return bytes;
-      std::string out = RelocateRoot(bytes, *from, std::string(kPlaceholder));
+      std::string out = RelocateRoot(bytes, *from, std::string(kBaseDirPlaceholder));
       if (out == bytes) return bytes;
       const std::optional<std::string> to = Encode(plan.newRoot, encoding);
       if (!to) throw EncodingRefusal(path, server, encoding, baseDir);

@@ -1,155 +1,16 @@
-// Where the bundle lives, written into its servers' configuration: the base directory in the two
-// path styles, template expansion, each server's way of reading a value and the encoding it
-// reads it in, and the rewrite of php.ini, my.ini, httpd.conf and the files it includes, where
-// every path of the bundle's previous folder moves with it.
+// The apply: php.ini, my.ini, httpd.conf and the files it includes planned afresh from the
+// files as they are, every value made and every path of the bundle's previous folder moved
+// before anything is written; then written, and logged.
 #pragma once
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "configurator/apply_system.h"
+#include "configurator/server_paths.h"
+
 namespace tarn {
-
-// The item index of the style radio group.
-enum class PathStyle { Unix = 0, Windows = 1 };
-
-// Item 0 is Unix style; any other index counts as Windows style.
-inline PathStyle PathStyleOf(int itemIndex) {
-  return itemIndex == 0 ? PathStyle::Unix : PathStyle::Windows;
-}
-
-// Drops the drive (the first two characters) and turns backslashes into slashes. A share's two
-// leading backslashes stay, as the two slashes that Apache, PHP and MySQL take for a share.
-std::string ToUnixPath(const std::string& path);
-
-// appDir without its final backslash; in Unix style without the drive and with slashes, and "/"
-// for a drive's root.
-std::string DeriveBaseDir(const std::string& appDir, PathStyle style);
-
-// "{basedir}" replaced by baseDir, then every separator made the style's: "/" in Unix style, a
-// doubled backslash in Windows style. A base that ends in a separator (a drive's root, "/")
-// takes the place of the separator that follows the placeholder, so no "//" comes of it.
-std::string ExpandTemplate(const std::string& pathTemplate, const std::string& baseDir,
-                           PathStyle style);
-
-// A path as php.ini gives it back exactly: always in double quotes, where PHP reads neither its
-// words (on, none, ...) nor its constants (PHP_OS, E_ALL, ...), with "\$" for each "$" before "{",
-// which PHP would expand even there. Inside the quotes PHP reads "\\" as one backslash, so a
-// Windows-style path with doubled backslashes comes back with single ones.
-std::string PhpIniValue(const std::string& path);
-
-// session.save_path as PHP's file handler takes it: a path with ";" gets the depth and mode in
-// front ("0;600;", PHP's defaults), since the handler cuts the value at its first two ";".
-std::string SessionSavePath(const std::string& path);
-
-// A path as my.ini gives it back: in double quotes when it holds a character that php.ini or
-// my.ini reads as syntax or as the start of a comment, or blanks at its ends; otherwise as it is.
-std::string MyIniValue(const std::string& path);
-
-// The base as httpd.conf's ServerRoot takes it. Windows style is written with slashes (a share
-// "//host/share/srv", a drive's root "E:/"): backslashes there would be unescaped once where
-// Define reads them and again where "${SRVROOT}/..." is used inside quotes.
-std::string HttpdServerRoot(const std::string& baseDir, PathStyle style);
-// The base as Define SRVROOT takes it: ServerRoot's, except "/." for the root in Unix style,
-// since "${SRVROOT}/htdocs" must not become "//htdocs", a share to Windows.
-std::string HttpdSrvRoot(const std::string& baseDir, PathStyle style);
-
-// httpd.conf with the base written in: every line whose text, trimmed of characters 0..32,
-// begins with "ServerRoot" becomes ServerRoot "<base>", and every "Define SRVROOT" line
-// Define SRVROOT "<base>". Every other byte stays, line breaks and a byte-order mark included.
-// The values are the UTF-8 text Apache reads.
-std::string RewriteHttpdConf(const std::string& httpdConf, const std::string& baseDir,
-                             PathStyle style);
-
-// --- the previous root --------------------------------------------------------------------------
-
-// Where the bundle was before, as its files say: the ServerRoot of httpd.conf (its ${SRVROOT}
-// taken from Define SRVROOT), else Define SRVROOT alone, else the basedir of my.ini's [mysqld]
-// less its "mysql" folder; quotes removed. Empty when none says it.
-std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni);
-
-// text with every occurrence of the folder oldRoot replaced by newRoot, each in its own spelling:
-// backslashes, doubled backslashes or slashes, with the drive letter (any case; any letter when
-// oldRoot has none) or drive-relative. An occurrence starts at the text's or a line's start or
-// after a blank, quote, "=", ";", ",", "(", "<", ">" or "|", and ends at a separator, a quote, a
-// blank, a ";" or the end of its line; letters A-Z match in any case. A root with no folder of its
-// own (a drive's root) is never relocated: every path on that drive would be taken for it.
-std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
-                         const std::string& newRoot);
-
-// The paths httpd.conf's Include and IncludeOptional lines name, as written (quotes removed,
-// ${SRVROOT} taken as the new root), in the order of the lines.
-std::vector<std::string> IncludedPatterns(std::string_view conf, const std::string& newRoot);
-
-// A path as Windows takes it, relative to the bundle's folder (appDir, ending in a separator) when
-// it has neither drive nor leading separator, on appDir's drive when it has a leading separator
-// alone; "." and ".." resolved, every separator a backslash. Empty when it lies outside appDir.
-std::string PathInBundle(const std::string& path, const std::string& appDir);
-
-// Whether a name matches an Apache (fnmatch) pattern: "*", "?" and "[...]" ("!" or "^" negating),
-// letters A-Z in any case as Windows names are.
-bool WildcardMatch(std::string_view pattern, std::string_view name);
-
-// php.ini with key written as value in every entry of every section PHP reads as ordinary (all
-// but its per-folder and per-host sections, whose names begin with PATH or HOST in any case),
-// entries before the first section included; added below the last entry of the first section
-// of the name, or in a new section at the end, when there is none. Only the written or added
-// bytes change.
-std::string WritePhpIniKey(std::string_view bytes, const std::string& section,
-                           const std::string& key, const std::string& value);
-// my.ini with key written as value in every entry of every section of that name, added as
-// WritePhpIniKey adds it.
-std::string WriteMyIniKey(std::string_view bytes, const std::string& section,
-                          const std::string& key, const std::string& value);
-
-// --- the encodings the servers read ------------------------------------------------------------
-
-enum class TextEncoding { Utf8, Ansi };
-
-struct FileVersion {
-  uint16_t major = 0;
-  uint16_t minor = 0;
-};
-
-// What the encodings depend on, learnt from the bundle's programs and the system.
-struct ServerFacts {
-  // php\php.exe's file version; nothing when it has no version resource or cannot be read.
-  std::optional<FileVersion> phpVersion;
-  // Whether mysql\bin\mysqld.exe's manifest declares the UTF-8 active code page.
-  bool mysqldDeclaresUtf8 = false;
-  // The build of Windows as it really is (not as a program without a manifest entry is told).
-  uint32_t windowsBuild = 0;
-};
-
-// PHP reads paths as UTF-8 since 7.1; every PHP we ship is newer, so a php.exe that says
-// nothing counts as one. Older ones read the system's ANSI code page.
-TextEncoding PhpIniEncoding(const std::optional<FileVersion>& phpVersion);
-// MySQL reads my.ini in the code page it runs with: UTF-8 where its manifest asks for that and
-// Windows honours it (Windows 10 1903, build 18362, and later), the ANSI code page otherwise.
-TextEncoding MyIniEncoding(bool mysqldDeclaresUtf8, uint32_t windowsBuild);
-constexpr uint32_t kFirstBuildWithUtf8CodePage = 18362;
-
-// The file version of a version resource's bytes, found by the signature of its fixed part;
-// nothing when there is none.
-std::optional<FileVersion> FixedFileVersion(std::string_view versionResource);
-// Whether a manifest's text has an activeCodePage element (of any namespace prefix) whose value
-// is UTF-8, letter case aside.
-bool DeclaresUtf8CodePage(std::string_view manifest);
-
-// --- the apply ---------------------------------------------------------------------------------
-
-// What the apply learns from the system.
-class ApplySystem {
- public:
-  virtual ~ApplySystem() = default;
-  // The facts of the bundle in appDir (ending in a backslash).
-  virtual ServerFacts FactsOf(const std::string& appDir) const = 0;
-  // The short (8.3) form of an existing path, as the system gives it; empty when it has none.
-  virtual std::string ShortPathOf(const std::string& path) const = 0;
-  // The names in a folder (ending in a separator), each subfolder's with a backslash after it.
-  virtual std::vector<std::string> EntriesOf(const std::string& folder) const = 0;
-};
 
 // What the apply tells its user.
 class ApplyReport {

@@ -21,23 +21,11 @@ constexpr size_t kNone = std::string::npos;
 
 // How a file's bytes hold its text.
 enum class Form {
-  Bytes,  // the bytes are the values (ProfileFile::Encoding::Bytes)
-  Ansi,   // the system's ANSI code page
-  Utf8,   // UTF-8 behind a byte-order mark
+  Ansi,  // the system's ANSI code page
+  Utf8,  // UTF-8 behind a byte-order mark
 };
 
-Form FormOf(ProfileFile::Encoding encoding, std::string_view bytes) {
-  if (encoding == ProfileFile::Encoding::Bytes) return Form::Bytes;
-  return bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom ? Form::Utf8 : Form::Ansi;
-}
-
-// Where the first line begins: the mark is no part of its text. Files of raw bytes (a server's
-// php.ini or my.ini saved by an editor as UTF-8) may begin with one too, which their servers
-// skip; it is kept in place and the first line read behind it.
-size_t TextStart(Form form, std::string_view bytes) {
-  const bool marked = bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
-  return form == Form::Utf8 || (form == Form::Bytes && marked) ? kUtf8Bom.size() : 0;
-}
+Form FormOf(std::string_view bytes) { return FirstLineStart(bytes) > 0 ? Form::Utf8 : Form::Ansi; }
 
 bool IsAscii(std::string_view bytes) {
   for (const char c : bytes)
@@ -180,16 +168,19 @@ ProfileLine ParseProfileLine(std::string_view text) {
   return p;
 }
 
-ProfileFile::ProfileFile(std::string path, Encoding encoding)
-    : path_(std::move(path)), encoding_(encoding) {}
+size_t FirstLineStart(std::string_view bytes) {
+  return bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
+}
+
+ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {}
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue) const {
   std::string bytes;
   if (!ReadWholeFile(path_, bytes)) return defaultValue;
-  const Form form = FormOf(encoding_, bytes);
+  const Form form = FormOf(bytes);
   // The first section of the name counts, and in it the first entry of the key.
-  LineReader reader(bytes, TextStart(form, bytes));
+  LineReader reader(bytes, FirstLineStart(bytes));
   LineSpan line;
   bool inSection = false;
   while (reader.Next(line)) {
@@ -200,10 +191,8 @@ std::string ProfileFile::ReadString(const std::string& section, const std::strin
       if (inSection) break;
       inSection = SamePath(p.name, section);
     } else if (inSection && p.kind == Kind::Entry && SamePath(p.name, key)) {
-      const std::string_view value = TrimBlanks(text.substr(p.valueAt));
-      // Stored values are text of at most so many characters; raw bytes are cut as bytes.
-      return std::string(form == Form::Bytes ? value.substr(0, kMaxValueLength)
-                                             : FirstCharacters(value, kMaxValueLength));
+      // Stored values are text of at most so many characters.
+      return std::string(FirstCharacters(TrimBlanks(text.substr(p.valueAt)), kMaxValueLength));
     }
   }
   return defaultValue;
@@ -223,16 +212,6 @@ bool ProfileFile::ReadBool(const std::string& section, const std::string& key,
   return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void ProfileFile::WriteString(const std::string& section, const std::string& key,
-                              const std::string& value) {
-  Write(section, key, value, Occurrences::First);
-}
-
-void ProfileFile::WriteStringEverywhere(const std::string& section, const std::string& key,
-                                        const std::string& value) {
-  Write(section, key, value, Occurrences::Every);
-}
-
 void ProfileFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
   WriteString(section, key, std::to_string(value));
 }
@@ -248,8 +227,8 @@ namespace {
 // changed or added lines differ from the file's.
 std::optional<std::string> Rewritten(std::string_view bytes, Form form,
                                      const std::string& section, const std::string& key,
-                                     const std::string& value, bool everywhere) {
-  const size_t start = TextStart(form, bytes);
+                                     const std::string& value) {
+  const size_t start = FirstLineStart(bytes);
   const std::optional<std::string> encodedValue = Encoded(form, value);
   if (!encodedValue) return std::nullopt;
 
@@ -258,8 +237,7 @@ std::optional<std::string> Rewritten(std::string_view bytes, Form form,
   LineSpan line, last;
   bool sectionSeen = false;             // the first section of the name has begun
   bool inFirst = false;                 // ... and has not ended yet
-  bool inWanted = false;                // the current section is one whose keys are written
-  bool found = false;                   // a key was written in place
+  bool found = false;                   // the key was written in place
   LineSpan insertAfter;                 // in the first section: its header or its last entry
   std::string_view lastBreak = "\r\n";  // of the last line that has one
   while (reader.Next(line)) {
@@ -271,17 +249,16 @@ std::optional<std::string> Rewritten(std::string_view bytes, Form form,
     if (p.kind == Kind::Section) {
       const bool named = SamePath(p.name, section);
       inFirst = named && !sectionSeen;
-      inWanted = inFirst || (named && everywhere);
       if (inFirst) {
         sectionSeen = true;
         insertAfter = line;
       }
       continue;
     }
-    if (!inWanted || (found && !everywhere)) continue;
+    if (!inFirst || found) continue;
     // A new key goes below the last entry, so that comments and blank lines at the end of the
     // section stay next to the section they introduce.
-    if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) insertAfter = line;
+    if (p.kind == Kind::Entry || p.kind == Kind::Other) insertAfter = line;
     if (p.kind == Kind::Entry && SamePath(p.name, key)) {
       // A value that brings blanks of its own replaces those the line had before its value:
       // kept, they would grow by the value's at every write of the same value.
@@ -336,8 +313,8 @@ std::optional<std::string> Rewritten(std::string_view bytes, Form form,
 
 }  // namespace
 
-void ProfileFile::Write(const std::string& section, const std::string& key,
-                        const std::string& value, Occurrences which) {
+void ProfileFile::WriteString(const std::string& section, const std::string& key,
+                              const std::string& value) {
   const std::string failure = "Unable to write to " + path_;
   std::string bytes;
   // Only a file that is not there starts empty: one that cannot be read must not be overwritten.
@@ -345,9 +322,8 @@ void ProfileFile::Write(const std::string& section, const std::string& key,
     if (!ReadWholeFile(path_, bytes)) throw AppError(failure);
   }
 
-  const bool everywhere = which == Occurrences::Every;
-  Form form = FormOf(encoding_, bytes);
-  std::optional<std::string> rewritten = Rewritten(bytes, form, section, key, value, everywhere);
+  Form form = FormOf(bytes);
+  std::optional<std::string> rewritten = Rewritten(bytes, form, section, key, value);
   if (!rewritten) {
     // The ANSI code page cannot hold the change (a path with characters of another script):
     // from now on the file is UTF-8 with a byte-order mark, so that every reader that tells
@@ -355,7 +331,7 @@ void ProfileFile::Write(const std::string& section, const std::string& key,
     // text; only its bytes change encoding.
     bytes = std::string(kUtf8Bom) + Utf8FromAnsi(bytes);
     form = Form::Utf8;
-    rewritten = Rewritten(bytes, form, section, key, value, everywhere);
+    rewritten = Rewritten(bytes, form, section, key, value);
   }
   bytes.clear();
   bytes.shrink_to_fit();  // the old bytes are not needed while the new ones are written

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/error.h"
 #include "core/profile.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "support/random_profile.h"
 #include "support/temp_dir.h"
 
 namespace tarn {
@@ -67,13 +66,11 @@ std::string Repeated(const std::string& text, int times) {
   return out;
 }
 
-// Values are cut to 2047 characters as Windows counts them (UTF-16 units), whatever their bytes;
-// the server files' raw values to 2047 bytes.
+// Values are cut to 2047 characters as Windows counts them (UTF-16 units), whatever their bytes.
 struct LongValue {
   const char* name;
   std::string stored;  // the value's bytes in the file
   std::string read;
-  ProfileFile::Encoding encoding = ProfileFile::Encoding::Settings;
   std::string mark = "";
 };
 
@@ -81,7 +78,7 @@ class ProfileLongValueTest : public ProfileTest, public ::testing::WithParamInte
 
 TEST_P(ProfileLongValueTest, IsCutTo2047Characters) {
   const auto& c = GetParam();
-  ProfileFile ini(Ini(c.mark + "[S]\r\nK=" + c.stored + "\r\n"), c.encoding);
+  ProfileFile ini(Ini(c.mark + "[S]\r\nK=" + c.stored + "\r\n"));
   EXPECT_EQ(ini.ReadString("S", "K", ""), c.read);
 }
 
@@ -90,16 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LongValue{"Ascii", std::string(3000, 'v'), std::string(2047, 'v')},
         LongValue{"Cp1251", std::string(3000, '\xff'), Repeated("я", 2047)},
-        LongValue{"Utf8", Repeated("я", 3000), Repeated("я", 2047), ProfileFile::Encoding::Settings,
-                  "\xEF\xBB\xBF"},
+        LongValue{"Utf8", Repeated("я", 3000), Repeated("я", 2047), "\xEF\xBB\xBF"},
         // A character beyond the Basic Multilingual Plane is two: it does not fit as the 2047th.
         LongValue{"Utf8PairAtTheLimit", std::string(2046, 'v') + "🚀🚀",
-                  std::string(2046, 'v'), ProfileFile::Encoding::Settings, "\xEF\xBB\xBF"},
+                  std::string(2046, 'v'), "\xEF\xBB\xBF"},
         LongValue{"Utf8PairBeforeTheLimit", std::string(2045, 'v') + "🚀🚀",
-                  std::string(2045, 'v') + "🚀", ProfileFile::Encoding::Settings,
-                  "\xEF\xBB\xBF"},
-        LongValue{"RawBytes", Repeated("я", 3000), Repeated("я", 1023) + "\xd1",
-                  ProfileFile::Encoding::Bytes}),
+                  std::string(2045, 'v') + "🚀", "\xEF\xBB\xBF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileTest, MissingFileOrFolderInPlaceGivesDefaults) {
@@ -161,10 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileBoolReadTest,
 
 // --- writing ---------------------------------------------------------------------------------
 
-// First: WriteString, for config.ini. Every: WriteStringEverywhere, for ravelto's keys, which
-// the servers read at their last occurrence.
-enum class Occurrence { First, Every };
-
 struct WriteCase {
   const char* name;
   const char* before;
@@ -172,7 +161,6 @@ struct WriteCase {
   const char* key;
   const char* value;
   const char* after;
-  Occurrence which = Occurrence::First;
 };
 
 class ProfileWriteTest : public ProfileTest, public ::testing::WithParamInterface<WriteCase> {};
@@ -180,12 +168,8 @@ class ProfileWriteTest : public ProfileTest, public ::testing::WithParamInterfac
 TEST_P(ProfileWriteTest, ChangesOnlyItsOwnLine) {
   const auto& c = GetParam();
   ProfileFile ini(Ini(c.before));
-  if (c.which == Occurrence::Every) {
-    ini.WriteStringEverywhere(c.section, c.key, c.value);
-  } else {
-    ini.WriteString(c.section, c.key, c.value);
-    EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value);
-  }
+  ini.WriteString(c.section, c.key, c.value);
+  EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value);
   EXPECT_EQ(dir.Read("config.ini"), c.after);
   EXPECT_EQ(dir.CountEntries(), 1) << "a temporary file was left behind";
 }
@@ -230,25 +214,14 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NewSectionAfterLoneCr", "a=1\n[x]\r", "B", "k", "v",
                   "a=1\n[x]\r\r[B]\rk=v\r"},
         WriteCase{"NewKeyOnLastLineWithoutBreakTakesThePreviousBreak", "[a]\rx=1\n[s]\ny=1",
-                  "s", "k", "v", "[a]\rx=1\n[s]\ny=1\nk=v\n"},
-        // Every occurrence of the key in every section of the name; none: added as above.
-        WriteCase{"EveryRepeatedKey", "[S]\nK=1\n;K=c\nK=2\n", "S", "K", "9",
-                  "[S]\nK=9\n;K=c\nK=9\n", Occurrence::Every},
-        WriteCase{"EveryRepeatedSection", "[S]\nK=1\n[T]\nK=3\n[s]\nk = 2\n", "S", "K", "9",
-                  "[S]\nK=9\n[T]\nK=3\n[s]\nk = 9\n", Occurrence::Every},
-        WriteCase{"EveryMissingAddedToTheFirstSection", "[S]\nA=1\n\n[S]\nB=2\n", "S", "K", "9",
-                  "[S]\nA=1\nK=9\n\n[S]\nB=2\n", Occurrence::Every},
-        WriteCase{"EveryMissingOnlyInTheFirstSection", "[S]\nA=1\n[S]\nK=2\n", "S", "K", "9",
-                  "[S]\nA=1\n[S]\nK=9\n", Occurrence::Every},
-        WriteCase{"EveryMissingSectionAdded", "[T]\nK=1\n", "S", "K", "9",
-                  "[T]\nK=1\n\n[S]\nK=9\n", Occurrence::Every}),
+                  "s", "k", "v", "[a]\rx=1\n[s]\ny=1\nk=v\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Lines are not copied one by one: a file of millions of empty lines is written as any other.
 TEST_F(ProfileTest, FileOfMillionsOfEmptyLinesIsWritten) {
   const std::string empty(16u * 1024 * 1024, '\n');
   ProfileFile ini(Ini("[S]\nK=1\n" + empty));
-  ini.WriteStringEverywhere("S", "K", "2");
+  ini.WriteString("S", "K", "2");
   ini.WriteString("T", "K", "3");
   EXPECT_EQ(dir.Read("config.ini"), "[S]\nK=2\n" + empty + "[T]\nK=3\n");
   EXPECT_EQ(ini.ReadString("T", "K", ""), "3");
@@ -342,7 +315,6 @@ struct RepeatCase {
   std::string before;
   const char* value;
   std::string after;
-  Occurrence which = Occurrence::First;
 };
 
 class ProfileRepeatedWriteTest : public ProfileTest,
@@ -352,10 +324,7 @@ TEST_P(ProfileRepeatedWriteTest, SecondIdenticalWriteChangesNothing) {
   const auto& c = GetParam();
   ProfileFile ini(Ini(c.before));
   for (int write = 1; write <= 3; ++write) {
-    if (c.which == Occurrence::Every)
-      ini.WriteStringEverywhere("S", "k", c.value);
-    else
-      ini.WriteString("S", "k", c.value);
+    ini.WriteString("S", "k", c.value);
     EXPECT_EQ(dir.Read("config.ini"), c.after) << "after write " << write;
   }
 }
@@ -370,141 +339,31 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"EmptyValueKeepsTheLinesBlanks", "[S]\nk =  x\n", "", "[S]\nk =  \n"},
         RepeatCase{"NewKeyWithLeadingBlanks", "[S]\n", "  y", "[S]\nk=  y\n"},
         // A line the ANSI code page decodes is written whole.
-        RepeatCase{"DecodedLine", "[S]\nk = " + kServerCp1251 + "\n", "  y", "[S]\nk =  y\n"},
-        RepeatCase{"EveryOccurrence", "[S]\nk= x\n[S]\nk =\t\tx\n", " y",
-                   "[S]\nk= y\n[S]\nk = y\n", Occurrence::Every}),
+        RepeatCase{"DecodedLine", "[S]\nk = " + kServerCp1251 + "\n", "  y", "[S]\nk =  y\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- a property: writes change their own line and nothing else ------------------------------
-// Random profiles (CR LF, LF and lone CR breaks, comments, blank lines, repeated sections and
-// keys in any letter case, blanks around names and values, a last line without a break) take
-// random writes. Each write may change one line, or add its entry (and its section) and give
-// the last line a break; every other line stays byte for byte, the value reads back without its
-// blanks, and the same write again changes nothing.
-
-// The file's lines, each with its break.
-std::vector<std::string> LinesOf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", at);
-    if (end == std::string::npos)
-      end = bytes.size();
-    else
-      end += bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
-    lines.push_back(bytes.substr(at, end - at));
-    at = end;
-  }
-  return lines;
-}
-
-std::string WithoutBreak(std::string line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  return line;
-}
-
-class RandomProfile {
- public:
-  explicit RandomProfile(uint32_t seed) : rng_(seed) {}
-
-  size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
-  template <typename T, size_t N>
-  const T& Pick(const T (&items)[N]) {
-    return items[Below(N)];
-  }
-
-  std::string Blanks() { return Pick({"", "", " ", "  ", "\t", " \t "}); }
-  std::string Section() { return Pick({"Misc", "misc", "Files", "Tools", "NEW", "Ünï"}); }
-  std::string Key() { return Pick({"AutoStart", "autostart", "Left", "k", "x.y", "Пусть"}); }
-  std::string Value() {
-    std::string value = Blanks();
-    const size_t length = Below(12);
-    for (size_t i = 0; i < length; ++i) value += Pick({"a", "Z", "0", "\\", ":", " ", "\t", "="});
-    return value;
-  }
-  std::string Break() { return Pick({"\r\n", "\r\n", "\n", "\r"}); }
-
-  std::string File() {
-    std::string bytes;
-    const size_t lines = Below(30);
-    for (size_t i = 0; i < lines; ++i) {
-      switch (Below(6)) {
-        case 0: bytes += Blanks() + "[" + Blanks() + Section() + Blanks() + "]"; break;
-        case 1: bytes += Blanks() + ";" + Key() + "=" + Value(); break;
-        case 2: bytes += Blanks(); break;
-        default: bytes += Blanks() + Key() + Blanks() + "=" + Value(); break;
-      }
-      if (i + 1 < lines || Below(4) != 0) bytes += Break();
-    }
-    return bytes;
-  }
-
- private:
-  std::mt19937 rng_;
-};
+// Random profiles (support/random_profile.h) take random writes, in a file marked as UTF-8 so
+// that every name and value is written as its bytes. The value reads back without its blanks,
+// and the same write again changes nothing.
 
 TEST_F(ProfileTest, RandomWritesChangeOnlyTheirOwnLineAndRepeatAsNoOps) {
-  RandomProfile random(20261214);
+  test::RandomProfile random(20261214);
   std::string before;
-  ProfileFile ini(dir.Path("config.ini"), ProfileFile::Encoding::Bytes);
+  ProfileFile ini(dir.Path("config.ini"));
   for (int write = 0; write < 1000; ++write) {
     if (write % 50 == 0) before = random.File();
-    dir.Write("config.ini", before);
+    dir.Write("config.ini", kMark + before);
     const std::string section = random.Section(), key = random.Key(), value = random.Value();
-    const bool everywhere = random.Below(4) == 0;
-    const auto doWrite = [&] {
-      if (everywhere)
-        ini.WriteStringEverywhere(section, key, value);
-      else
-        ini.WriteString(section, key, value);
-    };
-    doWrite();
+    ini.WriteString(section, key, value);
     const std::string after = dir.Read("config.ini");
     SCOPED_TRACE("write " + std::to_string(write) + " [" + section + "] " + key + "=\"" + value +
                  "\" on:\n" + before);
+    ASSERT_EQ(after.substr(0, kMark.size()), kMark);
+    test::ExpectOnlyItsOwnLines(before, after.substr(kMark.size()), section, key, value, false);
+    EXPECT_EQ(ini.ReadString(section, key, "<none>"), TrimBlanks(value));
 
-    // Lines alike at both ends are kept; what lies between is the write's.
-    const std::vector<std::string> old = LinesOf(before), now = LinesOf(after);
-    size_t head = 0, tail = 0;
-    while (head < old.size() && head < now.size() && old[head] == now[head]) ++head;
-    while (tail < old.size() - head && tail < now.size() - head &&
-           old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
-      ++tail;
-    const std::vector<std::string> gone(old.begin() + head, old.end() - tail);
-    const std::vector<std::string> came(now.begin() + head, now.end() - tail);
-    const std::string_view trimmed = TrimBlanks(value);
-    if (gone.size() == came.size()) {
-      // In place: each changed line keeps its text up to the "=" and holds the value; lines
-      // between two changed ones (every occurrence) are kept.
-      ASSERT_TRUE(everywhere || gone.size() <= 1);
-      for (size_t i = 0; i < gone.size(); ++i) {
-        if (gone[i] == came[i]) continue;
-        const size_t eq = gone[i].find('=');
-        ASSERT_NE(eq, std::string::npos);
-        EXPECT_EQ(came[i].substr(0, eq + 1), gone[i].substr(0, eq + 1));
-        EXPECT_TRUE(SamePath(TrimBlanks(gone[i].substr(0, eq)), key));
-        EXPECT_EQ(TrimBlanks(WithoutBreak(came[i].substr(eq + 1))), trimmed);
-      }
-    } else {
-      // Added: at most the old last line, given a break, then a blank line, a header, the entry.
-      ASSERT_LE(gone.size(), 1u);
-      size_t i = 0;
-      if (gone.size() == 1) {
-        ASSERT_EQ(head + 1, old.size());
-        EXPECT_EQ(WithoutBreak(came[i++]), gone[0]);
-      }
-      if (i < came.size() && WithoutBreak(came[i]).empty()) ++i;
-      if (came.size() - i == 2) {
-        EXPECT_EQ(WithoutBreak(came[i++]), "[" + section + "]");
-      }
-      ASSERT_EQ(came.size() - i, 1u);
-      EXPECT_EQ(WithoutBreak(came[i]), key + "=" + value);
-    }
-    if (!everywhere) {
-      EXPECT_EQ(ini.ReadString(section, key, "<none>"), trimmed);
-    }
-
-    doWrite();
+    ini.WriteString(section, key, value);
     ASSERT_EQ(dir.Read("config.ini"), after) << "the same write again changed the file";
     if (::testing::Test::HasFailure()) break;
   }
@@ -584,7 +443,6 @@ struct EncodedRead {
   const char* name;
   std::string file;
   std::string value;  // of [S] K
-  ProfileFile::Encoding encoding = ProfileFile::Encoding::Settings;
 };
 
 class ProfileEncodedReadTest : public ProfileTest,
@@ -592,7 +450,7 @@ class ProfileEncodedReadTest : public ProfileTest,
 
 TEST_P(ProfileEncodedReadTest, GivesTheValueAsUtf8) {
   const auto& c = GetParam();
-  EXPECT_EQ(ProfileFile(Ini(c.file), c.encoding).ReadString("S", "K", "<default>"), c.value);
+  EXPECT_EQ(ProfileFile(Ini(c.file)).ReadString("S", "K", "<default>"), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -602,14 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The mark is no part of the first line: its section is found.
         EncodedRead{"Utf8WithMark", kMark + "[S]\r\nK=D:\\開発 ə 🚀\r\n", "D:\\開発 ə 🚀"},
         // Without the mark UTF-8 bytes are read in the code page, as every older reader did.
-        EncodedRead{"Utf8WithoutMarkIsCp1251", "[S]\r\nK=\xd0\x9f\r\n", "Рџ"},
-        // The server files' values are their bytes, whatever they encode.
-        EncodedRead{"RawBytes", "[S]\r\nK=" + kServerCp1251 + "\r\n", kServerCp1251,
-                    ProfileFile::Encoding::Bytes},
-        // ... and a mark before them (a php.ini or my.ini saved as UTF-8) is no part of the
-        // first line: the first section's keys are found.
-        EncodedRead{"RawBytesMarkIsNoPartOfTheFirstLine", kMark + "[S]\r\nK=1\r\n", "1",
-                    ProfileFile::Encoding::Bytes}),
+        EncodedRead{"Utf8WithoutMarkIsCp1251", "[S]\r\nK=\xd0\x9f\r\n", "Рџ"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Once UTF-8, the file stays UTF-8: a later value that the code page could hold is written in
@@ -627,52 +478,6 @@ TEST_F(ProfileTest, FileTurnedUtf8StaysUtf8) {
   EXPECT_EQ(ini.ReadString("Files", "ApacheExe", ""), "C:\\Сервер\\apache\\bin\\httpd.exe");
   EXPECT_EQ(ini.ReadString("Files", "MySqlExe", ""), "D:\\開発\\mysqld.exe");
 }
-
-// The server files are written byte for byte as given, mark and all.
-TEST_F(ProfileTest, RawBytesAreWrittenAsGiven) {
-  ProfileFile ini(Ini(kMark + "; php.ini\r\n[S]\r\nK=1\r\n"), ProfileFile::Encoding::Bytes);
-  ini.WriteStringEverywhere("S", "K", kServerCp1251);
-  ini.WriteStringEverywhere("S", "L", "開発");
-  EXPECT_EQ(dir.Read("config.ini"),
-            kMark + "; php.ini\r\n[S]\r\nK=" + kServerCp1251 + "\r\nL=開発\r\n");
-}
-
-// A server file that begins with a mark keeps it, and its first section is written in place:
-// never a second copy of the section, never the mark dropped.
-struct MarkedWrite {
-  const char* name;
-  const char* section;
-  const char* key;
-  std::string after;  // behind the mark
-};
-
-class ProfileMarkedServerFileTest : public ProfileTest,
-                                    public ::testing::WithParamInterface<MarkedWrite> {};
-
-TEST_P(ProfileMarkedServerFileTest, WritesTheFirstSectionBehindTheMark) {
-  const auto& c = GetParam();
-  ProfileFile ini(Ini(kMark + "[mysqld]\r\nport=3306\r\n\r\n[client]\r\nport=3306\r\n"),
-                  ProfileFile::Encoding::Bytes);
-  ini.WriteStringEverywhere(c.section, c.key, "3307");
-  EXPECT_EQ(dir.Read("config.ini"), kMark + c.after);
-  EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), "3307");
-  EXPECT_EQ(dir.CountEntries(), 1) << "a temporary file was left behind";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProfileMarkedServerFileTest,
-    ::testing::Values(
-        MarkedWrite{"KeyOfTheFirstSection", "mysqld", "port",
-                    "[mysqld]\r\nport=3307\r\n\r\n[client]\r\nport=3306\r\n"},
-        MarkedWrite{"NewKeyOfTheFirstSection", "MYSQLD", "bind-address",
-                    "[mysqld]\r\nport=3306\r\nbind-address=3307\r\n\r\n[client]\r\n"
-                    "port=3306\r\n"},
-        MarkedWrite{"KeyOfALaterSection", "client", "port",
-                    "[mysqld]\r\nport=3306\r\n\r\n[client]\r\nport=3307\r\n"},
-        MarkedWrite{"NewSection", "server", "port",
-                    "[mysqld]\r\nport=3306\r\n\r\n[client]\r\nport=3306\r\n\r\n[server]\r\n"
-                    "port=3307\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // --- failures --------------------------------------------------------------------------------
 

@@ -1,0 +1,40 @@
+// The bundle's previous folder in a text, in every spelling its servers' files give it, replaced
+// by its new folder in the same spelling.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarn {
+
+// text with every occurrence of the folder oldRoot replaced by newRoot, each in its own spelling:
+// backslashes, doubled backslashes or slashes, with the drive letter (any case; any letter when
+// oldRoot has none) or drive-relative. An occurrence starts at the text's or a line's start or
+// after a blank, quote, "=", ";", ",", "(", "<", ">" or "|", and ends at a separator, a quote, a
+// blank, a ";" or the end of its line; letters A-Z match in any case. A root with no folder of its
+// own (a drive's root) is never relocated: every path on that drive would be taken for it.
+std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
+                         const std::string& newRoot);
+
+// Windows and the servers take either separator; a drive is named by a letter A-Z in any case.
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A folder as a drive letter (or none, or a share), and its names below that.
+struct RootForm {
+  char drive = 0;
+  bool share = false;
+  std::vector<std::string> parts;
+};
+
+// Either separator, a run of them as one; "." names left out.
+RootForm RootFormOf(std::string_view path);
+
+// How an occurrence separates its names.
+enum class Sep { Back, Doubled, Forward };
+
+// root spelled with sep, with its drive letter when withDrive, drive-relative otherwise; a
+// share always with its two leading separators.
+std::string Spelled(const RootForm& root, bool withDrive, Sep sep);
+
+}  // namespace tarn

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "configurator/relocation.h"
+
+namespace tarn {
+namespace {
+
+TEST(RelocateRootTest, EachSpellingTakesTheNewRootInItsOwnSpelling) {
+  const struct {
+    const char* oldRoot;
+    const char* newRoot;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"C:/old/tw", "D:\\new", "a = \"C:\\old\\tw\\php\\ext\"\r\n", "a = \"D:\\new\\php\\ext\"\r\n"},
+      {"C:/old/tw", "D:\\new", "d = C:\\\\old\\\\tw\\\\mysql\\\\data\n", "d = D:\\\\new\\\\mysql\\\\data\n"},
+      {"C:/old/tw", "D:\\new", "<Directory \"C:/old/tw/www\">", "<Directory \"D:/new/www\">"},
+      {"C:/old/tw", "D:\\new", "x=/old/tw/a;/OLD/TW", "x=/new/a;/new"},
+      {"C:/old/tw", "D:\\new", "i = \".;c:\\OLD\\Tw\\pear\"", "i = \".;D:\\new\\pear\""},
+      {"C:/old/tw", "D:\\new", "b=C:\\old\\tw\nc=C:\\old\\tw x", "b=D:\\new\nc=D:\\new x"},
+      {"C:\\old\\tw\\", "D:\\new\\", "'C:/old/tw'", "'D:/new'"},
+      // Another folder, another drive, a folder of the same name elsewhere: all stay.
+      {"C:/old/tw", "D:\\new", "e \"C:/old/tw2/x.log\" C:\\old\\twx", "e \"C:/old/tw2/x.log\" C:\\old\\twx"},
+      {"C:/old/tw", "D:\\new", "e=E:\\old\\tw\\x E:/x/old/tw C:\\x\\old\\tw", "e=E:\\old\\tw\\x E:/x/old/tw C:\\x\\old\\tw"},
+      {"C:/old/tw", "D:\\new", "e=aC:\\old\\tw ${R}/old/tw", "e=aC:\\old\\tw ${R}/old/tw"},
+      // A root without a drive was on whichever drive the bundle ran from.
+      {"/old/tw", "D:\\new", "x=E:/old/tw/a /old/tw", "x=D:/new/a /new"},
+      {"//host/share/tw", "D:\\new", "x=\\\\host\\share\\tw\\a //HOST/share/tw", "x=D:\\new\\a D:/new"},
+      {"C:/old/tw", "\\\\h\\s\\new", "x=C:/old/tw/a", "x=//h/s/new/a"},
+      // An unquoted section tag ends at its ">".
+      {"C:/old/tw", "D:\\new", "<Directory C:/old/tw>", "<Directory D:/new>"},
+      // A new root that is a drive's root keeps its separator where the old root stood alone.
+      {"C:/old/tw", "E:", "<Directory \"C:/old/tw\"> a=C:\\old\\tw\\x b=/old/tw c=\"/old/tw\"",
+       "<Directory \"E:/\"> a=E:\\x b=/ c=\"/\""},
+      {"C:/old/tw", "E:\\", "d = C:\\\\old\\\\tw\n", "d = E:\\\\\n"},
+      // A drive's root would take every path on the drive; the same root changes nothing.
+      {"C:/", "D:\\new", "x=C:/a", "x=C:/a"},
+      {"C:/old/tw", "c:\\OLD\\tw", "x=C:/old/tw/a", "x=C:/old/tw/a"},
+      {"", "D:\\new", "x=C:/old/tw/a", "x=C:/old/tw/a"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RelocateRoot(c.text, c.oldRoot, c.newRoot), c.expected) << c.oldRoot << " " << c.text;
+}
+
+}  // namespace
+}  // namespace tarn
