@@ -2,7 +2,6 @@
 // the tests.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "configurator/server_encodings.h"
 
@@ -16,8 +15,6 @@ class ApplySystem {
   virtual ServerFacts FactsOf(const std::string& appDir) const = 0;
   // The short (8.3) form of an existing path, as the system gives it; empty when it has none.
   virtual std::string ShortPathOf(const std::string& path) const = 0;
-  // The names in a folder (ending in a separator), each subfolder's with a backslash after it.
-  virtual std::vector<std::string> EntriesOf(const std::string& folder) const = 0;
 };
 
 }  // namespace tarn

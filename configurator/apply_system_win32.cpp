@@ -86,20 +86,4 @@ std::string WindowsApplySystem::ShortPathOf(const std::string& path) const {
   }
 }
 
-std::vector<std::string> WindowsApplySystem::EntriesOf(const std::string& folder) const {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(Wide(folder + "*").c_str(), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  const UniqueResource<HANDLE, &FindClose> closer(find);
-  do {
-    const std::wstring_view name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    names.push_back(Utf8(std::wstring(name)) +
-                    ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "\\" : ""));
-  } while (FindNextFileW(find, &data));
-  return names;
-}
-
 }  // namespace tarn

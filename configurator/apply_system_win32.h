@@ -15,7 +15,6 @@ class WindowsApplySystem : public ApplySystem {
  public:
   ServerFacts FactsOf(const std::string& appDir) const override;
   std::string ShortPathOf(const std::string& path) const override;
-  std::vector<std::string> EntriesOf(const std::string& folder) const override;
 };
 
 // The file version in a program's version resource; nothing without one or when the file

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "configurator/include_walk.h"
 #include "configurator/relocation.h"
 #include "core/ansi.h"
+#include "core/apache_config.h"
 #include "core/error.h"
 #include "core/fileio.h"
 #include "core/ini_key.h"
@@ -197,7 +197,6 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
   if (!plan.newRoot.empty() && IsSeparator(plan.newRoot.back())) plan.newRoot.pop_back();
   plan.oldRoot = PreviousRoot(
       httpdText, my.encoding == TextEncoding::Ansi ? Utf8FromAnsi(myText) : myText);
-  std::vector<IncludedFile> included;
   try {
     const PlannedProfile phpPlan =
         PlanProfile(appDir + kPhpIni, kPhpWrites, php, appDir, baseDir, style, system);
@@ -239,28 +238,20 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
     }
     std::string text =
         RewriteHttpdConf(relocated(httpdText, httpd, "Apache", TextEncoding::Utf8), baseDir, style);
-    std::vector<std::string> visited{httpd};
-    for (const std::string& pattern : IncludedPatterns(text, plan.newRoot))
-      ExpandInclude(pattern, appDir, system, included, 0);
     AddPlannedFile(plan, appDir, httpd, false, std::move(httpdText), std::move(text));
-    // Included files include further ones; each is taken once.
-    for (size_t n = 0; n < included.size() && n < 1024; ++n) {
-      const std::string path = included[n].path;
-      bool seen = false;
-      for (const std::string& v : visited) seen = seen || SamePath(v, path);
-      if (seen) continue;
-      visited.push_back(path);
-      // No backup beside a file where Apache would read it as configuration too (a second
-      // Listen of the same port stops Apache): its old lines are in the list of changes.
-      bool backup = true;
-      for (const IncludedFile& other : included)
-        backup = backup && !(other.bakRead && SamePath(other.path, path));
+    // Every file an Include of any section reaches: a module loaded or a Define given later makes
+    // Apache read it. An absolute path of the previous folder names the file at its place here.
+    ApacheConfigReader reader(appDir, ApacheConfigReader::Sections::All);
+    if (!plan.oldRoot.empty()) reader.AlsoTheBundle(plan.oldRoot);
+    reader.ReadFile(httpd);
+    for (const ApacheConfigReader::IncludedFile& file : reader.Included()) {
       std::string before;
-      if (!ReadIfPresent(path, before, false)) continue;
-      std::string after = relocated(before, path, "Apache", TextEncoding::Utf8);
-      for (const std::string& pattern : IncludedPatterns(after, plan.newRoot))
-        ExpandInclude(pattern, appDir, system, included, 0);
-      AddPlannedFile(plan, appDir, path, false, std::move(before), std::move(after), backup);
+      if (!ReadIfPresent(file.path, before, false)) continue;
+      std::string after = relocated(before, file.path, "Apache", TextEncoding::Utf8);
+      // No backup where Apache would read it as configuration too (a second Listen of the same
+      // port stops Apache): its old lines are in the list of changes.
+      AddPlannedFile(plan, appDir, file.path, false, std::move(before), std::move(after),
+                     !file.bakRead);
     }
   } catch (const Refusal& refusal) {
     plan.refusal = refusal.Message();

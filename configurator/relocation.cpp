@@ -1,5 +1,9 @@
 #include "configurator/relocation.h"
 
+#include <optional>
+
+#include "core/apache_config.h"
+#include "core/mysql_options.h"
 #include "core/text.h"
 
 namespace tarn {
@@ -122,6 +126,25 @@ std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
       out += SepText(sep);
   }
   return out;
+}
+
+std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {
+  ApacheConfigReader httpd({}, ApacheConfigReader::Sections::Obeyed);
+  httpd.ReadText(httpdConf);
+  if (!httpd.ServerRoot().empty()) return httpd.ServerRoot();
+  if (const std::optional<std::string> srvRoot = httpd.Defined("SRVROOT"); srvRoot && !srvRoot->empty())
+    return *srvRoot;
+  const std::optional<MySqlOption> basedir = LastMySqlOption(myIni, MySqlReader::Server, "basedir");
+  if (!basedir) return {};
+  std::string_view base = basedir->value;
+  while (!base.empty() && IsSeparator(base.back())) base.remove_suffix(1);
+  constexpr std::string_view kTail = "mysql";
+  if (base.size() <= kTail.size() + 1 || !EqualNoCase(base.substr(base.size() - kTail.size()), kTail))
+    return {};
+  base.remove_suffix(kTail.size());
+  // A doubled backslash in front of the tail goes whole.
+  while (!base.empty() && IsSeparator(base.back())) base.remove_suffix(1);
+  return std::string(base);
 }
 
 }  // namespace tarn

@@ -16,6 +16,11 @@ namespace tarn {
 std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
                          const std::string& newRoot);
 
+// Where the bundle was before, as its files say: the ServerRoot Apache reads in httpd.conf's
+// text, else its Define SRVROOT, else the basedir of the groups MySQL reads in my.ini less its
+// "mysql" folder. Empty when none says it.
+std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni);
+
 // Windows and the servers take either separator; a drive is named by a letter A-Z in any case.
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 inline bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

@@ -1,12 +1,29 @@
 #include "configurator/server_paths.h"
 
-#include "configurator/include_walk.h"
 #include "configurator/relocation.h"
 #include "core/lines.h"
 #include "core/profile.h"
 #include "core/text.h"
 
 namespace tarn {
+
+namespace {
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Whether a line, trimmed of characters 0..32, begins with "Define", blanks, and SRVROOT as a
+// word of its own.
+bool DefinesSrvRoot(std::string_view trimmed) {
+  constexpr std::string_view kDefine = "Define", kName = "SRVROOT";
+  if (trimmed.substr(0, kDefine.size()) != kDefine) return false;
+  std::string_view rest = trimmed.substr(kDefine.size());
+  if (rest.empty() || !IsControl(rest.front())) return false;
+  rest = TrimControl(rest);
+  return rest.substr(0, kName.size()) == kName &&
+         (rest.size() == kName.size() || IsControl(rest[kName.size()]));
+}
+
+}  // namespace
 
 std::string ToUnixPath(const std::string& path) {
   if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return ReplaceAll(path, "\\", "/");

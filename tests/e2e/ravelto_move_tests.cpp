@@ -149,4 +149,22 @@ TEST_F(RaveltoMoveTest, PhpSampleOverridesAtItsEndTakeTheNewPathAndAHostSectionK
   EXPECT_EQ(bundle_.ReadFile("php.out"), unix_ + "/temp/files|" + unix_ + "/temp/sessions");
 }
 
+// Files an Include reaches through a Define of any name move with the bundle too.
+TEST_F(RaveltoMoveTest, FilesIncludedThroughAnyDefineAreRelocated) {
+  const char* const site = "<VirtualHost *:80>\r\n  DocumentRoot \"C:/old/tw/vhosts/site/www\"\r\n"
+                           "</VirtualHost>\r\n";
+  bundle_.WriteFile("apache\\conf\\httpd.conf",
+                    "ServerRoot \"C:/old/tw\"\r\nDefine VHOSTS \"C:/old/tw/vhosts\"\r\n"
+                    "IncludeOptional \"${VHOSTS}/*.conf\"\r\n");
+  bundle_.WriteFile("vhosts\\site.conf", site);
+  bundle_.WriteFile("mysql\\my.ini", "[mysqld]\r\n");
+  bundle_.WriteFile("php\\php.ini", "[PHP]\r\n");
+  ApplyUnattended();
+  const std::string forward = tarn::ReplaceAll(root_, "\\", "/");
+  EXPECT_EQ(bundle_.ReadFile("vhosts\\site.conf"), tarn::ReplaceAll(site, "C:/old/tw", forward));
+  EXPECT_EQ(bundle_.ReadFile("vhosts\\site.conf.bak"), site);
+  EXPECT_NE(bundle_.ReadFile("apache\\conf\\httpd.conf").find("Define VHOSTS \"" + forward + "/vhosts\""),
+            std::string::npos);
+}
+
 }  // namespace

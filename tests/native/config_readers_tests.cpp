@@ -120,12 +120,15 @@ TEST_F(IncludedFiles, ThroughAnyDefineAndThePreviousFolder) {
   Put("apache\\conf\\httpd.conf",
       "ServerRoot \"/old/tw\"\nDefine VHOSTS \"/old/tw/vhosts\"\n"
       "Include ${VHOSTS}/*.conf\nInclude /old/tw/a.conf\nInclude \"Z:\\\\other\\\\b.conf\"\n"
-      "Include E:\\\\was\\\\tw\\\\c.conf\nInclude ../tw/d.conf\n");
+      "Include E:\\\\was\\\\tw\\\\c.conf\nInclude ../tw/d.conf\n"
+      "includeoptional \"./sub dir/../b.conf\"\nInclude /old/tw2/e.conf\n\tINCLUDE f.conf # x\n");
   Put("vhosts\\x.conf", "");
   Put("vhosts\\x.conf.bak", "");
   Put("vhosts\\y.txt", "");
-  for (const char* name : {"a.conf", "b.conf", "c.conf", "d.conf"}) Put(name, "");
-  const std::vector<std::string> expected = {"vhosts\\x.conf", "a.conf", "c.conf"};
+  for (const char* name : {"a.conf", "b.conf", "c.conf", "d.conf", "f.conf"}) Put(name, "");
+  Put("sub dir\\x", "");
+  const std::vector<std::string> expected = {"vhosts\\x.conf", "a.conf", "c.conf", "b.conf",
+                                             "f.conf"};
   EXPECT_EQ(Read(ApacheConfigReader::Sections::All, "E:/was/tw"), expected);
 }
 

@@ -43,15 +43,6 @@ class FakeApplySystem : public ApplySystem {
     shortNameAskedFor.push_back(path);
     return shortPath;
   }
-  std::vector<std::string> EntriesOf(const std::string& folder) const override {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(tarn::ReplaceAll(folder, "\\", "/")), error))
-      names.push_back(entry.path().filename().string() + (entry.is_directory() ? "\\" : ""));
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
   ServerFacts facts;
   std::string shortPath;

@@ -44,5 +44,27 @@ TEST(RelocateRootTest, EachSpellingTakesTheNewRootInItsOwnSpelling) {
     EXPECT_EQ(RelocateRoot(c.text, c.oldRoot, c.newRoot), c.expected) << c.oldRoot << " " << c.text;
 }
 
+TEST(PreviousRootTest, ServerRootThenDefineThenMySqlBaseDir) {
+  const struct {
+    const char* httpd;
+    const char* my;
+    const char* expected;
+  } cases[] = {
+      {"ServerRoot \"C:/old/tw\"\r\n", "", "C:/old/tw"},
+      {"Define SRVROOT \"C:/a\"\nserverroot \"${SRVROOT}\"\n", "", "C:/a"},
+      {"Define  SRVROOT c:/b # x\n", "[mysqld]\nbasedir=C:\\x\\mysql\n", "c:/b"},
+      {"# ServerRoot \"C:/no\"\n", "[mysqld]\nbasedir = \"C:\\\\old\\\\tw\\\\mysql\"\n", "C:\\\\old\\\\tw"},
+      {"", "[client]\nbasedir=C:\\x\\mysql\n[mysqld]\nbasedir=/old/tw/mysql/\n", "/old/tw"},
+      {"", "[mysqld]\nbasedir=C:\\x\\bin\n", ""},
+      {"", "", ""},
+      // Apache's and MySQL's own reading: sections Apache skips, a Define read at its line,
+      // every group the server reads.
+      {"ServerRoot C:/a\n<IfDefine NONE>\nServerRoot C:/z\n</IfDefine>\n", "", "C:/a"},
+      {"Define SRVROOT C:/a\nServerRoot ${SRVROOT}\nDefine SRVROOT C:/b\n", "", "C:/a"},
+      {"", "[mysqld]\nbasedir=C:/a/mysql\n[mariadb]\nbasedir=C:/m/mysql # x\n", "C:/m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PreviousRoot(c.httpd, c.my), c.expected) << c.httpd << c.my;
+}
+
 }  // namespace
 }  // namespace tarn
