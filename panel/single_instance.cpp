@@ -117,9 +117,7 @@ std::string WithFolderHash(std::string text, const std::string& appDir) {
   // 64-bit FNV-1a over the folder as the panel compares paths: A..Z lowered, all else as it is.
   uint64_t hash = 14695981039346656037ull;
   for (char c : appDir) {
-    const unsigned char byte =
-        (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a')
-                               : static_cast<unsigned char>(c);
+    const auto byte = static_cast<unsigned char>(tarn::LowerAsciiChar(c));
     hash = (hash ^ byte) * 1099511628211ull;
   }
   static const char kDigits[] = "0123456789abcdef";
