@@ -243,6 +243,7 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
     // Apache read it. An absolute path of the previous folder names the file at its place here.
     ApacheConfigReader reader(appDir, ApacheConfigReader::Sections::All);
     if (!plan.oldRoot.empty()) reader.AlsoTheBundle(plan.oldRoot);
+    reader.SkipByteOrderMark();  // each file is written again without it
     reader.ReadFile(httpd);
     for (const ApacheConfigReader::IncludedFile& file : reader.Included()) {
       std::string before;

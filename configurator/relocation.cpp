@@ -130,6 +130,7 @@ std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
 
 std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {
   ApacheConfigReader httpd({}, ApacheConfigReader::Sections::Obeyed);
+  httpd.SkipByteOrderMark();  // ravelto writes the file again without it
   httpd.ReadText(httpdConf);
   if (!httpd.ServerRoot().empty()) return httpd.ServerRoot();
   if (const std::optional<std::string> srvRoot = httpd.Defined("SRVROOT"); srvRoot && !srvRoot->empty())

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <optional>
 
+#include "core/environment.h"
 #include "core/fileio.h"
 #include "core/folder_list.h"
 #include "core/lines.h"
@@ -154,14 +155,15 @@ void ApacheConfigReader::AlsoTheBundle(const std::string& folder) {
   alsoBundle_.push_back(FolderForm(folder, bundle_));
 }
 
-const ApacheConfigReader::Define* ApacheConfigReader::FindDefine(std::string_view name) const {
+const ApacheConfigReader::Define* ApacheConfigReader::FindDefine(std::string_view name,
+                                                               bool anyCase) const {
   for (const Define& define : defines_)
-    if (define.name == name) return &define;
+    if (anyCase ? EqualNoCase(define.name, name) : define.name == name) return &define;
   return nullptr;
 }
 
 std::optional<std::string> ApacheConfigReader::Defined(std::string_view name) const {
-  if (const Define* define = FindDefine(name)) return define->value;
+  if (const Define* define = FindDefine(name, true)) return define->value;
   return std::nullopt;
 }
 
@@ -171,29 +173,40 @@ void ApacheConfigReader::ReadText(std::string_view text, const std::string& file
   size_t depth = 0, inactiveFrom = 0;
   std::string line;
   std::vector<std::string> words;
-  LineReader lines(text, text.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0);
+  // A mark at the start is no part of Apache's first line: that line is no directive then.
+  const bool marked = skipMark_ && text.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+  LineReader lines(text, marked ? kUtf8Bom.size() : 0);
   size_t number = 0, first = 0;
   for (LineSpan span; lines.Next(span);) {
     ++number;
     if (line.empty()) first = number;
-    const std::string_view part = TrimControl(lines.Text(span));
-    // A backslash at the end of a line continues it on the next.
+    // A backslash that ends a line joins the next one to it, the blanks that begin it kept; a
+    // blank behind the backslash ends the line as any other.
+    const std::string_view part = lines.Text(span);
     const bool continued = !part.empty() && part.back() == '\\' && span.HasBreak();
     line.append(part.data(), part.size() - continued);
     if (continued) continue;
-    // ${NAME} of a Define replaced by its value, as Apache does on every line it reads;
-    // undefined, it stays as written.
+    line = std::string(TrimControl(line));
+    // ${NAME} replaced, as Apache does on every line it reads: by a Define of the name in any
+    // case, else by the environment Apache gets, which is this program's; else it stays.
     for (size_t open = line.find("${"); open != std::string::npos;
          open = line.find("${", open)) {
       const size_t close = line.find('}', open);
       if (close == std::string::npos) break;
-      const Define* define = FindDefine(std::string_view(line).substr(open + 2, close - open - 2));
-      if (!define) {
+      const std::string name = line.substr(open + 2, close - open - 2);
+      const Define* define = FindDefine(name, true);
+      std::optional<std::string> value;
+      if (define) {
+        value = define->value;
+      } else if (!name.empty()) {
+        value = EnvironmentVariable(name);
+      }
+      if (!value) {
         open = close;
         continue;
       }
-      line.replace(open, close + 1 - open, define->value);
-      open += define->value.size();
+      line.replace(open, close + 1 - open, *value);
+      open += value->size();
     }
     const bool counts = inactiveFrom == 0 || sections_ == Sections::All;
     if (line.empty() || line[0] == '#') {
@@ -223,7 +236,8 @@ bool ApacheConfigReader::SectionHolds(const std::vector<std::string>& words) con
     for (const std::string& module : modules_) loaded = loaded || EqualNoCase(module, name);
     return loaded != negated;
   }
-  if (EqualNoCase(words[0], "IfDefine"sv)) return (FindDefine(name) != nullptr) != negated;
+  // IfDefine compares names case by case, unlike ${NAME}.
+  if (EqualNoCase(words[0], "IfDefine"sv)) return (FindDefine(name, false) != nullptr) != negated;
   return true;
 }
 
@@ -241,9 +255,9 @@ void ApacheConfigReader::Directive(const std::vector<std::string>& words,
     source = source.substr(source.find_last_of("/\\") + 1);
     if (!source.empty()) modules_.emplace_back(std::string(source.substr(0, source.rfind('.'))) + ".c");
   } else if (EqualNoCase(name, "Define"sv) || EqualNoCase(name, "UnDefine"sv)) {
-    // A Define given again takes the new value; the old one goes in either case.
+    // A Define given again, in any case, takes the new value; the old one goes in either case.
     for (auto it = defines_.begin(); it != defines_.end(); ++it)
-      if (it->name == first) {
+      if (EqualNoCase(it->name, first)) {
         defines_.erase(it);
         break;
       }

@@ -65,7 +65,12 @@ class ApacheConfigReader {
 
   // The last ServerRoot read (its ${X} replaced); empty when none was.
   const std::string& ServerRoot() const { return serverRoot_; }
-  // A Define's value as it stands now; nothing when the name is not defined.
+  // A file's byte-order mark is passed over, as when the file is written again without one;
+  // Apache itself takes it for part of the first line.
+  void SkipByteOrderMark() { skipMark_ = true; }
+
+  // A Define's value as it stands now (the name in any case, as ${NAME} finds it); nothing when
+  // the name is not defined.
   std::optional<std::string> Defined(std::string_view name) const;
   // Every file an Include reached, once each, in the order first read.
   const std::vector<IncludedFile>& Included() const { return included_; }
@@ -74,7 +79,7 @@ class ApacheConfigReader {
   struct Define {
     std::string name, value;
   };
-  const Define* FindDefine(std::string_view name) const;
+  const Define* FindDefine(std::string_view name, bool anyCase) const;
   void Directive(const std::vector<std::string>& words, const std::string& file, size_t line);
   bool SectionHolds(const std::vector<std::string>& words) const;
   void Include(std::string_view pattern);
@@ -91,6 +96,7 @@ class ApacheConfigReader {
   std::vector<std::string> reading_;   // the files open now, outermost first
   std::vector<IncludedFile> included_;
   size_t filesRead_ = 0;
+  bool skipMark_ = false;
   std::function<void(const ApacheDirective&)> visit_;
 };
 

@@ -40,7 +40,8 @@ bool ParseIpv6(std::string_view text, uint8_t* out) {
   text = text.substr(0, text.find('%'));  // "fe80::1%4": the zone does not change the address
   uint8_t read[16] = {};
   size_t count = 0;   // bytes read
-  size_t gap = 16;    // where "::" stands, in bytes read before it; 16 for none
+  constexpr size_t kNoGap = 17;  // more than any count of bytes: "::" after all 16 is one too
+  size_t gap = kNoGap;            // where "::" stands, in bytes read before it
   size_t at = 0;
   if (text.substr(0, 2) == "::"sv) {
     gap = 0;
@@ -62,14 +63,14 @@ bool ParseIpv6(std::string_view text, uint8_t* out) {
     if (end == text.size()) break;
     at = end + 1;
     if (at < text.size() && text[at] == ':') {
-      if (gap != 16) return false;
+      if (gap != kNoGap) return false;
       gap = count;
       ++at;
     } else if (at == text.size()) {
       return false;  // a single colon at the end
     }
   }
-  if (gap == 16 ? count != 16 : count > 14) return false;
+  if (gap == kNoGap ? count != 16 : count > 14) return false;
   // The groups after the gap go to the end, zeros between.
   for (size_t i = 0; i < 16; ++i) out[i] = 0;
   for (size_t i = 0; i < count; ++i) out[i < gap ? i : 16 - count + i] = read[i];

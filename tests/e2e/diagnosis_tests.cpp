@@ -192,6 +192,12 @@ const BusyCase kBusyCases[] = {
     {"SslOfAModuleNotLoadedRefusesNothing", "127.0.0.1",
      "Listen 127.0.0.1:{FREE}\r\n<IfModule ssl_module>\r\nListen {HELD}\r\n</IfModule>\r\n",
      nullptr, false},
+    // Apache finds a Define by its name in any case, and a continued line keeps the blanks
+    // that begin the next one.
+    {"VariableOfADefineInAnyCaseRefusesTheStart", "127.0.0.1",
+     "Define PORT {HELD}\r\nListen 127.0.0.1:${port}\r\n", nullptr, true},
+    {"ContinuedListenRefusesTheStart", "127.0.0.1", "Listen\\\r\n    127.0.0.1:{HELD}\r\n",
+     nullptr, true},
 };
 
 std::string WithPorts(std::string text, uint16_t held, uint16_t free) {
@@ -243,6 +249,23 @@ TEST_P(BusyPortTest, RefusesOnlyWhatWouldFail) {
 INSTANTIATE_TEST_SUITE_P(
     ApacheConfigurations, BusyPortTest, testing::ValuesIn(kBusyCases),
     [](const testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
+
+// Nine files that each include all of them: read down every chain of includes, the check
+// before the start took minutes. Now Apache is started and left to judge the configuration.
+TEST_F(DiagnosisTest, FilesIncludingEachOtherHoldNoStartBack) {
+  const uint16_t free = FreePort(18280);
+  ASSERT_NE(free, 0);
+  run.Bundle().WriteFile("apache\\conf\\httpd.conf", "Listen 127.0.0.1:" + std::to_string(free) +
+                                                      "\r\nInclude conf/vhosts/*.conf\r\n");
+  for (char n = '1'; n <= '9'; ++n)
+    run.Bundle().WriteFile(std::string("conf\\vhosts\\") + n + ".conf",
+                           "IncludeOptional conf/vhosts/*.conf\r\n");
+  StartShown();
+  ClickAsync(Button(kApacheRow));
+  EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "работает"; }, 20000))
+      << Status(kApacheRow);
+  EXPECT_EQ(Starts(kApacheExe).size(), 1u) << "Apache was not launched";
+}
 
 // A log the server wrote after its launch, and the line the balloon gives of it.
 struct LogCase {

@@ -2,6 +2,12 @@
 // Includes reach, and MySQL's option groups.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdlib>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -14,6 +20,17 @@ namespace tarn {
 namespace {
 
 // --- directives ------------------------------------------------------------------------------
+
+void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+  SetEnvironmentVariableA(name, value);
+#else
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+#endif
+}
 
 // The directives of a text as "name|arg|arg@line", one per directive read.
 std::vector<std::string> Directives(const std::string& text,
@@ -42,9 +59,13 @@ TEST(ApacheDirectives, AreSplitAsApacheSplitsThem) {
       {"Alias \"a\\\"b\" C:\\\\tw\\\\www c:\\tw", {"Alias|a\"b|C:\\tw\\www|c:\\tw@1"}},
       // Lines end at LF, CR LF or a lone CR; a backslash at a line's end continues it.
       {"A 1\rB 2\nC \\\r\n  3 \\\n4\r\nD", {"A|1@1", "B|2@2", "C|3|4@3", "D@6"}},
-      {"\xEF\xBB\xBFListen 80\n", {"Listen|80@1"}},
+      // The next line's blanks are kept (not "Listen8084"); a blank behind the backslash ends
+      // the line.
+      {"Listen\\\n    8084\nA \\ \nB", {"Listen|8084@1", "A|\\@3", "B@4"}},
+      // Apache takes a byte-order mark for part of the first line.
+      {"\xEF\xBB\xBFListen 80\nListen 81", {"\xEF\xBB\xBFListen|80@1", "Listen|81@2"}},
       // ${X} of a Define, at the time the line is read; undefined, as written.
-      {"L ${P}\nDefine P 81\nL ${P}/${Q}\nUnDefine P\nL ${P}",
+      {"L ${P}\nDefine P 81\nL ${p}/${Q}\nUnDefine P\nL ${P}",
        {"L|${P}@1", "Define|P|81@2", "L|81/${Q}@3", "UnDefine|P@4", "L|${P}@5"}},
       // Sections: IfModule of a built-in or loaded module, IfDefine of a Define; "!" turns
       // either round; a section inside one skipped is skipped.
@@ -55,6 +76,15 @@ TEST(ApacheDirectives, AreSplitAsApacheSplitsThem) {
        {"LoadModule|ssl_module|modules/mod_ssl.so@7", "C@9", "D@12", "E@15", "F@18"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Directives(c.text), c.directives) << c.text;
+}
+
+// Apache's ${NAME} falls back on the environment it starts with, which is this program's.
+TEST(ApacheDirectives, AVariableNoDefineGivesIsTakenFromTheEnvironment) {
+  SetVariable("TARN_TEST_PORT", "8085");
+  EXPECT_EQ(Directives("Listen ${TARN_TEST_PORT}\nDefine TARN_TEST_PORT 8086\nListen ${TARN_TEST_PORT}"),
+            (std::vector<std::string>{"Listen|8085@1", "Define|TARN_TEST_PORT|8086@2", "Listen|8086@3"}));
+  SetVariable("TARN_TEST_PORT", nullptr);
+  EXPECT_EQ(Directives("Listen ${TARN_TEST_PORT}"), std::vector<std::string>{"Listen|${TARN_TEST_PORT}@1"});
 }
 
 TEST(ApacheDirectives, EverySectionCountsWhenAllAreAsked) {
@@ -71,7 +101,7 @@ TEST(ApacheDirectives, ServerRootAndDefinesAsTheyStandAtTheEnd) {
   EXPECT_EQ(reader.Defined("SRVROOT"), "C:/b");
   EXPECT_EQ(reader.Defined("EMPTY"), "");
   EXPECT_EQ(reader.Defined("GONE"), std::nullopt);
-  EXPECT_EQ(reader.Defined("srvroot"), std::nullopt);  // Defines are named case by case
+  EXPECT_EQ(reader.Defined("srvroot"), "C:/b");  // as ${srvroot} finds it
 }
 
 TEST(MatchesPattern, AsApacheMatchesNames) {

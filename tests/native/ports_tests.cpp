@@ -43,6 +43,8 @@ const AddressCase kAddressCases[] = {
     {"1::2::3", IpFamily::Any, {}},
     {"1:2:3:4:5:6:7:8:9", IpFamily::Any, {}},
     {"12345::", IpFamily::Any, {}},
+    {"1:2:3:4:5:6:7:8::", IpFamily::Any, {}},
+    {"1:2:3:4:5:6:7::", IpFamily::V6, {0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 0}},
 };
 
 class Addresses : public testing::TestWithParam<AddressCase> {};
@@ -284,6 +286,10 @@ const TreeCase kTreeCases[] = {
      {{kHttpd, "Include apache/conf/extra/none.conf\r\nListen 81\r\n"}}, {At("", 81)}},
     {"FileIncludingItselfIsReadOnce",
      {{kHttpd, "Listen 80\r\nInclude apache/conf/httpd.conf\r\n"}}, {At("", 80)}},
+    {"FileIncludingItselfInEitherSeparatorIsReadOnce",
+     {{kHttpd, "Listen 80\r\nInclude apache\\conf\\httpd.conf\r\nInclude apache/conf/httpd.conf\r\n"},
+      {"apache\\conf\\extra\\a.conf", "Include apache\\conf\\extra\\a.conf\r\nListen 81\r\n"}},
+     {At("", 80)}},
     {"IncludeInAModuleNotLoadedIsNotFollowed",
      {{kHttpd, "<IfModule ssl_module>\r\nInclude apache/conf/extra/httpd-ssl.conf\r\n</IfModule>\r\n"
                "Listen 80\r\n"},
