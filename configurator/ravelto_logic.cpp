@@ -74,6 +74,13 @@ Refusal EncodingRefusal(const std::string& file, const char* server, TextEncodin
   return Refusal(EncodingRefusalText(file, server, encoding, baseDir));
 }
 
+Refusal ValueRefusal(const std::string& file, size_t line, const char* server,
+                     const std::string& newRoot) {
+  return Refusal("Файл " + file + " не записан: в строке " + std::to_string(line) +
+                 " путь с папкой " + newRoot + " нельзя записать так, чтобы " + server +
+                 " прочитал его целиком. Ни один файл не изменён.");
+}
+
 Refusal TmpDirRefusal(const std::string& file, const std::string& baseDir) {
   return Refusal("Файл " + file + " не записан: MySQL делит путь tmpdir по знаку \";\", а у пути " +
                  baseDir + " нет короткого имени без этого знака. Ни один файл не изменён.");
@@ -211,11 +218,16 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
                                const char* server, TextEncoding encoding) {
       const std::optional<std::string> from = Encode(plan.oldRoot, encoding);
       if (plan.oldRoot.empty() || !from) return bytes;
-      std::string out = RelocateRoot(bytes, *from, std::string(kBaseDirPlaceholder));
-      if (out == bytes) return bytes;
+      if (RelocateRoot(bytes, *from, std::string(kBaseDirPlaceholder)) == bytes) return bytes;
       const std::optional<std::string> to = Encode(plan.newRoot, encoding);
       if (!to) throw EncodingRefusal(path, server, encoding, baseDir);
-      return RelocateRoot(bytes, *from, *to);
+      const std::string_view reader = server;
+      const ValueSyntax syntax = reader == "Apache" ? ValueSyntax::Apache
+                                 : reader == "PHP"  ? ValueSyntax::PhpIni
+                                                    : ValueSyntax::MyIni;
+      RelocatedText out = RelocateRootIn(bytes, *from, *to, syntax);
+      if (out.refusedLine != 0) throw ValueRefusal(path, out.refusedLine, server, plan.newRoot);
+      return std::move(out.text);
     };
     using KeyWriter = std::string (*)(std::string_view, const std::string&, const std::string&,
                                       const std::string&);

@@ -2,8 +2,11 @@
 
 #include <optional>
 
+#include "configurator/server_paths.h"
 #include "core/apache_config.h"
+#include "core/lines.h"
 #include "core/mysql_options.h"
+#include "core/profile.h"
 #include "core/text.h"
 
 namespace tarn {
@@ -126,6 +129,138 @@ std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
       out += SepText(sep);
   }
   return out;
+}
+
+namespace {
+
+// Apache's directives whose first argument is a URL path, the second a folder; and those whose
+// every argument is a URL or URL path (a status word of Redirect aside, which holds no path).
+constexpr std::string_view kAliases[] = {"Alias", "AliasMatch", "ScriptAlias", "ScriptAliasMatch"};
+constexpr std::string_view kUrlsOnly[] = {"Redirect",    "RedirectMatch", "RedirectPermanent",
+                                          "RedirectTemp", "ProxyPass",    "ProxyPassReverse",
+                                          "RewriteBase",  "<Location",    "<LocationMatch"};
+
+// Whether word k (counted from the directive's name, 0) is a URL path or a URL.
+bool IsUrlWord(const std::vector<ApacheWord>& words, size_t k) {
+  if (k == 0 || words.empty()) return false;
+  for (const std::string_view name : kAliases)
+    if (EqualNoCase(words[0].text, name)) return k == 1;
+  for (const std::string_view name : kUrlsOnly)
+    if (EqualNoCase(words[0].text, name)) return true;
+  return false;
+}
+
+// A value put in double quotes: a backslash before the closing quote would escape it, so the
+// last one of an odd run is doubled (Apache, PHP and MySQL all read "\\" as one there).
+std::string InDoubleQuotes(std::string_view value) {
+  size_t run = 0;
+  while (run < value.size() && value[value.size() - 1 - run] == '\\') ++run;
+  return "\"" + std::string(value) + (run % 2 ? "\\" : "") + "\"";
+}
+
+class LineRelocation {
+ public:
+  LineRelocation(const std::string& oldRoot, const std::string& newRoot)
+      : oldRoot_(oldRoot), newRoot_(newRoot), driveless_(RootFormOf(oldRoot).drive == 0 &&
+                                                          !RootFormOf(oldRoot).share) {}
+
+  std::string Plain(std::string_view text) const { return RelocateRoot(text, oldRoot_, newRoot_); }
+
+  // One line of Apache's; nothing when a value cannot be written.
+  std::optional<std::string> Apache(std::string_view line) const {
+    const std::string_view trimmed = TrimControl(line);
+    if (trimmed.empty() || trimmed[0] == '#') return Plain(line);
+    // A section's words stand between its "<" and its last ">".
+    const bool section = trimmed[0] == '<';
+    const size_t from = section ? line.find('<') + 1 : 0;
+    const size_t close = section ? line.rfind('>') : std::string_view::npos;
+    const std::string_view inner =
+        line.substr(from, close == std::string_view::npos || close < from ? std::string_view::npos
+                                                                          : close - from);
+    std::vector<ApacheWord> words = SplitApacheWords(inner);
+    if (section && !words.empty()) words[0].text.insert(0, "<");
+    std::string out(line.substr(0, from));
+    size_t copied = 0;
+    for (size_t k = 0; k < words.size(); ++k) {
+      const ApacheWord& word = words[k];
+      out += Plain(inner.substr(copied, word.begin - copied));
+      copied = word.end;
+      const std::string_view raw = inner.substr(word.begin, word.end - word.begin);
+      if (driveless_ && IsUrlWord(words, k)) {
+        out += raw;
+        continue;
+      }
+      std::string relocated = Plain(raw);
+      if (relocated != raw && word.quote == 0 &&
+          relocated.find_first_of(" \t\v\f") != std::string::npos) {
+        if (relocated.find('"') != std::string::npos) return std::nullopt;
+        relocated = InDoubleQuotes(relocated);
+      }
+      out += relocated;
+    }
+    out += Plain(inner.substr(copied));
+    out += Plain(line.substr(from + inner.size()));
+    return out;
+  }
+
+  // One line of php.ini or my.ini; nothing when a value cannot be written.
+  std::optional<std::string> Profile(std::string_view line, ValueSyntax syntax) const {
+    const ProfileLine p = ParseProfileLine(line);
+    const std::string_view value = line.substr(p.kind == ProfileLine::Kind::Entry ? p.valueAt : 0);
+    if (p.kind != ProfileLine::Kind::Entry || value.empty() || value[0] == '"' ||
+        value[0] == '\'')
+      return Plain(line);
+    // An unquoted value ends where a comment begins: ";" in php.ini, "#" in my.ini.
+    size_t end = value.find(syntax == ValueSyntax::PhpIni ? ';' : '#');
+    if (end == std::string_view::npos) end = value.size();
+    while (end > 0 && IsBlank(value[end - 1])) --end;
+    const std::string_view old = value.substr(0, end);
+    std::string relocated = Plain(old);
+    if (relocated != old) {
+      const bool quote = syntax == ValueSyntax::PhpIni
+                             ? relocated.find_first_of("()&!~^|=;'\"${}") != std::string::npos
+                             : MyIniValue(relocated) != relocated;
+      if (quote && relocated.find('"') != std::string::npos) return std::nullopt;
+      if (quote && syntax == ValueSyntax::PhpIni) relocated = ReplaceAll(relocated, "${", "\\${");
+      if (quote) relocated = InDoubleQuotes(relocated);
+    }
+    return std::string(line.substr(0, p.valueAt)) + relocated + Plain(value.substr(end));
+  }
+
+ private:
+  const std::string& oldRoot_;
+  const std::string& newRoot_;
+  bool driveless_;
+};
+
+}  // namespace
+
+RelocatedText RelocateRootIn(std::string_view text, const std::string& oldRoot,
+                             const std::string& newRoot, ValueSyntax syntax) {
+  RelocatedText result;
+  const LineRelocation relocation(oldRoot, newRoot);
+  result.text.reserve(text.size());
+  const size_t start = FirstLineStart(text);
+  result.text.append(text.substr(0, start));
+  LineReader lines(text, start);
+  size_t number = 0;
+  for (LineSpan span; lines.Next(span);) {
+    ++number;
+    const std::string_view line = lines.Text(span);
+    std::optional<std::string> relocated = relocation.Plain(line);
+    if (*relocated != line) {
+      relocated = syntax == ValueSyntax::Apache ? relocation.Apache(line)
+                                                : relocation.Profile(line, syntax);
+    }
+    if (!relocated) {
+      result.refusedLine = number;
+      result.text = std::string(text);
+      return result;
+    }
+    result.text += *relocated;
+    result.text += lines.Break(span);
+  }
+  return result;
 }
 
 std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {

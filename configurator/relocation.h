@@ -16,6 +16,25 @@ namespace tarn {
 std::string RelocateRoot(std::string_view text, const std::string& oldRoot,
                          const std::string& newRoot);
 
+// Whose file a text is: each reads its values by rules of its own.
+enum class ValueSyntax { Apache, PhpIni, MyIni };
+
+struct RelocatedText {
+  std::string text;
+  size_t refusedLine = 0;  // numbered from 1: a value there cannot be written; 0 when all could
+};
+
+// RelocateRoot, each changed value written so that its server reads it back as the one path
+// meant. Where an occurrence stands in an unquoted value and the new root brings a character that
+// would cut or change the value, the whole value is quoted as that server reads quotes: an
+// Apache argument as Apache splits arguments, a php.ini value as PhpIniValue writes one, a my.ini
+// value as MyIniValue does; a backslash that would escape the closing quote is doubled. A value
+// that cannot be quoted so (a double quote inside) leaves the text unchanged and names its line.
+// A root without a drive is a URL path as well as a folder: where Apache reads a URL path (the
+// first argument of Alias, Redirect, ProxyPass, RewriteBase and their kin, <Location>), it stays.
+RelocatedText RelocateRootIn(std::string_view text, const std::string& oldRoot,
+                             const std::string& newRoot, ValueSyntax syntax);
+
 // Where the bundle was before, as its files say: the ServerRoot Apache reads in httpd.conf's
 // text, else its Define SRVROOT, else the basedir of the groups MySQL reads in my.ini less its
 // "mysql" folder. Empty when none says it.

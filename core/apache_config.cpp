@@ -27,25 +27,9 @@ constexpr size_t kMaxFilesRead = 1024;
 
 bool IsSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// A line's words as Apache splits a directive's arguments.
 void SplitWords(std::string_view line, std::vector<std::string>& words) {
   words.clear();
-  size_t at = 0;
-  for (;;) {
-    while (at < line.size() && IsSpace(line[at])) ++at;
-    if (at == line.size()) return;
-    const char quote = line[at] == '"' || line[at] == '\'' ? line[at] : 0;
-    at += quote != 0;
-    std::string& word = words.emplace_back();
-    while (at < line.size() && (quote ? line[at] != quote : !IsSpace(line[at]))) {
-      // "\\" is one backslash everywhere, and an escaped quote one quote inside its quotes.
-      if (line[at] == '\\' && at + 1 < line.size() &&
-          (line[at + 1] == '\\' || (quote && line[at + 1] == quote)))
-        ++at;
-      word += line[at++];
-    }
-    at += quote != 0 && at < line.size();
-  }
+  for (ApacheWord& word : SplitApacheWords(line)) words.push_back(std::move(word.text));
 }
 
 std::string WithBackslashes(std::string_view path) {
@@ -96,6 +80,28 @@ constexpr std::string_view kBuiltInModules[] = {
     "mpm_winnt.c", "http_module", "http_core.c",  "so_module",    "mod_so.c"};
 
 }  // namespace
+
+std::vector<ApacheWord> SplitApacheWords(std::string_view line) {
+  std::vector<ApacheWord> words;
+  size_t at = 0;
+  for (;;) {
+    while (at < line.size() && IsSpace(line[at])) ++at;
+    if (at == line.size()) return words;
+    ApacheWord& word = words.emplace_back();
+    word.begin = at;
+    word.quote = line[at] == '"' || line[at] == '\'' ? line[at] : 0;
+    at += word.quote != 0;
+    while (at < line.size() && (word.quote ? line[at] != word.quote : !IsSpace(line[at]))) {
+      // "\\" is one backslash everywhere, and an escaped quote one quote inside its quotes.
+      if (line[at] == '\\' && at + 1 < line.size() &&
+          (line[at + 1] == '\\' || (word.quote && line[at + 1] == word.quote)))
+        ++at;
+      word.text += line[at++];
+    }
+    at += word.quote != 0 && at < line.size();
+    word.end = at;
+  }
+}
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   if (!name.empty() && name.front() == '.' && (pattern.empty() || pattern.front() != '.'))

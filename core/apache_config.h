@@ -11,8 +11,8 @@
 
 namespace tarn {
 
-// One directive as Apache reads it: ${X} replaced, its arguments split at blanks, a quoted one
-// ("..." or '...') taken whole, "\\" and an escaped quote read as the character they stand for.
+// One directive as Apache reads it: ${X} replaced, its arguments split as SplitApacheWords
+// splits them.
 struct ApacheDirective {
   std::string_view name;
   const std::vector<std::string>& args;
@@ -24,6 +24,16 @@ struct ApacheDirective {
     return index < args.size() ? std::string_view(args[index]) : std::string_view();
   }
 };
+
+// One word of a line as Apache splits a directive's arguments: at blanks, a quoted one ("..."
+// or '...') taken whole; "\\" is one backslash everywhere and an escaped quote one quote
+// inside its quotes. [begin, end) is where it stands in the line, its quotes included.
+struct ApacheWord {
+  size_t begin = 0, end = 0;
+  char quote = 0;  // '"', '\'' or none
+  std::string text;
+};
+std::vector<ApacheWord> SplitApacheWords(std::string_view line);
 
 // Apache's shell-style match of one name, as its Include expands a pattern: "*", "?" and
 // "[a-z]" ("[!...]" or "[^...]" for the other characters), letters A-Z in either case, and a

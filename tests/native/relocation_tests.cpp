@@ -44,6 +44,65 @@ TEST(RelocateRootTest, EachSpellingTakesTheNewRootInItsOwnSpelling) {
     EXPECT_EQ(RelocateRoot(c.text, c.oldRoot, c.newRoot), c.expected) << c.oldRoot << " " << c.text;
 }
 
+// Relocated values read back as the one new path: quoted where the new folder would cut them.
+TEST(RelocateRootInTest, EachServerReadsTheValueWhole) {
+  constexpr ValueSyntax kApache = ValueSyntax::Apache, kPhp = ValueSyntax::PhpIni,
+                        kMy = ValueSyntax::MyIni;
+  const struct {
+    ValueSyntax syntax;
+    const char* oldRoot;
+    const char* newRoot;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      // Apache: the whole argument, as Apache splits arguments; quoted ones stay as they are.
+      {kApache, "C:/old/tw", "C:\\John Smith\\tw",
+       "DocumentRoot C:/old/tw/htdocs\r\n<Directory C:/old/tw/htdocs>\r\n"
+       "Alias /x/ C:/old/tw/x/ # not a comment\r\nErrorLog \"C:/old/tw/logs/e.log\"\r\n"
+       "# DocumentRoot C:/old/tw/htdocs\r\n",
+       "DocumentRoot \"C:/John Smith/tw/htdocs\"\r\n<Directory \"C:/John Smith/tw/htdocs\">\r\n"
+       "Alias /x/ \"C:/John Smith/tw/x/\" # not a comment\r\nErrorLog \"C:/John Smith/tw/logs/e.log\"\r\n"
+       "# DocumentRoot C:/John Smith/tw/htdocs\r\n"},
+      {kApache, "C:/old/tw", "C:\\a b\\tw", "Alias /x C:\\old\\tw\\x\\\n  ScriptAlias /c/ C:\\\\old\\\\tw\\\\c",
+       "Alias /x \"C:\\a b\\tw\\x\\\\\"\n  ScriptAlias /c/ \"C:\\\\a b\\\\tw\\\\c\""},
+      {kApache, "C:/old/tw", "D:\\new", "DocumentRoot C:/old/tw/htdocs", "DocumentRoot D:/new/htdocs"},
+      // A root without a drive: the URL paths stay, the folders move.
+      {kApache, "/www", "C:\\new dir",
+       "Alias /www/ \"/www/htdocs/\"\nRewriteBase /www\n<Location /www>\n</Location>\n"
+       "Redirect permanent /www http://host/www/\nRedirectMatch /www/(.*) /www/$1\n"
+       "ProxyPass /www/ http://localhost:8080/www/\nDocumentRoot /www/htdocs\n",
+       "Alias /www/ \"/new dir/htdocs/\"\nRewriteBase /www\n<Location /www>\n</Location>\n"
+       "Redirect permanent /www http://host/www/\nRedirectMatch /www/(.*) /www/$1\n"
+       "ProxyPass /www/ http://localhost:8080/www/\nDocumentRoot \"/new dir/htdocs\"\n"},
+      // php.ini: a value with a character PHP reads as syntax is quoted as PhpIniValue writes.
+      {kPhp, "C:/old/tw", "C:\\Program Files (x86)\\tw",
+       "extension_dir = C:\\old\\tw\\php\\ext ; ours\ninclude_path = \".;C:\\old\\tw\\pear\"\n"
+       "[PATH=C:/old/tw/www]\nx=C:\\old\\tw\\",
+       "extension_dir = \"C:\\Program Files (x86)\\tw\\php\\ext\" ; ours\n"
+       "include_path = \".;C:\\Program Files (x86)\\tw\\pear\"\n"
+       "[PATH=C:/Program Files (x86)/tw/www]\nx=\"C:\\Program Files (x86)\\tw\\\\\""},
+      {kPhp, "C:/old/tw", "C:\\${a}\\tw", "x=C:\\old\\tw\\p", "x=\"C:\\\\${a}\\tw\\p\""},
+      {kPhp, "C:/old/tw", "C:\\plain\\tw", "x=C:\\old\\tw\\p", "x=C:\\plain\\tw\\p"},
+      // my.ini: as MyIniValue writes; "#" and ";" begin comments there.
+      {kMy, "C:/old/tw", "C:\\a;b #1\\tw",
+       "[mysqld]\ndatadir = C:\\\\old\\\\tw\\\\mysql\\\\data # the data\nbasedir=\"C:/old/tw/mysql\"\n",
+       "[mysqld]\ndatadir = \"C:\\\\a;b #1\\\\tw\\\\mysql\\\\data\" # the data\n"
+       "basedir=\"C:/a;b #1/tw/mysql\"\n"},
+  };
+  for (const auto& c : cases) {
+    const RelocatedText out = RelocateRootIn(c.text, c.oldRoot, c.newRoot, c.syntax);
+    EXPECT_EQ(out.refusedLine, 0u) << c.text;
+    EXPECT_EQ(out.text, c.expected) << c.text;
+  }
+}
+
+TEST(RelocateRootInTest, AValueThatCannotBeQuotedNamesItsLine) {
+  const RelocatedText out =
+      RelocateRootIn("a\r\nDocumentRoot C:/old/tw/x\r\n", "C:/old/tw", "C:\\a \"b\\tw", ValueSyntax::Apache);
+  EXPECT_EQ(out.refusedLine, 2u);
+  EXPECT_EQ(out.text, "a\r\nDocumentRoot C:/old/tw/x\r\n");
+}
+
 TEST(PreviousRootTest, ServerRootThenDefineThenMySqlBaseDir) {
   const struct {
     const char* httpd;
