@@ -684,6 +684,73 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) == PathStyle::Unix ? "Unix" : "Windows");
     });
 
+// A bundle moved into a folder whose name a server would cut: each relocated value, quoted or
+// not before, is read back by the server's own parser as the one new path.
+class RelocationReadBackTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RelocationReadBackTest, EachServerReadsTheMovedValueWhole) {
+  const bool php = ToolPresent("php"), mysql = ToolPresent("my_print_defaults"),
+             apache = ToolPresent("apache2") &&
+                      std::system((std::string("test -f ") + kApacheMpm).c_str()) == 0;
+  if (!php && !mysql && !apache) GTEST_SKIP() << "none of php, my_print_defaults, apache2";
+  TempDir outer;
+  outer.MakeDir(GetParam());
+  const std::string appDir = outer.Path(GetParam()) + "\\";
+  for (const char* folder : {"php", "mysql", "apache", "apache\\conf"})
+    outer.MakeDir(std::string(GetParam()) + "\\" + folder);
+  const auto write = [&](const char* file, const char* text) {
+    outer.Write(std::string(GetParam()) + "\\" + file, text);
+  };
+  write("php\\php.ini",
+        "[PHP]\nextension_dir = C:\\old\\tw\\php\\ext\ninclude_path = \".;C:\\old\\tw\\pear\"\n");
+  write("mysql\\my.ini", "[mysqld]\ndatadir = C:\\\\old\\\\tw\\\\mysql\\\\data\n");
+  write("apache\\conf\\httpd.conf",
+        "ServerRoot \"C:/old/tw\"\nDocumentRoot C:/old/tw/htdocs\n<Directory C:/old/tw/htdocs>\n"
+        "</Directory>\nAlias /x/ C:/old/tw/x/\n");
+  FakeApplySystem system;
+  system.facts = ServerFacts{FileVersion{8, 2}, true, 19045};
+  system.shortPath = outer.Path("AB5C~1") + "\\";  // for tmpdir, which ";" would split
+  RecordingReport report;
+  ApplyConfiguration(appDir, DeriveBaseDir(appDir, PathStyle::Windows), PathStyle::Windows, system,
+                     report);
+  ASSERT_EQ(report.events, std::vector<std::string>{"completed"});
+
+  // The new folder in each spelling the files used.
+  const std::string root = appDir.substr(0, appDir.size() - 1);
+  const std::string forward = ReplaceAll(root, "\\", "/"), back = ReplaceAll(forward, "/", "\\");
+  const auto read = [&](const char* file) { return outer.Read(std::string(GetParam()) + "\\" + file); };
+  if (php) {
+    EXPECT_EQ(Output("php -n -c '" + Posix(appDir + "php\\php.ini") +
+                     "' -r 'echo ini_get(\"extension_dir\"), \"|\", ini_get(\"include_path\");'"),
+              back + "\\php\\ext|.;" + back + "\\pear")
+        << read("php\\php.ini");
+  }
+  if (mysql) {
+    const std::vector<std::string> options = MySqlOptions(appDir + "mysql\\my.ini", "mysqld");
+    ASSERT_FALSE(options.empty()) << read("mysql\\my.ini");
+    EXPECT_EQ(options.front(), "--datadir=" + back + "\\mysql\\data") << read("mysql\\my.ini");
+  }
+  if (apache) {
+    const std::string httpd = read("apache\\conf\\httpd.conf");
+    std::string directory = Line(httpd, "<Directory");
+    directory = directory.substr(10, directory.rfind('>') - 10);
+    std::string alias = Line(httpd, "Alias");
+    alias = alias.substr(alias.find(' ', 6));
+    // Define takes one or two words: a value cut at a blank stops the parse with another error.
+    const std::pair<std::string, std::string> probes[] = {
+        {Line(httpd, "DocumentRoot").substr(12), forward + "/htdocs"},
+        {directory, forward + "/htdocs"},
+        {alias, forward + "/x/"}};
+    for (const auto& [argument, meant] : probes)
+      EXPECT_EQ(ApacheArgument(outer, "Define PROBE" + argument + "\nError \"${PROBE}\""), meant)
+          << httpd;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RelocationReadBackTest,
+                         ::testing::Values("John Smith (x86) #1", "a;b", "Сервер 開発"),
+                         [](const auto& info) { return std::to_string(info.index); });
+
 TEST(AppendedLogTest, OldestRunsGoUntilTheLogFits) {
   const std::string a = "=== 1\na\n", b = "=== 2\nbb\n", c = "=== 3\nccc\n";
   EXPECT_EQ(AppendedLog("", a, 100), a);
