@@ -204,6 +204,8 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
   if (!plan.newRoot.empty() && IsSeparator(plan.newRoot.back())) plan.newRoot.pop_back();
   plan.oldRoot = PreviousRoot(
       httpdText, my.encoding == TextEncoding::Ansi ? Utf8FromAnsi(myText) : myText);
+  // A folder inside the bundle, or one around it, is no earlier place of it: nothing moved.
+  if (InsideOneAnother(plan.oldRoot, plan.newRoot)) plan.oldRoot.clear();
   try {
     const PlannedProfile phpPlan =
         PlanProfile(appDir + kPhpIni, kPhpWrites, php, appDir, baseDir, style, system);

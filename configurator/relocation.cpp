@@ -1,5 +1,6 @@
 #include "configurator/relocation.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "configurator/server_paths.h"
@@ -261,6 +262,17 @@ RelocatedText RelocateRootIn(std::string_view text, const std::string& oldRoot,
     result.text += lines.Break(span);
   }
   return result;
+}
+
+bool InsideOneAnother(const std::string& oldRoot, const std::string& newRoot) {
+  RootForm a = RootFormOf(oldRoot), b = RootFormOf(newRoot);
+  // A root without a drive was on the new root's drive.
+  if (!a.share && a.drive == 0) a.drive = b.drive;
+  if (a.share != b.share || LowerAsciiChar(a.drive) != LowerAsciiChar(b.drive)) return false;
+  const size_t common = std::min(a.parts.size(), b.parts.size());
+  for (size_t i = 0; i < common; ++i)
+    if (!EqualNoCase(a.parts[i], b.parts[i])) return false;
+  return true;
 }
 
 std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni) {

@@ -40,6 +40,11 @@ RelocatedText RelocateRootIn(std::string_view text, const std::string& oldRoot,
 // "mysql" folder. Empty when none says it.
 std::string PreviousRoot(std::string_view httpdConf, std::string_view myIni);
 
+// Whether one folder lies inside the other or is the same (letters A-Z in any case; a root
+// without a drive on the other's drive). A ServerRoot of the bundle's own apache folder names
+// no earlier place of the bundle.
+bool InsideOneAnother(const std::string& oldRoot, const std::string& newRoot);
+
 // Windows and the servers take either separator; a drive is named by a letter A-Z in any case.
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 inline bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

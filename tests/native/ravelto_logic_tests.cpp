@@ -261,6 +261,26 @@ TEST_F(ApplyTest, AMovedBundleRelocatesEveryPathAndListsEachChange) {
   EXPECT_EQ(ChangeListText(again).find(" → "), std::string::npos);
 }
 
+// A ServerRoot of the bundle's own apache folder (or of a folder around it) is no earlier place
+// of the bundle: its paths keep their folders, and only the template lines are written.
+TEST_F(ApplyTest, AFolderInsideTheBundleOrAroundItIsNoMove) {
+  MakeBundle();
+  const std::string bundle = ReplaceAll(dir.Dir().substr(0, dir.Dir().size() - 1), "\\", "/");
+  const std::string parent = bundle.substr(0, bundle.rfind('/'));
+  for (const std::string& serverRoot : {bundle + "/apache", parent}) {
+    const std::string conf = "ServerRoot \"" + serverRoot + "\"\nLoadModule x_module \"" + bundle +
+                             "/apache/modules/mod_x.so\"\n";
+    dir.Write("apache\\conf\\httpd.conf", conf);
+    const ApplyPlan plan = PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix),
+                                             PathStyle::Unix, system);
+    EXPECT_EQ(plan.oldRoot, "") << serverRoot;
+    for (const PlannedFile& file : plan.files)
+      if (EndsInNoCase(file.path, "httpd.conf"))
+        EXPECT_EQ(file.newBytes, "ServerRoot \"/srv\"\nLoadModule x_module \"" + bundle +
+                                     "/apache/modules/mod_x.so\"\n") << serverRoot;
+  }
+}
+
 TEST_F(ApplyTest, MissingFilesAreReportedInOrderWithoutCompletion) {
   dir.MakeDir("php");
   dir.MakeDir("php\\php.ini");  // a folder in place of the file counts as missing

@@ -103,6 +103,20 @@ TEST(RelocateRootInTest, AValueThatCannotBeQuotedNamesItsLine) {
   EXPECT_EQ(out.text, "a\r\nDocumentRoot C:/old/tw/x\r\n");
 }
 
+TEST(InsideOneAnotherTest, ANestedOrTheSameFolder) {
+  const struct {
+    const char* oldRoot;
+    const char* newRoot;
+    bool nested;
+  } cases[] = {{"C:/tw/apache", "C:\\tw", true},   {"/tw/apache", "C:\\tw", true},
+               {"C:/", "C:\\tw", true},            {"c:/TW", "C:\\tw\\sub", true},
+               {"C:/tw", "C:\\tw", true},          {"C:/tw2", "C:\\tw", false},
+               {"D:/tw/apache", "C:\\tw", false},  {"//h/s/tw/a", "\\\\h\\s\\tw", true},
+               {"//h/s/tw", "C:\\tw", false},      {"C:/old/tw", "C:\\new\\tw", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(InsideOneAnother(c.oldRoot, c.newRoot), c.nested) << c.oldRoot << " " << c.newRoot;
+}
+
 TEST(PreviousRootTest, ServerRootThenDefineThenMySqlBaseDir) {
   const struct {
     const char* httpd;
