@@ -218,7 +218,7 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
       return RelocateRoot(bytes, *from, *to);
     };
     using KeyWriter = std::string (*)(std::string_view, const std::string&, const std::string&,
-                                      const std::string&);
+                                      const std::string&, InsertedLines*);
     const auto planProfile = [&](bool present, std::string& original, const PlannedProfile& planned,
                                  const ServerFile& file, KeyWriter write) {
       if (!present) {
@@ -227,7 +227,7 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
       }
       std::string text = relocated(original, planned.path, file.server, file.encoding);
       for (const PlannedValue& v : planned.values)
-        text = write(text, v.write->section, v.write->key, v.bytes);
+        text = write(text, v.write->section, v.write->key, v.bytes, nullptr);
       AddPlannedFile(plan, appDir, planned.path, true, std::move(original), std::move(text));
     };
     planProfile(phpPresent, phpText, phpPlan, php, WritePhpIniKey);
