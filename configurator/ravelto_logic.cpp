@@ -127,11 +127,12 @@ std::string ShownLine(std::string_view bytes) {
 }
 
 // A file's new text and what made it: the lines the key writes added, numbered in the newest
-// text. Every other change is in place, so the lines not added stand in the order of the old
-// ones they came from.
+// text, and whether its byte-order mark went. Every other change is in place, so the lines not
+// added stand in the order of the old ones they came from.
 struct Rewrite {
   std::string text;
   std::vector<size_t> added;  // ascending; a few per file, however long the file
+  bool markDropped = false;
 };
 
 using KeyWriter = std::string (*)(std::string_view, const std::string&, const std::string&,
@@ -147,10 +148,20 @@ void WriteKey(Rewrite& r, KeyWriter write, const KeyWrite& key, const std::strin
   std::sort(r.added.begin(), r.added.end());
 }
 
+// Apache takes the mark for part of the file's first directive and refuses to start; an editor
+// that saves "UTF-8 with BOM" leaves one.
+void DropMark(Rewrite& r) {
+  if (const size_t mark = FirstLineStart(r.text); mark > 0) {
+    r.text.erase(0, mark);
+    r.markDropped = true;
+  }
+}
+
 // Both texts walked once, a line at a time.
 void ListChanges(const std::string& file, std::string_view before, const Rewrite& after,
                  std::vector<PlannedChange>& changes) {
   using Kind = PlannedChange::Kind;
+  if (after.markDropped) changes.push_back({file, 1, Kind::MarkDropped, {}, {}});
   LineReader oldLines(before, FirstLineStart(before));
   LineReader newLines(after.text, FirstLineStart(after.text));
   auto added = after.added.begin();
@@ -234,6 +245,7 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
     Rewrite rewrite{
         RewriteHttpdConf(relocated(httpdText, httpd, "Apache", TextEncoding::Utf8), baseDir, style),
         {}};
+    DropMark(rewrite);
     AddPlannedFile(plan, appDir, httpd, false, std::move(httpdText), std::move(rewrite));
     // Every file an Include of any section reaches: a module loaded or a Define given later makes
     // Apache read it. An absolute path of the previous folder names the file at its place here.
@@ -244,6 +256,7 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
       std::string before;
       if (!ReadIfPresent(file.path, before, false)) continue;
       Rewrite after{relocated(before, file.path, "Apache", TextEncoding::Utf8), {}};
+      DropMark(after);
       // No backup where Apache would read it as configuration too (a second Listen of the same
       // port stops Apache): its old lines are in the list of changes.
       AddPlannedFile(plan, appDir, file.path, false, std::move(before), std::move(after),
@@ -282,8 +295,14 @@ std::string ChangeListText(const ApplyPlan& plan) {
   std::string text;
   for (const PlannedChange& c : plan.changes) {
     text += c.file + ", строка " + std::to_string(c.line) + ": ";
-    text += c.kind == PlannedChange::Kind::Added ? std::string("(новая строка)") : c.oldText;
-    text += " → " + c.newText + "\r\n";
+    switch (c.kind) {
+      case PlannedChange::Kind::Changed: text += c.oldText + " → " + c.newText; break;
+      case PlannedChange::Kind::Added: text += "(новая строка) → " + c.newText; break;
+      case PlannedChange::Kind::MarkDropped:
+        text += "метка порядка байтов (BOM) удалена: с ней Apache не запускается";
+        break;
+    }
+    text += "\r\n";
   }
   return text;
 }

@@ -47,7 +47,8 @@ struct ApplyPlan {
   std::string oldRoot, newRoot;
 };
 
-// Everything the apply will write, made from the files as they are now. A file that cannot be
+// Everything the apply will write, made from the files as they are now. Apache's files lose a
+// byte-order mark, which Apache refuses; php.ini and my.ini keep theirs. A file that cannot be
 // read throws AppError.
 ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDir,
                             PathStyle style, const ApplySystem& system);

@@ -267,6 +267,42 @@ TEST_F(ApplyTest, AMovedBundleRelocatesEveryPathAndListsEachChange) {
   EXPECT_EQ(ChangeListText(again).find(" → "), std::string::npos);
 }
 
+constexpr char kMarkDropped[] = "метка порядка байтов (BOM) удалена: с ней Apache не запускается";
+
+// Apache refuses a file that begins with a byte-order mark; PHP and MySQL skip it.
+TEST_F(ApplyTest, ApacheFilesLoseTheirByteOrderMarkAndTheListSaysSoProfilesKeepTheirs) {
+  MakeBundle();
+  const std::string mark(kUtf8Bom);
+  dir.Write("php\\php.ini", mark + kPhpIni);
+  dir.Write("mysql\\my.ini", mark + kMyIni);
+  dir.Write("apache\\conf\\httpd.conf",
+            mark + "# Apache\r\nServerRoot \"/old\"\r\nInclude conf/extra/*.conf\r\n");
+  dir.MakeDir("conf");
+  dir.MakeDir("conf\\extra");
+  dir.Write("conf\\extra\\marked.conf", mark + "Listen 81\r\n");  // nothing else to change
+  dir.Write("conf\\extra\\plain.conf", "Listen 82\r\n");
+  const ApplyPlan plan =
+      PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix,
+                        system);
+  const std::string list = ChangeListText(plan);
+  const size_t apache = list.find("apache\\");
+  ASSERT_NE(apache, std::string::npos) << list;
+  EXPECT_EQ(list.substr(0, apache).find("BOM"), std::string::npos) << list;
+  EXPECT_EQ(list.substr(apache),
+            "apache\\conf\\httpd.conf, строка 1: " + std::string(kMarkDropped) + "\r\n" +
+                "apache\\conf\\httpd.conf, строка 2: ServerRoot \"/old\" → ServerRoot \"/srv\"\r\n" +
+                "conf\\extra\\marked.conf, строка 1: " + kMarkDropped + "\r\n");
+  WritePlan(plan, report);
+  EXPECT_EQ(report.events, std::vector<std::string>{"completed"});
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"),
+            "# Apache\r\nServerRoot \"/srv\"\r\nInclude conf/extra/*.conf\r\n");
+  EXPECT_EQ(dir.Read("conf\\extra\\marked.conf"), "Listen 81\r\n");
+  EXPECT_EQ(dir.Read("conf\\extra\\marked.conf.bak"), mark + "Listen 81\r\n");
+  EXPECT_FALSE(dir.Exists("conf\\extra\\plain.conf.bak"));
+  EXPECT_EQ(dir.Read("php\\php.ini"), mark + kUnixResult.phpIni);
+  EXPECT_EQ(dir.Read("mysql\\my.ini"), mark + kUnixResult.myIni);
+}
+
 TEST_F(ApplyTest, MissingFilesAreReportedInOrderWithoutCompletion) {
   dir.MakeDir("php");
   dir.MakeDir("php\\php.ini");  // a folder in place of the file counts as missing
@@ -466,15 +502,22 @@ std::vector<std::string_view> LineTexts(std::string_view bytes) {
 
 // Played over the old lines, the changes give the new ones: each line listed as added is one the
 // key writes add, each listed as changed is one they or the relocation change, every other line
-// is the old one, and the lines are named in order by their numbers in the new text.
+// is the old one, and the lines are named in order by their numbers in the new text. An Apache
+// file loses its byte-order mark, first in the list; the others keep theirs.
 void ExpectTheListTellsTheTruth(const PlannedFile& file, const std::vector<PlannedChange>& changes,
                                 const FileRules& rules, const ApplyPlan& plan) {
   using Kind = PlannedChange::Kind;
-  EXPECT_EQ(file.newBytes.rfind(kUtf8Bom, 0) == 0, file.oldBytes.rfind(kUtf8Bom, 0) == 0)
-      << "the mark is kept as it was";
+  const bool marked = file.oldBytes.rfind(kUtf8Bom, 0) == 0;
+  EXPECT_EQ(file.newBytes.rfind(kUtf8Bom, 0) == 0, marked && !rules.apache);
+  auto c = changes.begin();
+  const bool markListed = c != changes.end() && c->kind == Kind::MarkDropped;
+  EXPECT_EQ(markListed, marked && rules.apache);
+  if (markListed) {
+    EXPECT_EQ(c->line, 1u);
+    ++c;
+  }
   const std::vector<std::string_view> old = LineTexts(file.oldBytes),
                                       now = LineTexts(file.newBytes);
-  auto c = changes.begin();
   size_t i = 0;  // old lines played
   for (size_t n = 1; n <= now.size(); ++n) {
     SCOPED_TRACE("line " + std::to_string(n) + " of the new text: " + std::string(now[n - 1]));
@@ -572,6 +615,7 @@ TEST(ChangeListPropertyTest, RandomBundlesListExactlyTheLinesThatDiffer) {
   // Every kind of change came up, and the included files were read.
   EXPECT_GT(seen[PlannedChange::Kind::Changed], 100);
   EXPECT_GT(seen[PlannedChange::Kind::Added], 100);
+  EXPECT_GT(seen[PlannedChange::Kind::MarkDropped], 20);
   EXPECT_GT(includedSeen, 20);
 }
 
@@ -900,6 +944,28 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) +
              (std::get<1>(info.param) == PathStyle::Unix ? "Unix" : "Windows");
     });
+
+// Apache reads the first line of each file written as a directive: the marks are gone.
+TEST(ApacheReadBackTest, EachFileWrittenBeginsWithADirective) {
+  if (!ToolPresent("apache2") || std::system((std::string("test -f ") + kApacheMpm).c_str()) != 0)
+    GTEST_SKIP() << "no apache2";
+  TempDir dir;
+  dir.MakeDir("apache");
+  dir.MakeDir("apache\\conf");
+  dir.MakeDir("conf");
+  dir.MakeDir("conf\\extra");
+  const std::string mark(kUtf8Bom);
+  dir.Write("apache\\conf\\httpd.conf", mark + "LoadModule mpm_prefork_module " + kApacheMpm +
+                                            "\r\nInclude conf/extra/*.conf\r\n");
+  dir.Write("conf\\extra\\site.conf", mark + "Error \"read as a directive\"\r\n");
+  FakeApplySystem system;
+  RecordingReport report;
+  ApplyConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix,
+                     system, report);
+  const std::string out = Output("apache2 -t -d '" + Posix(dir.Dir()) + "' -f '" +
+                                 Posix(dir.Path("apache\\conf\\httpd.conf")) + "'");
+  EXPECT_NE(out.find("site.conf:\nread as a directive"), std::string::npos) << out;
+}
 
 TEST(AppendedLogTest, OldestRunsGoUntilTheLogFits) {
   const std::string a = "=== 1\na\n", b = "=== 2\nbb\n", c = "=== 3\nccc\n";
