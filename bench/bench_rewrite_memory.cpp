@@ -1,6 +1,6 @@
 // What rewriting a very large configuration file costs in memory: ravelto's key writes into
-// php.ini, its rewrite of httpd.conf, and the settings read, each on a file of the largest size
-// that is read at all (kMaxFileBytes, 64 MiB). Run by hand after a build, in the project's Wine
+// php.ini, its rewrite of httpd.conf, its whole plan with the list of changes, and the settings
+// read, each on a file of the largest size that is read at all (kMaxFileBytes, 64 MiB). Run by hand after a build, in the project's Wine
 // prefix:
 //
 //   scripts/wine-run build/win64/bench_rewrite_memory.exe [MiB]
@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "configurator/apply_system.h"
+#include "configurator/ravelto_logic.h"
 #include "configurator/relocation.h"
 #include "configurator/server_paths.h"
 #include "core/fileio.h"
@@ -104,6 +106,15 @@ std::string MakeFile(const std::string& head, const std::string& filler, size_t 
   return bytes;
 }
 
+// A bundle whose facts ask for nothing: UTF-8 everywhere, no short names.
+class PlainSystem : public tarn::ApplySystem {
+ public:
+  tarn::ServerFacts FactsOf(const std::string&) const override {
+    return tarn::ServerFacts{tarn::FileVersion{8, 2}, true, 19045};
+  }
+  std::string ShortPathOf(const std::string&) const override { return {}; }
+};
+
 void Report(const char* name, const Step& step, double fileMiB, const Step& reference) {
   std::printf("  %-34s %8.1f MiB  %5.2f x file  %5.2f x read  %8.0f ms%s\n", name, step.peakMiB,
               step.peakMiB / fileMiB, step.peakMiB / reference.peakMiB, step.ms,
@@ -117,6 +128,10 @@ int main(int argc, char** argv) {
   const size_t size = mib * 1024 * 1024;
   const std::string dir = TempFolder();
   const std::string php = dir + "php.ini", httpd = dir + "httpd.conf";
+  // The plan reads php.ini from the bundle's own place, which holds nothing else.
+  const std::string bundle = dir + "bundle\\", bundlePhp = bundle + "php\\php.ini";
+  CreateDirectoryW(tarn::Wide(bundle).c_str(), nullptr);
+  CreateDirectoryW(tarn::Wide(bundle + "php").c_str(), nullptr);
   const double fileMiB = static_cast<double>(size) / (1024.0 * 1024.0);
 
   struct Shape {
@@ -137,6 +152,7 @@ int main(int argc, char** argv) {
       const std::string bytes =
           MakeFile("[PHP]\nupload_tmp_dir = \"C:\\old\"\n", shape.filler, size);
       ok &= static_cast<bool>(tarn::ReplaceFileContents(php, bytes));
+      ok &= static_cast<bool>(tarn::ReplaceFileContents(bundlePhp, bytes));
       ok &= static_cast<bool>(tarn::ReplaceFileContents(
           httpd,
           MakeFile("Define SRVROOT \"c:/old\"\nServerRoot \"${SRVROOT}\"\n", shape.filler, size)));
@@ -169,6 +185,15 @@ int main(int argc, char** argv) {
              if (!tarn::ReplaceFileContents(php, out)) throw std::runtime_error("cannot write");
            }),
            fileMiB, read);
+    // The value is written in place and the session's key added in a section at the end (behind
+    // a blank line unless the file ends in one): the list of changes walks both texts.
+    Report("php.ini: plan and list the changes", Measure([&] {
+             const tarn::ApplyPlan plan = tarn::PlanConfiguration(
+                 bundle, "/srv", tarn::PathStyle::Unix, PlainSystem());
+             if (plan.changes.size() < 3 || tarn::ChangeListText(plan).empty())
+               throw std::runtime_error("unexpected plan");
+           }),
+           fileMiB, read);
     Report("php.ini: add a key", Measure([&] {
              tarn::ProfileFile(php).WriteString("Session", "session.save_path", "/srv/s");
            }),
@@ -181,6 +206,9 @@ int main(int argc, char** argv) {
            }),
            fileMiB, read);
   }
+  DeleteFileW(tarn::Wide(bundlePhp).c_str());
+  RemoveDirectoryW(tarn::Wide(bundle + "php").c_str());
+  RemoveDirectoryW(tarn::Wide(bundle).c_str());
   DeleteFileW(tarn::Wide(php).c_str());
   DeleteFileW(tarn::Wide(httpd).c_str());
   RemoveDirectoryW(tarn::Wide(dir).c_str());

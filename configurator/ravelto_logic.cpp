@@ -1,5 +1,6 @@
 #include "configurator/ravelto_logic.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -132,58 +133,66 @@ std::string ShownLine(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : Utf8FromAnsi(bytes);
 }
 
-// The changed lines of a file whose lines were changed in place or added, never removed.
-void ListChanges(const std::string& file, std::string_view before, std::string_view after,
+// A file's new text and what made it: the lines the key writes added, numbered in the newest
+// text, and whether its byte-order mark went. Every other change is in place, so the lines not
+// added stand in the order of the old ones they came from.
+struct Rewrite {
+  std::string text;
+  std::vector<size_t> added;  // ascending; a few per file, however long the file
+  bool markDropped = false;
+};
+
+using KeyWriter = std::string (*)(std::string_view, const std::string&, const std::string&,
+                                  const std::string&, InsertedLines*);
+
+void WriteKey(Rewrite& r, KeyWriter write, const KeyWrite& key, const std::string& value) {
+  InsertedLines inserted;
+  r.text = write(r.text, key.section, key.key, value, &inserted);
+  if (inserted.count == 0) return;
+  for (size_t& line : r.added)
+    if (line > inserted.after) line += inserted.count;
+  for (size_t k = 1; k <= inserted.count; ++k) r.added.push_back(inserted.after + k);
+  std::sort(r.added.begin(), r.added.end());
+}
+
+// Apache takes the mark for part of the file's first directive and refuses to start; an editor
+// that saves "UTF-8 with BOM" leaves one.
+void DropMark(Rewrite& r) {
+  if (const size_t mark = FirstLineStart(r.text); mark > 0) {
+    r.text.erase(0, mark);
+    r.markDropped = true;
+  }
+}
+
+// Both texts walked once, a line at a time.
+void ListChanges(const std::string& file, std::string_view before, const Rewrite& after,
                  std::vector<PlannedChange>& changes) {
-  // Both texts walked once; of the new one, up to four lines are looked at ahead.
-  LineReader linesA(before, FirstLineStart(before)), linesB(after, FirstLineStart(after));
-  const auto textA = [&](const LineSpan& l) { return linesA.Text(l); };
-  const auto textB = [&](const LineSpan& l) { return linesB.Text(l); };
-  LineSpan a;
-  bool haveA = linesA.Next(a);
-  LineSpan ahead[4];
-  size_t count = 0;  // lines of the new text read and not yet taken; ahead[0] is number j + 1
-  size_t j = 0;
-  const auto fill = [&](size_t n) {
-    while (count < n && linesB.Next(ahead[count])) ++count;
-  };
-  const auto take = [&] {
-    for (size_t k = 1; k < count; ++k) ahead[k - 1] = ahead[k];
-    --count;
-    ++j;
-    fill(1);
-  };
-  fill(1);
-  while (count > 0) {
-    if (haveA && textA(a) == textB(ahead[0])) {
-      haveA = linesA.Next(a);
-      take();
-      continue;
-    }
-    // Added lines come in runs of at most three (a section, its entry, a blank line).
-    size_t run = 0;
-    if (!haveA) run = 1;
-    fill(4);
-    for (size_t k = 1; run == 0 && k <= 3 && k < count; ++k)
-      if (textB(ahead[k]) == textA(a)) run = k;
-    if (run == 0 && haveA) {
-      changes.push_back({file, j + 1, false, ShownLine(textA(a)), ShownLine(textB(ahead[0]))});
-      haveA = linesA.Next(a);
-      take();
-      continue;
-    }
-    for (; run > 0; --run) {
-      changes.push_back({file, j + 1, true, {}, ShownLine(textB(ahead[0]))});
-      take();
+  using Kind = PlannedChange::Kind;
+  if (after.markDropped) changes.push_back({file, 1, Kind::MarkDropped, {}, {}});
+  LineReader oldLines(before, FirstLineStart(before));
+  LineReader newLines(after.text, FirstLineStart(after.text));
+  auto added = after.added.begin();
+  size_t number = 0;
+  for (LineSpan line; newLines.Next(line);) {
+    ++number;
+    const std::string_view text = newLines.Text(line);
+    const bool isAdded = added != after.added.end() && *added == number;
+    if (isAdded) ++added;
+    LineSpan old;
+    if (isAdded || !oldLines.Next(old)) {
+      changes.push_back({file, number, Kind::Added, {}, ShownLine(text)});
+    } else if (oldLines.Text(old) != text) {
+      changes.push_back({file, number, Kind::Changed, ShownLine(oldLines.Text(old)),
+                         ShownLine(text)});
     }
   }
 }
 
 void AddPlannedFile(ApplyPlan& plan, const std::string& appDir, const std::string& path,
-                    bool profile, std::string before, std::string after, bool backup = true) {
-  if (before == after) return;
+                    bool profile, std::string before, Rewrite after, bool backup = true) {
+  if (before == after.text) return;
   ListChanges(path.substr(appDir.size()), before, after, plan.changes);
-  plan.files.push_back({path, profile, backup, std::move(before), std::move(after)});
+  plan.files.push_back({path, profile, backup, std::move(before), std::move(after.text)});
 }
 
 }  // namespace
@@ -231,18 +240,15 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
       if (out.refusedLine != 0) throw ValueRefusal(path, out.refusedLine, server, plan.newRoot);
       return std::move(out.text);
     };
-    using KeyWriter = std::string (*)(std::string_view, const std::string&, const std::string&,
-                                      const std::string&);
     const auto planProfile = [&](bool present, std::string& original, const PlannedProfile& planned,
                                  const ServerFile& file, KeyWriter write) {
       if (!present) {
         plan.missing.push_back(planned.path);
         return;
       }
-      std::string text = relocated(original, planned.path, file.server, file.encoding);
-      for (const PlannedValue& v : planned.values)
-        text = write(text, v.write->section, v.write->key, v.bytes);
-      AddPlannedFile(plan, appDir, planned.path, true, std::move(original), std::move(text));
+      Rewrite rewrite{relocated(original, planned.path, file.server, file.encoding), {}};
+      for (const PlannedValue& v : planned.values) WriteKey(rewrite, write, *v.write, v.bytes);
+      AddPlannedFile(plan, appDir, planned.path, true, std::move(original), std::move(rewrite));
     };
     planProfile(phpPresent, phpText, phpPlan, php, WritePhpIniKey);
     planProfile(myPresent, myText, myPlan, my, WriteMyIniKey);
@@ -250,9 +256,11 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
       plan.missing.push_back(httpd);
       return plan;
     }
-    std::string text =
-        RewriteHttpdConf(relocated(httpdText, httpd, "Apache", TextEncoding::Utf8), baseDir, style);
-    AddPlannedFile(plan, appDir, httpd, false, std::move(httpdText), std::move(text));
+    Rewrite rewrite{
+        RewriteHttpdConf(relocated(httpdText, httpd, "Apache", TextEncoding::Utf8), baseDir, style),
+        {}};
+    DropMark(rewrite);
+    AddPlannedFile(plan, appDir, httpd, false, std::move(httpdText), std::move(rewrite));
     // Every file an Include of any section reaches: a module loaded or a Define given later makes
     // Apache read it. An absolute path of the previous folder names the file at its place here.
     ApacheConfigReader reader(appDir, ApacheConfigReader::Sections::All);
@@ -262,7 +270,8 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
     for (const ApacheConfigReader::IncludedFile& file : reader.Included()) {
       std::string before;
       if (!ReadIfPresent(file.path, before, false)) continue;
-      std::string after = relocated(before, file.path, "Apache", TextEncoding::Utf8);
+      Rewrite after{relocated(before, file.path, "Apache", TextEncoding::Utf8), {}};
+      DropMark(after);
       // No backup where Apache would read it as configuration too (a second Listen of the same
       // port stops Apache): its old lines are in the list of changes.
       AddPlannedFile(plan, appDir, file.path, false, std::move(before), std::move(after),
@@ -301,8 +310,14 @@ std::string ChangeListText(const ApplyPlan& plan) {
   std::string text;
   for (const PlannedChange& c : plan.changes) {
     text += c.file + ", строка " + std::to_string(c.line) + ": ";
-    text += c.added ? std::string("(новая строка)") : c.oldText;
-    text += " → " + c.newText + "\r\n";
+    switch (c.kind) {
+      case PlannedChange::Kind::Changed: text += c.oldText + " → " + c.newText; break;
+      case PlannedChange::Kind::Added: text += "(новая строка) → " + c.newText; break;
+      case PlannedChange::Kind::MarkDropped:
+        text += "метка порядка байтов (BOM) удалена: с ней Apache не запускается";
+        break;
+    }
+    text += "\r\n";
   }
   return text;
 }

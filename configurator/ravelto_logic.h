@@ -22,11 +22,13 @@ class ApplyReport {
   virtual void Completed() = 0;
 };
 
-// One line the apply changes, numbered from 1 in the new text; an added line has no old text.
+// One line the apply changes, numbered from 1 in the new text: changed in place, or added with no
+// old text; or the byte-order mark dropped from the file's start, with no text at all.
 struct PlannedChange {
+  enum class Kind { Changed, Added, MarkDropped };
   std::string file;  // relative to the bundle's folder
   size_t line = 0;
-  bool added = false;
+  Kind kind = Kind::Changed;
   std::string oldText, newText;  // UTF-8
 };
 
@@ -45,7 +47,8 @@ struct ApplyPlan {
   std::string oldRoot, newRoot;
 };
 
-// Everything the apply will write, made from the files as they are now. A file that cannot be
+// Everything the apply will write, made from the files as they are now. Apache's files lose a
+// byte-order mark, which Apache refuses; php.ini and my.ini keep theirs. A file that cannot be
 // read throws AppError.
 ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDir,
                             PathStyle style, const ApplySystem& system);

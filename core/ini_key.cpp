@@ -19,20 +19,24 @@ bool PhpSpecialSection(std::string_view name) {
 enum class SectionRule { Named, PhpOrdinary };
 
 std::string WriteIniKey(std::string_view bytes, const std::string& section,
-                        const std::string& key, const std::string& value, SectionRule rule) {
+                        const std::string& key, const std::string& value, SectionRule rule,
+                        InsertedLines* inserted) {
   std::string out;
   out.reserve(bytes.size() + key.size() + value.size() + section.size() + 8);
   size_t copied = 0;
   bool wanted = rule == SectionRule::PhpOrdinary;  // before the first section
   bool sectionSeen = false, inFirst = false, found = false;
   LineSpan insertAfter;                 // in the first section: its header or its last entry
+  size_t insertAfterNumber = 0;
   LineSpan last;                        // the file's last line
+  size_t lineCount = 0;
   bool anyLine = false;
   std::string_view lastBreak = "\r\n";  // of the last line that has one
   LineReader lines(bytes, FirstLineStart(bytes));
   for (LineSpan line; lines.Next(line);) {
     last = line;
     anyLine = true;
+    ++lineCount;
     if (line.HasBreak()) lastBreak = lines.Break(line);
     const std::string_view text = lines.Text(line);
     const ProfileLine p = ParseProfileLine(text);
@@ -42,13 +46,17 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
       if (inFirst) {
         sectionSeen = true;
         insertAfter = line;
+        insertAfterNumber = lineCount;
       }
       wanted = rule == SectionRule::Named ? named : !PhpSpecialSection(p.name);
       continue;
     }
     // A new key goes below the last entry, so that comments and blank lines at the end of the
     // section stay next to the section they introduce.
-    if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) insertAfter = line;
+    if (inFirst && (p.kind == Kind::Entry || p.kind == Kind::Other)) {
+      insertAfter = line;
+      insertAfterNumber = lineCount;
+    }
     if (wanted && p.kind == Kind::Entry && SamePath(p.name, key)) {
       out.append(bytes, copied, line.begin + p.valueAt - copied);
       out += value;
@@ -56,6 +64,7 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
       found = true;
     }
   }
+  InsertedLines insertion;
   if (!found) {
     // A new line takes the break of the line it follows; a last line without one is given the
     // break of the lines before it, so that no CR and LF fuse into one break.
@@ -68,6 +77,7 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
       added += key + "=" + value;
       added += eol;
       at = after.next;
+      insertion = {insertAfterNumber, 1};
     } else {
       std::string_view eol = lastBreak;
       if (anyLine) {
@@ -75,32 +85,39 @@ std::string WriteIniKey(std::string_view bytes, const std::string& section,
           eol = lines.Break(last);
         else
           added += eol;
-        if (ParseProfileLine(lines.Text(last)).kind != Kind::Blank)
+        if (ParseProfileLine(lines.Text(last)).kind != Kind::Blank) {
           added += eol;
+          ++insertion.count;
+        }
       }
       added += "[" + section + "]";
       added += eol;
       added += key + "=" + value;
       added += eol;
+      insertion.after = lineCount;
+      insertion.count += 2;
     }
     out.append(bytes, copied, at - copied);
     out += added;
     copied = at;
   }
   out.append(bytes, copied, std::string_view::npos);
+  if (inserted) *inserted = insertion;
   return out;
 }
 
 }  // namespace
 
 std::string WritePhpIniKey(std::string_view bytes, const std::string& section,
-                           const std::string& key, const std::string& value) {
-  return WriteIniKey(bytes, section, key, value, SectionRule::PhpOrdinary);
+                           const std::string& key, const std::string& value,
+                           InsertedLines* inserted) {
+  return WriteIniKey(bytes, section, key, value, SectionRule::PhpOrdinary, inserted);
 }
 
 std::string WriteMyIniKey(std::string_view bytes, const std::string& section,
-                          const std::string& key, const std::string& value) {
-  return WriteIniKey(bytes, section, key, value, SectionRule::Named);
+                          const std::string& key, const std::string& value,
+                          InsertedLines* inserted) {
+  return WriteIniKey(bytes, section, key, value, SectionRule::Named, inserted);
 }
 
 }  // namespace tarn

@@ -167,4 +167,46 @@ TEST_F(RaveltoMoveTest, FilesIncludedThroughAnyDefineAreRelocated) {
             std::string::npos);
 }
 
+// The same socket line in several my.ini groups: each line written is logged once, as changed,
+// by its number, and none as added.
+TEST_F(RaveltoMoveTest, TheLogNamesEachChangedLineOfMyIniOnceByItsNumber) {
+  bundle_.WriteFile("mysql\\my.ini",
+                    "[client]\nsocket=/tmp/mysql.sock\n[mysqld]\nbasedir=/b\ntmpdir=/t\n"
+                    "socket=/tmp/mysql.sock\n[mysql]\nsocket=/tmp/mysql.sock\n");
+  bundle_.WriteFile("php\\php.ini",
+                    "[PHP]\r\nupload_tmp_dir=/u\r\n[Session]\r\nsession.save_path=/s\r\n");
+  bundle_.WriteFile("apache\\conf\\httpd.conf", "Listen 80\r\n");
+  ApplyUnattended();
+  const std::string log = bundle_.ReadFile("ravelto.log");
+  const std::string my = "mysql\\my.ini, строка ";
+  const size_t at = log.find(my);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.substr(at),
+            my + "2: socket=/tmp/mysql.sock → socket=" + unix_ + "/temp/mysql.sock\r\n" +
+                my + "4: basedir=/b → basedir=" + unix_ + "/mysql\r\n" +
+                my + "5: tmpdir=/t → tmpdir=" + unix_ + "/temp/mysql\r\n" +
+                my + "6: socket=/tmp/mysql.sock → socket=" + unix_ + "/temp/mysql.sock\r\n");
+  EXPECT_EQ(log.find("(новая строка)"), std::string::npos) << log;
+}
+
+// An editor that saves "UTF-8 with BOM" leaves a mark Apache refuses: httpd.conf is written
+// without it though nothing else in it changes, and the log says so; php.ini keeps its mark.
+TEST_F(RaveltoMoveTest, AMarkedHttpdConfIsWrittenWithoutItsMarkAndTheLogSaysSo) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string httpd = "# Apache\r\nServerRoot \"" + unix_ + "\"\r\nListen 80\r\n";
+  bundle_.WriteFile("apache\\conf\\httpd.conf", mark + httpd);
+  bundle_.WriteFile("php\\php.ini", mark + "[PHP]\r\n");
+  bundle_.WriteFile("mysql\\my.ini", "[mysqld]\r\n");
+  ApplyUnattended();
+  EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"), httpd);
+  EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf.bak"), mark + httpd);
+  EXPECT_EQ(bundle_.ReadFile("php\\php.ini").rfind(mark + "[PHP]\r\n", 0), 0u);
+  const std::string log = bundle_.ReadFile("ravelto.log");
+  const size_t at = log.find("apache\\conf\\httpd.conf, ");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.substr(at),
+            "apache\\conf\\httpd.conf, строка 1: метка порядка байтов (BOM) удалена: с ней Apache "
+            "не запускается\r\n");
+}
+
 }  // namespace

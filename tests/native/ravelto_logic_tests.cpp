@@ -4,15 +4,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "configurator/ravelto_logic.h"
+#include "configurator/relocation.h"
 #include "core/error.h"
 #include "core/fileio.h"
+#include "core/lines.h"
+#include "core/profile.h"
 #include "core/text.h"
+#include "core/unicode.h"
+#include "support/random_profile.h"
 #include "support/temp_dir.h"
 
 namespace tarn {
@@ -281,6 +287,42 @@ TEST_F(ApplyTest, AFolderInsideTheBundleOrAroundItIsNoMove) {
   }
 }
 
+constexpr char kMarkDropped[] = "метка порядка байтов (BOM) удалена: с ней Apache не запускается";
+
+// Apache refuses a file that begins with a byte-order mark; PHP and MySQL skip it.
+TEST_F(ApplyTest, ApacheFilesLoseTheirByteOrderMarkAndTheListSaysSoProfilesKeepTheirs) {
+  MakeBundle();
+  const std::string mark(kUtf8Bom);
+  dir.Write("php\\php.ini", mark + kPhpIni);
+  dir.Write("mysql\\my.ini", mark + kMyIni);
+  dir.Write("apache\\conf\\httpd.conf",
+            mark + "# Apache\r\nServerRoot \"/old\"\r\nInclude conf/extra/*.conf\r\n");
+  dir.MakeDir("conf");
+  dir.MakeDir("conf\\extra");
+  dir.Write("conf\\extra\\marked.conf", mark + "Listen 81\r\n");  // nothing else to change
+  dir.Write("conf\\extra\\plain.conf", "Listen 82\r\n");
+  const ApplyPlan plan =
+      PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix,
+                        system);
+  const std::string list = ChangeListText(plan);
+  const size_t apache = list.find("apache\\");
+  ASSERT_NE(apache, std::string::npos) << list;
+  EXPECT_EQ(list.substr(0, apache).find("BOM"), std::string::npos) << list;
+  EXPECT_EQ(list.substr(apache),
+            "apache\\conf\\httpd.conf, строка 1: " + std::string(kMarkDropped) + "\r\n" +
+                "apache\\conf\\httpd.conf, строка 2: ServerRoot \"/old\" → ServerRoot \"/srv\"\r\n" +
+                "conf\\extra\\marked.conf, строка 1: " + kMarkDropped + "\r\n");
+  WritePlan(plan, report);
+  EXPECT_EQ(report.events, std::vector<std::string>{"completed"});
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"),
+            "# Apache\r\nServerRoot \"/srv\"\r\nInclude conf/extra/*.conf\r\n");
+  EXPECT_EQ(dir.Read("conf\\extra\\marked.conf"), "Listen 81\r\n");
+  EXPECT_EQ(dir.Read("conf\\extra\\marked.conf.bak"), mark + "Listen 81\r\n");
+  EXPECT_FALSE(dir.Exists("conf\\extra\\plain.conf.bak"));
+  EXPECT_EQ(dir.Read("php\\php.ini"), mark + kUnixResult.phpIni);
+  EXPECT_EQ(dir.Read("mysql\\my.ini"), mark + kUnixResult.myIni);
+}
+
 TEST_F(ApplyTest, MissingFilesAreReportedInOrderWithoutCompletion) {
   dir.MakeDir("php");
   dir.MakeDir("php\\php.ini");  // a folder in place of the file counts as missing
@@ -376,6 +418,225 @@ TEST_F(ApplyTest, UnreadableHttpdConfIsReportedAndLeftAlone) {
   EXPECT_EQ(httpd.size(), 65u * 1024 * 1024);
   EXPECT_EQ(httpd.substr(0, sizeof kHttpdConf - 1), kHttpdConf);
   EXPECT_TRUE(report.events.empty());
+}
+
+// --- the list of changes -------------------------------------------------------------------------
+
+struct ListCase {
+  const char* name;
+  const char* file;  // the bundle's one file
+  const char* before;
+  std::vector<std::string> lines;  // of the list, each after the file's name
+};
+
+class ChangeListTest : public ApplyTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(ChangeListTest, NamesEachLineChangedInPlaceOrAddedByItsNumberInTheNewText) {
+  const ListCase& c = GetParam();
+  dir.MakeDir("php");
+  dir.MakeDir("mysql");
+  dir.Write(c.file, c.before);
+  const ApplyPlan plan =
+      PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix,
+                        system);
+  std::string list;
+  for (const std::string& line : c.lines) list += c.file + std::string(", ") + line + "\r\n";
+  EXPECT_EQ(ChangeListText(plan), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeListTest,
+    ::testing::Values(
+        // An unchanged line equal to a changed line's old text is no sign of an added line.
+        ListCase{"SameSocketLineInSeveralGroups", "mysql\\my.ini",
+                 "[client]\nsocket=/tmp/mysql.sock\n[mysqld]\nbasedir=/b\ntmpdir=/t\n"
+                 "socket=/tmp/mysql.sock\n[mysql]\nsocket=/tmp/mysql.sock\n",
+                 {"строка 2: socket=/tmp/mysql.sock → socket=/srv/temp/mysql.sock",
+                  "строка 4: basedir=/b → basedir=/srv/mysql",
+                  "строка 5: tmpdir=/t → tmpdir=/srv/temp/mysql",
+                  "строка 6: socket=/tmp/mysql.sock → socket=/srv/temp/mysql.sock"}},
+        // Keys added to a group that was itself added.
+        ListCase{"GroupsAddedAtTheEnd", "mysql\\my.ini", "[mysql]\nsocket=/tmp/mysql.sock\n",
+                 {"строка 3: (новая строка) → ",
+                  "строка 4: (новая строка) → [client]",
+                  "строка 5: (новая строка) → socket=/srv/temp/mysql.sock",
+                  "строка 6: (новая строка) → ",
+                  "строка 7: (новая строка) → [mysqld]",
+                  "строка 8: (новая строка) → basedir=/srv/mysql",
+                  "строка 9: (новая строка) → tmpdir=/srv/temp/mysql",
+                  "строка 10: (новая строка) → socket=/srv/temp/mysql.sock"}},
+        // Keys added in the middle move the group added before them.
+        ListCase{"LoneCrBreaksAndNoFinalBreak", "mysql\\my.ini", "[mysqld]\rbasedir=/b",
+                 {"строка 2: basedir=/b → basedir=/srv/mysql",
+                  "строка 3: (новая строка) → tmpdir=/srv/temp/mysql",
+                  "строка 4: (новая строка) → socket=/srv/temp/mysql.sock",
+                  "строка 5: (новая строка) → ",
+                  "строка 6: (новая строка) → [client]",
+                  "строка 7: (новая строка) → socket=/srv/temp/mysql.sock"}},
+        ListCase{"EveryOccurrenceAndASectionAfterALastLineWithoutBreak", "php\\php.ini",
+                 "[PHP]\r\nupload_tmp_dir=/u\r\n[ffi]\r\nupload_tmp_dir=/u",
+                 {"строка 2: upload_tmp_dir=/u → upload_tmp_dir=\"/srv/temp/files\"",
+                  "строка 4: upload_tmp_dir=/u → upload_tmp_dir=\"/srv/temp/files\"",
+                  "строка 5: (новая строка) → ",
+                  "строка 6: (новая строка) → [session]",
+                  "строка 7: (новая строка) → session.save_path=\"/srv/temp/sessions\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a file's changes may be: the lines its key writes add, and the lines they or the
+// relocation change.
+struct FileRules {
+  bool apache;
+  std::vector<std::string> sections, keys;  // of the key writes
+
+  bool Adds(std::string_view text) const {
+    if (apache) return false;
+    if (text.empty()) return true;
+    for (const std::string& s : sections)
+      if (text == "[" + s + "]") return true;
+    for (const std::string& k : keys)
+      if (text.substr(0, k.size() + 1) == k + "=") return true;
+    return false;
+  }
+  bool Changes(std::string_view old, std::string_view now, const ApplyPlan& plan) const {
+    if (now == RelocateRoot(old, plan.oldRoot, plan.newRoot)) return true;
+    const std::string_view trimmed = TrimControl(old);
+    if (apache)
+      return (trimmed.substr(0, 10) == "ServerRoot" && now == "ServerRoot \"/srv\"") ||
+             (trimmed.substr(0, 14) == "Define SRVROOT" && now == "Define SRVROOT \"/srv\"");
+    const ProfileLine before = ParseProfileLine(old), after = ParseProfileLine(now);
+    if (before.kind != ProfileLine::Kind::Entry || after.kind != ProfileLine::Kind::Entry ||
+        before.name != after.name)
+      return false;
+    for (const std::string& k : keys)
+      if (SamePath(after.name, k)) return true;
+    return false;
+  }
+};
+
+std::vector<std::string_view> LineTexts(std::string_view bytes) {
+  std::vector<std::string_view> texts;
+  LineReader lines(bytes, FirstLineStart(bytes));
+  for (std::string_view text; lines.Next(text);) texts.push_back(text);
+  return texts;
+}
+
+// Played over the old lines, the changes give the new ones: each line listed as added is one the
+// key writes add, each listed as changed is one they or the relocation change, every other line
+// is the old one, and the lines are named in order by their numbers in the new text. An Apache
+// file loses its byte-order mark, first in the list; the others keep theirs.
+void ExpectTheListTellsTheTruth(const PlannedFile& file, const std::vector<PlannedChange>& changes,
+                                const FileRules& rules, const ApplyPlan& plan) {
+  using Kind = PlannedChange::Kind;
+  const bool marked = file.oldBytes.rfind(kUtf8Bom, 0) == 0;
+  EXPECT_EQ(file.newBytes.rfind(kUtf8Bom, 0) == 0, marked && !rules.apache);
+  auto c = changes.begin();
+  const bool markListed = c != changes.end() && c->kind == Kind::MarkDropped;
+  EXPECT_EQ(markListed, marked && rules.apache);
+  if (markListed) {
+    EXPECT_EQ(c->line, 1u);
+    ++c;
+  }
+  const std::vector<std::string_view> old = LineTexts(file.oldBytes),
+                                      now = LineTexts(file.newBytes);
+  size_t i = 0;  // old lines played
+  for (size_t n = 1; n <= now.size(); ++n) {
+    SCOPED_TRACE("line " + std::to_string(n) + " of the new text: " + std::string(now[n - 1]));
+    const bool listed = c != changes.end() && c->line == n;
+    if (listed && c->kind == Kind::Added) {
+      EXPECT_EQ(c->newText, now[n - 1]);
+      EXPECT_TRUE(rules.Adds(now[n - 1])) << "no key write adds it";
+      ++c;
+      continue;
+    }
+    ASSERT_LT(i, old.size()) << "more lines than the old ones and those listed as added";
+    if (listed) {
+      EXPECT_EQ(c->kind, Kind::Changed);
+      EXPECT_EQ(c->oldText, old[i]);
+      EXPECT_EQ(c->newText, now[n - 1]);
+      EXPECT_NE(old[i], now[n - 1]) << "listed as changed, but alike";
+      EXPECT_TRUE(rules.Changes(old[i], now[n - 1], plan)) << "nothing changes " << old[i];
+      ++c;
+    } else {
+      EXPECT_EQ(now[n - 1], old[i]) << "changed, but not listed";
+    }
+    ++i;
+  }
+  EXPECT_EQ(i, old.size()) << "old lines left over";
+  EXPECT_TRUE(c == changes.end()) << "listed out of order or beyond the end: line " << c->line;
+}
+
+// Random bundles (support/random_profile.h): php.ini, my.ini, httpd.conf and the files it
+// includes, of lines that repeat, many with the previous folder in them, some behind a mark.
+TEST(ChangeListPropertyTest, RandomBundlesListExactlyTheLinesThatDiffer) {
+  test::RandomProfile random(20260502);
+  const std::vector<std::string> phpLines = {
+      "[PHP]", "[php]", "[Session]", "[PATH=C:/old/tw/www]", "[ffi]",
+      "upload_tmp_dir = \"C:\\old\\tw\\temp\"", "upload_tmp_dir=/tmp",
+      "session.save_path = \"C:\\old\\tw\\tmp\"", "extension_dir = \"C:\\old\\tw\\php\\ext\"",
+      "memory_limit = 128M", "; Папка C:\\old\\tw", ";upload_tmp_dir = /tmp", ""};
+  const std::vector<std::string> myLines = {
+      "[client]", "[mysqld]", "[mysql]", "[MySQLd]", "socket=/tmp/mysql.sock",
+      "socket = C:/old/tw/temp/mysql.sock", "basedir=C:/old/tw/mysql", "basedir = /b",
+      "tmpdir=/t", "datadir = C:\\\\old\\\\tw\\\\mysql\\\\data", "port=3306", "# comment", ""};
+  const std::vector<std::string> httpdLines = {
+      "ServerRoot \"C:/old/tw\"", "Define SRVROOT \"C:/old/tw\"", "DocumentRoot \"C:/old/tw/www\"",
+      "<Directory \"C:/old/tw/www\">", "</Directory>", "Listen 80", "# C:/old/tw", ""};
+  const std::vector<std::string> siteLines = {"DocumentRoot \"C:/old/tw/vhosts/site\"",
+                                              "ErrorLog C:/old/tw2/x.log", "Listen 81", "",
+                                              "# site"};
+  const FileRules php{false, {"PHP", "session"}, {"upload_tmp_dir", "session.save_path"}};
+  const FileRules my{false, {"client", "mysqld"}, {"socket", "basedir", "tmpdir"}};
+  const FileRules apache{true, {}, {}};
+  std::map<PlannedChange::Kind, int> seen;
+  int includedSeen = 0;
+  for (int run = 0; run < 300 && !::testing::Test::HasFailure(); ++run) {
+    TempDir dir;
+    dir.MakeDir("php");
+    dir.MakeDir("mysql");
+    dir.MakeDir("apache");
+    dir.MakeDir("apache\\conf");
+    dir.MakeDir("conf");
+    dir.MakeDir("conf\\extra");
+    const auto marked = [&](std::string bytes) {
+      return random.Below(3) == 0 ? std::string(kUtf8Bom) + bytes : bytes;
+    };
+    dir.Write("php\\php.ini", marked(random.FileOf(phpLines)));
+    dir.Write("mysql\\my.ini", marked(random.FileOf(myLines)));
+    const std::string include = random.Below(2) == 0 ? "Include conf/extra/*.conf\r\n" : "";
+    dir.Write("apache\\conf\\httpd.conf", marked(include + random.FileOf(httpdLines)));
+    dir.Write("conf\\extra\\a.conf", marked(random.FileOf(siteLines)));
+    dir.Write("conf\\extra\\b.conf", marked(random.FileOf(siteLines)));
+    FakeApplySystem system;
+    system.facts = ServerFacts{FileVersion{8, 2}, true, 19045};
+    const ApplyPlan plan =
+        PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix,
+                          system);
+    ASSERT_TRUE(plan.refusal.empty()) << plan.refusal;
+    size_t listed = 0;
+    for (const PlannedFile& f : plan.files) {
+      const std::string name = f.path.substr(dir.Dir().size());
+      std::vector<PlannedChange> changes;
+      for (const PlannedChange& c : plan.changes)
+        if (c.file == name) changes.push_back(c);
+      listed += changes.size();
+      for (const PlannedChange& c : changes) ++seen[c.kind];
+      if (name.rfind("conf\\extra\\", 0) == 0) ++includedSeen;
+      SCOPED_TRACE("run " + std::to_string(run) + ", " + name + " from the previous folder " +
+                   plan.oldRoot + ":\n" + f.oldBytes + "\nbecame:\n" + f.newBytes + "\nlisted:\n" +
+                   ChangeListText(plan));
+      ExpectTheListTellsTheTruth(f, changes,
+                                 name == "php\\php.ini"   ? php
+                                 : name == "mysql\\my.ini" ? my
+                                                           : apache,
+                                 plan);
+    }
+    EXPECT_EQ(listed, plan.changes.size()) << "changes of a file that is not written";
+  }
+  // Every kind of change came up, and the included files were read.
+  EXPECT_GT(seen[PlannedChange::Kind::Changed], 100);
+  EXPECT_GT(seen[PlannedChange::Kind::Added], 100);
+  EXPECT_GT(seen[PlannedChange::Kind::MarkDropped], 20);
+  EXPECT_GT(includedSeen, 20);
 }
 
 // --- the apply in each server's encoding ---------------------------------------------------------
@@ -770,6 +1031,29 @@ TEST_P(RelocationReadBackTest, EachServerReadsTheMovedValueWhole) {
 INSTANTIATE_TEST_SUITE_P(Folders, RelocationReadBackTest,
                          ::testing::Values("John Smith (x86) #1", "a;b", "Сервер 開発"),
                          [](const auto& info) { return std::to_string(info.index); });
+
+
+// Apache reads the first line of each file written as a directive: the marks are gone.
+TEST(ApacheReadBackTest, EachFileWrittenBeginsWithADirective) {
+  if (!ToolPresent("apache2") || std::system((std::string("test -f ") + kApacheMpm).c_str()) != 0)
+    GTEST_SKIP() << "no apache2";
+  TempDir dir;
+  dir.MakeDir("apache");
+  dir.MakeDir("apache\\conf");
+  dir.MakeDir("conf");
+  dir.MakeDir("conf\\extra");
+  const std::string mark(kUtf8Bom);
+  dir.Write("apache\\conf\\httpd.conf", mark + "LoadModule mpm_prefork_module " + kApacheMpm +
+                                            "\r\nInclude conf/extra/*.conf\r\n");
+  dir.Write("conf\\extra\\site.conf", mark + "Error \"read as a directive\"\r\n");
+  FakeApplySystem system;
+  RecordingReport report;
+  ApplyConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix,
+                     system, report);
+  const std::string out = Output("apache2 -t -d '" + Posix(dir.Dir()) + "' -f '" +
+                                 Posix(dir.Path("apache\\conf\\httpd.conf")) + "'");
+  EXPECT_NE(out.find("site.conf:\nread as a directive"), std::string::npos) << out;
+}
 
 TEST(AppendedLogTest, OldestRunsGoUntilTheLogFits) {
   const std::string a = "=== 1\na\n", b = "=== 2\nbb\n", c = "=== 3\nccc\n";

@@ -34,6 +34,17 @@ std::string WithoutBreak(std::string line) {
 
 }  // namespace
 
+std::string RandomProfile::FileOf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  const size_t count = Below(30);
+  for (size_t i = 0; i < count; ++i) {
+    if (Below(4) == 0) bytes += Blanks();
+    bytes += lines[Below(lines.size())];
+    if (i + 1 < count || Below(4) != 0) bytes += Break();
+  }
+  return bytes;
+}
+
 void ExpectOnlyItsOwnLines(const std::string& before, const std::string& after,
                            const std::string& section, const std::string& key,
                            const std::string& value, bool everywhere) {

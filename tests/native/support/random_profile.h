@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tarn::test {
 
@@ -44,6 +45,10 @@ class RandomProfile {
     }
     return bytes;
   }
+
+  // Lines drawn from the given ones, so that many repeat, blanks in front now and then, breaks
+  // as File's.
+  std::string FileOf(const std::vector<std::string>& lines);
 
  private:
   std::mt19937 rng_;
