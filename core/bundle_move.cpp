@@ -49,7 +49,16 @@ std::string ConfiguredRoot(Platform& platform, const std::string& appDir, Server
   // MySQL reads the file's bytes as they are and hands the path to the system in its code page.
   const TextEncoding encoding = MyIniEncoding(platform.ServerFactsOf(appDir));
   const std::string root = Folder(Decode(basedir->value, encoding));
-  return EndsInNoCase(root, "\\mysql") ? root.substr(0, root.size() - 6) : std::string();
+  // "\mysql" alone is the folder of a bundle at the root of AppDir's drive, in Unix style.
+  constexpr std::string_view kMySqlFolder = "\\mysql";
+  if (root.size() < kMySqlFolder.size() ||
+      !EqualNoCase(std::string_view(root).substr(root.size() - kMySqlFolder.size()), kMySqlFolder))
+    return {};
+  // The folder above; a drive's root keeps its separator, as Folder gives it.
+  std::string parent = root.substr(0, root.size() - kMySqlFolder.size());
+  if (parent == "\\") return {};  // "//mysql": a host, no share
+  if (parent.empty() || (parent.size() == 2 && parent[1] == ':')) parent += '\\';
+  return parent;
 }
 
 // ravelto writes a bundle on a share in Unix style with the share's pair ("//host/share/tw"),

@@ -13,7 +13,7 @@ namespace tarn {
 // cannot be read. httpd.conf: the last ServerRoot Apache obeys, its included files read, as
 // Apache reads it. my.ini: the last basedir of the groups the server reads, in the encoding
 // MySQL reads it in (by the platform's facts), less its "mysql" folder, with single
-// backslashes.
+// backslashes, a drive's root with its own ("C:\", and "\" for "/mysql").
 std::string ConfiguredRoot(Platform& platform, const std::string& appDir, ServerId id);
 
 struct BundleMove {

@@ -92,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "[mysqld]\nbasedir=C:/a/mysql\n[mariadb]\nbasedir=C:/m/tw/mysql\n", "C:\\m\\tw"},
         RootCase{"OtherGroupOnly", kMyIni, "[client]\nbasedir=C:/a/mysql\n", ""},
         RootCase{"NoMysqlTail", kMyIni, "[mysqld]\nbasedir=C:/a/mariadb\n", ""},
+        // A bundle at a drive's root.
+        RootCase{"DriveRoot", kMyIni, "[mysqld]\nbasedir=D:/mysql\n", "D:\\"},
+        RootCase{"DriveRootUnixStyle", kMyIni, "[mysqld]\nbasedir=/mysql\n", "\\"},
+        RootCase{"HostWithoutShare", kMyIni, "[mysqld]\nbasedir=//mysql\n", ""},
         // In the encoding MySQL reads: its code page (1251 here, "Папка" its bytes CF E0 EF EA
         // E0), UTF-8 only where its manifest asks for that and Windows honours it.
         RootCase{"AnsiMysqld", kMyIni, "[mysqld]\nbasedir=C:/\xcf\xe0\xef\xea\xe0/tw/mysql\n",
@@ -148,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"UnixStyleSameFolder", "C:\\new\\tw\\", "/new/tw", nullptr},
         MoveCase{"UnixStyleShareSameFolder", "\\\\srv\\share\\tw\\", "//srv/share/tw", nullptr},
         MoveCase{"DriveRoot", "C:\\", "C:/", nullptr},
+        MoveCase{"UnixStyleDriveRootToAFolder", "E:\\new\\tw\\", "\\", "E:\\"},
+        MoveCase{"UnixStyleDriveRootSame", "E:\\", "\\", nullptr},
         // A substituted drive: the root names the real place, AppDir the letter.
         MoveCase{"FinalPathEqual", "S:\\tw\\", "C:/real/tw", nullptr, {{"S:", "C:\\real"}}},
         MoveCase{"RelativeNamesNoPlace", "C:\\new\\tw\\", "apache", nullptr},
