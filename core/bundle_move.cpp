@@ -3,6 +3,7 @@
 #include "core/apache_config.h"
 #include "core/fileio.h"
 #include "core/mysql_options.h"
+#include "core/server_encodings.h"
 #include "core/text.h"
 
 namespace tarn {
@@ -33,19 +34,31 @@ std::string Folder(std::string_view path) {
 
 }  // namespace
 
-std::string ConfiguredRoot(const std::string& appDir, ServerId id) {
+std::string ConfiguredRoot(Platform& platform, const std::string& appDir, ServerId id) {
   if (id == ServerId::Apache) {
     if (!FileExists(appDir + kConfigFiles[0])) return {};
     ApacheConfigReader reader(appDir, ApacheConfigReader::Sections::Obeyed);
     reader.ReadFile(appDir + kConfigFiles[0]);
     return reader.ServerRoot();
   }
-  std::string text;
-  if (id == ServerId::FtpServ || !ReadWholeFile(appDir + kConfigFiles[1], text)) return {};
-  const std::optional<MySqlOption> basedir = LastMySqlOption(text, MySqlReader::Server, "basedir");
+  std::string bytes;
+  if (id == ServerId::FtpServ || !ReadWholeFile(appDir + kConfigFiles[1], bytes)) return {};
+  const std::optional<MySqlOption> basedir =
+      LastMySqlOption(bytes, MySqlReader::Server, "basedir");
   if (!basedir) return {};
-  const std::string root = Folder(basedir->value);
-  return EndsInNoCase(root, "\\mysql") ? root.substr(0, root.size() - 6) : std::string();
+  // MySQL reads the file's bytes as they are and hands the path to the system in its code page.
+  const TextEncoding encoding = MyIniEncoding(platform.ServerFactsOf(appDir));
+  const std::string root = Folder(Decode(basedir->value, encoding));
+  // "\mysql" alone is the folder of a bundle at the root of AppDir's drive, in Unix style.
+  constexpr std::string_view kMySqlFolder = "\\mysql";
+  if (root.size() < kMySqlFolder.size() ||
+      !EqualNoCase(std::string_view(root).substr(root.size() - kMySqlFolder.size()), kMySqlFolder))
+    return {};
+  // The folder above; a drive's root keeps its separator, as Folder gives it.
+  std::string parent = root.substr(0, root.size() - kMySqlFolder.size());
+  if (parent == "\\") return {};  // "//mysql": a host, no share
+  if (parent.empty() || (parent.size() == 2 && parent[1] == ':')) parent += '\\';
+  return parent;
 }
 
 // ravelto writes a bundle on a share in Unix style with the share's pair ("//host/share/tw"),
@@ -72,7 +85,7 @@ BundleMove MoveOf(Platform& platform, const std::string& root, const std::string
 }
 
 BundleMove FindBundleMove(Platform& platform, ServerId id, const std::string& appDir) {
-  const std::string root = ConfiguredRoot(appDir, id);
+  const std::string root = ConfiguredRoot(platform, appDir, id);
   if (root.empty()) return {};
   return MoveOf(platform, root, appDir, kConfigFiles[id == ServerId::MySql]);
 }

@@ -11,9 +11,10 @@ namespace tarn {
 
 // The bundle's folder as a server's settings under appDir name it; empty when they name none or
 // cannot be read. httpd.conf: the last ServerRoot Apache obeys, its included files read, as
-// Apache reads it. my.ini: the last basedir of the groups the server reads, less its "mysql"
-// folder, with single backslashes.
-std::string ConfiguredRoot(const std::string& appDir, ServerId id);
+// Apache reads it. my.ini: the last basedir of the groups the server reads, in the encoding
+// MySQL reads it in (by the platform's facts), less its "mysql" folder, with single
+// backslashes, a drive's root with its own ("C:\", and "\" for "/mysql").
+std::string ConfiguredRoot(Platform& platform, const std::string& appDir, ServerId id);
 
 struct BundleMove {
   std::string from;  // the folder the settings name, with single backslashes; empty: no move

@@ -1,5 +1,7 @@
 #include "core/log_tail.h"
 
+#include <utility>
+
 #include "core/ansi.h"
 #include "core/text.h"
 #include "core/unicode.h"
@@ -11,11 +13,13 @@ namespace {
 // A blank in a log: NUL counts as one, as logs cut by a power loss end in NUL padding.
 bool IsBlankInLog(char c) { return c == '\0' || IsBlank(c) || IsLineBreak(c); }
 
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+
 // Where UTF-16 LE text starts in bytes: after a byte-order mark, else at the parity whose pairs
-// are mostly a byte and a NUL (Latin text, as servers log it); -1 for any other text. Pairs of
-// two NULs (padding) count for neither.
-int Utf16Start(std::string_view bytes) {
-  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return 2;
+// are mostly a byte and a NUL (Latin text, as servers log it); nothing for any other text. Pairs
+// of two NULs (padding) count for neither.
+std::optional<size_t> Utf16Start(std::string_view bytes) {
+  if (bytes.substr(0, kUtf16LeBom.size()) == kUtf16LeBom) return kUtf16LeBom.size();
   size_t latin[2] = {0, 0};
   size_t pairs[2] = {0, 0};
   for (size_t i = 0; i + 1 < bytes.size(); ++i) {
@@ -23,19 +27,19 @@ int Utf16Start(std::string_view bytes) {
     ++pairs[i % 2];
     if (bytes[i] != '\0' && bytes[i + 1] == '\0') ++latin[i % 2];
   }
-  for (int start = 0; start < 2; ++start) {
+  for (size_t start = 0; start < 2; ++start) {
     if (latin[start] >= 2 && latin[start] * 4 >= pairs[start] * 3) return start;
   }
-  return -1;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string LastLine(std::string_view text) {
-  const int utf16Start = Utf16Start(text);
+std::string LastLine(std::string_view text, std::optional<size_t> utf16From) {
+  const std::optional<size_t> utf16Start = utf16From ? utf16From : Utf16Start(text);
   std::string decoded;
-  if (utf16Start >= 0) {
-    const size_t start = static_cast<size_t>(utf16Start);
+  if (utf16Start) {
+    const size_t start = *utf16Start < text.size() ? *utf16Start : text.size();
     std::u16string units((text.size() - start) / 2, u'\0');
     for (size_t i = 0; i < units.size(); ++i) {
       units[i] = static_cast<char16_t>(static_cast<unsigned char>(text[start + 2 * i]) |
@@ -56,14 +60,26 @@ std::string LastLine(std::string_view text) {
   }
   // Servers of today write UTF-8; older ones, and messages of the system, the ANSI code
   // page, whose text with letters beyond ASCII is hardly ever valid UTF-8 as well.
-  if (utf16Start >= 0 || IsValidUtf8(line)) return line;
+  if (utf16Start || IsValidUtf8(line)) return line;
   return Utf8FromAnsi(line);
 }
 
+FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes,
+                        uint64_t notBefore) {
+  FileEnds ends;
+  const FileResult result = ReadFileEnds(path, 0, maxBytes, notBefore, ends);
+  bytes = std::move(ends.tail);
+  return result;
+}
+
 std::string LastLogLine(const std::string& path, uint64_t since) {
-  std::string tail;
-  if (!ReadFileTail(path, kLogTailBytes, tail, since)) return {};
-  return LastLine(tail);
+  FileEnds ends;
+  if (!ReadFileEnds(path, kUtf16LeBom.size(), kLogTailBytes, since, ends)) return {};
+  // The mark of a UTF-16 log lies at its start alone, which the tail of a big log, or of the
+  // lines since a launch, leaves out; its units begin at the file's even offsets.
+  std::optional<size_t> utf16From;
+  if (ends.tailOffset > 0 && ends.head == kUtf16LeBom) utf16From = ends.tailOffset % 2;
+  return LastLine(ends.tail, utf16From);
 }
 
 std::optional<std::string> ErrorLogPath(ServerId id, const std::string& appDir) {

@@ -18,8 +18,18 @@ constexpr uint64_t kLogTailBytes = 64 * 1024;
 // or a bare CR) and the blanks around it, as UTF-8: a line that is valid UTF-8 is taken as it
 // is, any other is decoded from the system's ANSI code page. NUL counts as a blank and is
 // dropped from the line. A text that starts with the UTF-16 LE byte-order mark, or whose pairs
-// of bytes are mostly a byte and a NUL, is read as UTF-16 LE. Empty when there is none.
-std::string LastLine(std::string_view text);
+// of bytes are mostly a byte and a NUL, is read as UTF-16 LE; so is one whose file's mark lay
+// before it, its units beginning at byte utf16From (0 or 1). Empty when there is none.
+std::string LastLine(std::string_view text, std::optional<size_t> utf16From = std::nullopt);
+
+// A file's last bytes and its first ones, read through one handle.
+struct FileEnds {
+  std::string head;         // up to headBytes from the file's start
+  std::string tail;         // as ReadFileTail reads it
+  uint64_t tailOffset = 0;  // where tail begins in the file
+};
+FileResult ReadFileEnds(const std::string& path, uint64_t headBytes, uint64_t maxBytes,
+                        uint64_t notBefore, FileEnds& ends);
 
 // The last maxBytes bytes of a file (all of a smaller one), read without touching the rest,
 // and none before the offset notBefore. A file now smaller than notBefore has been cut or made
@@ -30,8 +40,9 @@ FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string&
 // A file's size in bytes; nothing when it is missing or cannot be opened.
 std::optional<uint64_t> FileSizeOf(const std::string& path);
 
-// The last line of a log file written at or after byte since (its size at a launch); empty
-// when it is missing, unreadable or holds no such line.
+// The last line of a log file written at or after byte since (its size at a launch), read
+// from its last kLogTailBytes; a UTF-16 LE byte-order mark at the file's start counts for them
+// too. Empty when it is missing, unreadable or holds no such line.
 std::string LastLogLine(const std::string& path, uint64_t since = 0);
 
 // When a file was last written, as a number that only compares with another of this function;

@@ -12,9 +12,28 @@
 
 namespace tarn {
 
-FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes,
-                        uint64_t notBefore) {
-  bytes.clear();
+namespace {
+
+// Up to count bytes from offset; fewer where the file has shrunk meanwhile.
+FileResult ReadAt(int fd, uint64_t offset, uint64_t count, std::string& bytes) {
+  bytes.resize(static_cast<size_t>(count));
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, &bytes[done], count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failure(errno);
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return {};
+}
+
+}  // namespace
+
+FileResult ReadFileEnds(const std::string& path, uint64_t headBytes, uint64_t maxBytes,
+                        uint64_t notBefore, FileEnds& ends) {
+  ends = FileEnds{};
   const UniqueFd file(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) return Failure(errno);
   const int fd = file.Get();
@@ -24,18 +43,10 @@ FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string&
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   const uint64_t after = size - (notBefore <= size ? notBefore : 0);
   const uint64_t want = after < maxBytes ? after : maxBytes;
-  bytes.resize(static_cast<size_t>(want));
-  size_t done = 0;
-  while (done < want) {
-    const ssize_t n = ::pread(fd, &bytes[done], want - done,
-                              static_cast<off_t>(size - want + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Failure(errno);
-    if (n == 0) break;  // the file shrank meanwhile
-    done += static_cast<size_t>(n);
-  }
-  bytes.resize(done);
-  return {};
+  ends.tailOffset = size - want;
+  if (const FileResult r = ReadAt(fd, 0, headBytes < size ? headBytes : size, ends.head); !r)
+    return r;
+  return ReadAt(fd, ends.tailOffset, want, ends.tail);
 }
 
 std::optional<uint64_t> FileSizeOf(const std::string& path) {

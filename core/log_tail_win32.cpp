@@ -8,9 +8,31 @@
 
 namespace tarn {
 
-FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes,
-                        uint64_t notBefore) {
-  bytes.clear();
+namespace {
+
+// Up to count bytes from offset; fewer where the file has shrunk meanwhile.
+FileResult ReadAt(HANDLE file, uint64_t offset, uint64_t count, std::string& bytes) {
+  LARGE_INTEGER from{};
+  from.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(file, from, nullptr, FILE_BEGIN)) return Failure(GetLastError());
+  bytes.resize(static_cast<size_t>(count));
+  size_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    if (!ReadFile(file, &bytes[done], static_cast<DWORD>(count - done), &got, nullptr))
+      return Failure(GetLastError());
+    if (got == 0) break;
+    done += got;
+  }
+  bytes.resize(done);
+  return {};
+}
+
+}  // namespace
+
+FileResult ReadFileEnds(const std::string& path, uint64_t headBytes, uint64_t maxBytes,
+                        uint64_t notBefore, FileEnds& ends) {
+  ends = FileEnds{};
   // The server may be writing its log right now: share everything.
   UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -21,20 +43,11 @@ FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string&
   const uint64_t total = static_cast<uint64_t>(size.QuadPart);
   const uint64_t after = total - (notBefore <= total ? notBefore : 0);
   const uint64_t want = after < maxBytes ? after : maxBytes;
-  LARGE_INTEGER from{};
-  from.QuadPart = static_cast<LONGLONG>(total - want);
-  if (!SetFilePointerEx(file.Get(), from, nullptr, FILE_BEGIN)) return Failure(GetLastError());
-  bytes.resize(static_cast<size_t>(want));
-  size_t done = 0;
-  while (done < want) {
-    DWORD got = 0;
-    if (!ReadFile(file.Get(), &bytes[done], static_cast<DWORD>(want - done), &got, nullptr))
-      return Failure(GetLastError());
-    if (got == 0) break;  // the file shrank meanwhile
-    done += got;
-  }
-  bytes.resize(done);
-  return {};
+  ends.tailOffset = total - want;
+  if (const FileResult r = ReadAt(file.Get(), 0, headBytes < total ? headBytes : total, ends.head);
+      !r)
+    return r;
+  return ReadAt(file.Get(), ends.tailOffset, want, ends.tail);
 }
 
 std::optional<uint64_t> FileSizeOf(const std::string& path) {

@@ -3,10 +3,11 @@
 // order.
 //
 // What goes through it: processes (launch, table, hold, terminate, hook commands), window
-// messages, time (pauses, wait slices, the tick count), ports (the listening sockets), events
-// and message boxes. These make up the control sequences, whose order is what the tests check,
-// and a real machine cannot be told to play a given case (a process that ends after two
-// slices, a port taken by another program). Every member is pure: a platform that lacks one
+// messages, time (pauses, wait slices, the tick count), ports (the listening sockets), events,
+// message boxes, and the facts the servers' encodings rest on. These make up the control
+// sequences, whose order is what the tests check, and a real machine cannot be told to play a
+// given case (a process that ends after two slices, a port taken by another program, a Windows
+// that honours a manifest's UTF-8 code page). Every member is pure: a platform that lacks one
 // does not build, rather than quietly switching a feature off.
 //
 // What does not: files and logs (core/fileio.h, core/log_tail.h). They are reached through the
@@ -23,6 +24,7 @@
 
 #include "core/ports.h"
 #include "core/process_table.h"
+#include "core/server_encodings.h"
 
 namespace tarn {
 
@@ -113,6 +115,8 @@ class Platform {
   virtual std::vector<PortListener> TcpListeners() = 0;
   // Milliseconds since the system started; wraps after 49 days, so compare differences only.
   virtual uint32_t TickCount() = 0;
+  // What decides the encodings the servers of the bundle in appDir read their files in.
+  virtual ServerFacts ServerFactsOf(const std::string& appDir) = 0;
 };
 
 }  // namespace tarn

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/server_facts_win32.h"
 #include "core/system_library_win32.h"
 #include "core/wide_win32.h"
 #include "core/win32_handle.h"
@@ -299,5 +300,9 @@ std::vector<PortListener> Win32Platform::TcpListeners() { return tcpTable_.Liste
 
 // GetTickCount rather than its 64-bit form, which older systems lack.
 uint32_t Win32Platform::TickCount() { return GetTickCount(); }
+
+ServerFacts Win32Platform::ServerFactsOf(const std::string& appDir) {
+  return ReadServerFacts(appDir);
+}
 
 }  // namespace tarn

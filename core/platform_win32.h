@@ -42,6 +42,7 @@ class Win32Platform : public Platform {
   std::optional<std::string> FinalPathName(const std::string& path) override;
   std::vector<PortListener> TcpListeners() override;
   uint32_t TickCount() override;
+  ServerFacts ServerFactsOf(const std::string& appDir) override;
 
  private:
   // Starts a command line, hidden or as it shows itself, and waits for it in 100 ms slices,

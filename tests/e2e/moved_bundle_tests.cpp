@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ansi.h"
+#include "core/server_encodings.h"
+#include "core/server_facts_win32.h"
 #include "core/text.h"
+#include "core/wide_win32.h"
 #include "support/driver.h"
 #include "support/panel_run.h"
 #include "support/test_env.h"
@@ -117,6 +121,69 @@ TEST_F(MovedBundleTest, BaseDirInAnyGroupTheServerReadsAsksBeforeMySql) {
   ASSERT_TRUE(Answer(box, IDNO));
   EXPECT_TRUE(WaitStarts(kMySqlExe, 1)) << "MySQL was not started";
 }
+
+// --- my.ini as ravelto wrote it, in a folder beyond ASCII ----------------------------------------
+
+struct WrittenCase {
+  const char* name;
+  const char* mysqld;  // the fixture that is mysql\bin\mysqld.exe
+  bool utf8Manifest;   // whether its manifest asks for UTF-8
+};
+
+void PrintTo(const WrittenCase& c, std::ostream* os) { *os << c.name; }
+
+class RaveltoWrittenTest : public testing::TestWithParam<WrittenCase> {
+ protected:
+  PanelRun run{"перенос"};
+};
+
+// Both programs read the facts of mysql\bin\mysqld.exe, a fixture that is never run; the server
+// the panel starts is a stand-in beside it, named in config.ini.
+constexpr const char* kStartedMySql = "mysql\\bin\\mysqld-standin.exe";
+
+TEST_P(RaveltoWrittenTest, MySqlStartsWithoutAQuestion) {
+  const WrittenCase& c = GetParam();
+  ASSERT_EQ(AnsiCodePage(), 1251u) << "the prefix's code page";
+  TempBundle& bundle = run.Bundle();
+  const auto copy = [](const std::string& from, const std::string& to) {
+    return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
+  };
+  ASSERT_TRUE(copy(BinDir() + c.mysqld + ".exe", bundle.Path(kMySqlExe)));
+  ASSERT_TRUE(copy(BinDir() + kRavelto, bundle.Path(kRavelto)));
+  bundle.PlaceStandin(kStartedMySql);
+  bundle.WriteFile("php\\php.ini", "[PHP]\r\nengine = On\r\n");
+  bundle.WriteFile("mysql\\my.ini", kMovedMyIni);
+  bundle.WriteFile("apache\\conf\\httpd.conf", kMovedHttpd);
+  {
+    RunningProgram ravelto(bundle.Path(kRavelto), "-a", bundle.Dir());
+    const MessageBoxInfo box = WaitForMessageBox(ravelto.Pid(), 15000);
+    ASSERT_NE(box.hwnd, nullptr) << "ravelto showed no box";
+    EXPECT_EQ(box.text, "Настройка конфигурационных файлов завершена.");
+    ASSERT_TRUE(Answer(box, IDOK));
+    ASSERT_TRUE(ravelto.WaitForExit(15000)) << "ravelto did not end";
+  }
+  // A mysqld.exe that asks for UTF-8 gets it only from Windows 10 1903 on.
+  const bool utf8 = c.utf8Manifest && WindowsBuildNumber() >= kFirstBuildWithUtf8CodePage;
+  const std::string myIni = bundle.ReadFile("mysql\\my.ini");
+  ASSERT_NE(myIni.find(*Encode("перенос", utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi)),
+            std::string::npos)
+      << "my.ini not written in the encoding its server reads:\n" << myIni;
+
+  run.WriteConfig(std::string(kQuiet) + "[Files]\r\nMySQLExe=" + kStartedMySql + "\r\n");
+  run.Start();
+  ASSERT_NE(run.Main(), nullptr) << "the main window never appeared";
+  ASSERT_TRUE(run.WaitShown()) << "the main window never showed";
+  ClickAsync(run.ControlAt(143, kMySqlTop, "Button"));
+  // A question would hold the launch back: the start itself shows that none came.
+  EXPECT_TRUE(WaitUntil([&] { return bundle.Records("start", kStartedMySql).size() == 1; }, 20000))
+      << "MySQL was not started; the panel shows: " << WaitForMessageBox(run.Pid(), 1000).text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, RaveltoWrittenTest,
+    testing::Values(WrittenCase{"AnsiMysqld", "pe_fixture_mysqld_ansi", false},
+                    WrittenCase{"Utf8Mysqld", "pe_fixture_mysqld_utf8", true}),
+    [](const testing::TestParamInfo<WrittenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarn::test

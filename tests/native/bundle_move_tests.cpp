@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/bundle_move.h"
 #include "core/control.h"
+#include "core/server_encodings.h"
 #include "core/text.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -26,6 +28,7 @@ struct RootCase {
   ServerId server;
   const char* text;  // nullptr: no file
   const char* root;  // "": none
+  ServerFacts facts = {};  // the bundle's; by default its mysqld.exe reads the ANSI code page
 };
 
 void PrintTo(const RootCase& c, std::ostream* os) { *os << c.name; }
@@ -38,11 +41,16 @@ TEST_P(ConfiguredRootTest, IsTheFolderTheServerReads) {
   for (const char* folder : {"apache", "apache\\conf", "mysql"}) dir.MakeDir(folder);
   if (c.text)
     dir.Write(c.server == ServerId::Apache ? "apache\\conf\\httpd.conf" : "mysql\\my.ini", c.text);
-  EXPECT_EQ(ConfiguredRoot(dir.Dir(), c.server), c.root);
+  FakePlatform platform;
+  platform.serverFacts[dir.Dir()] = c.facts;
+  EXPECT_EQ(ConfiguredRoot(platform, dir.Dir(), c.server), c.root);
 }
 
 constexpr ServerId kApacheConf = ServerId::Apache;
 constexpr ServerId kMyIni = ServerId::MySql;
+constexpr ServerFacts kUtf8Mysqld{std::nullopt, true, kFirstBuildWithUtf8CodePage};
+constexpr ServerFacts kUtf8MysqldOnOlderWindows{std::nullopt, true,
+                                                kFirstBuildWithUtf8CodePage - 1};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfiguredRootTest,
@@ -84,6 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "[mysqld]\nbasedir=C:/a/mysql\n[mariadb]\nbasedir=C:/m/tw/mysql\n", "C:\\m\\tw"},
         RootCase{"OtherGroupOnly", kMyIni, "[client]\nbasedir=C:/a/mysql\n", ""},
         RootCase{"NoMysqlTail", kMyIni, "[mysqld]\nbasedir=C:/a/mariadb\n", ""},
+        // A bundle at a drive's root.
+        RootCase{"DriveRoot", kMyIni, "[mysqld]\nbasedir=D:/mysql\n", "D:\\"},
+        RootCase{"DriveRootUnixStyle", kMyIni, "[mysqld]\nbasedir=/mysql\n", "\\"},
+        RootCase{"HostWithoutShare", kMyIni, "[mysqld]\nbasedir=//mysql\n", ""},
+        // In the encoding MySQL reads: its code page (1251 here, "Папка" its bytes CF E0 EF EA
+        // E0), UTF-8 only where its manifest asks for that and Windows honours it.
+        RootCase{"AnsiMysqld", kMyIni, "[mysqld]\nbasedir=C:/\xcf\xe0\xef\xea\xe0/tw/mysql\n",
+                 "C:\\Папка\\tw"},
+        RootCase{"Utf8Mysqld", kMyIni, "[mysqld]\nbasedir=C:/Папка/tw/mysql\n", "C:\\Папка\\tw",
+                 kUtf8Mysqld},
+        RootCase{"Utf8MysqldOnOlderWindows", kMyIni,
+                 "[mysqld]\nbasedir=\"C:\\\\\xcf\xe0\xef\xea\xe0\\\\tw\\\\mysql\"\n",
+                 "C:\\Папка\\tw", kUtf8MysqldOnOlderWindows},
+        // Saved as UTF-8 by an editor: MySQL reads the bytes in its code page all the same.
+        RootCase{"Utf8TextForAnAnsiMysqld", kMyIni, "[mysqld]\nbasedir=C:/Папка/tw/mysql\n",
+                 "C:\\РџР°РїРєР°\\tw"},
         RootCase{"Commented", kMyIni, "[mysqld]\n#basedir=C:/a/mysql\n", ""},
         RootCase{"NoMyIni", kMyIni, nullptr, ""},
         RootCase{"FtpServerHasNone", ServerId::FtpServ, nullptr, ""}),
@@ -128,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"UnixStyleSameFolder", "C:\\new\\tw\\", "/new/tw", nullptr},
         MoveCase{"UnixStyleShareSameFolder", "\\\\srv\\share\\tw\\", "//srv/share/tw", nullptr},
         MoveCase{"DriveRoot", "C:\\", "C:/", nullptr},
+        MoveCase{"UnixStyleDriveRootToAFolder", "E:\\new\\tw\\", "\\", "E:\\"},
+        MoveCase{"UnixStyleDriveRootSame", "E:\\", "\\", nullptr},
         // A substituted drive: the root names the real place, AppDir the letter.
         MoveCase{"FinalPathEqual", "S:\\tw\\", "C:/real/tw", nullptr, {{"S:", "C:\\real"}}},
         MoveCase{"RelativeNamesNoPlace", "C:\\new\\tw\\", "apache", nullptr},
@@ -152,6 +178,9 @@ struct StartCase {
   std::vector<int> answers;
   std::function<void(ServerControl&)> act;
   std::vector<std::string> effects;  // "<dir>" and "<to>" (the folder without its separator)
+  const char* folder = "";  // the bundle's inside the temporary one; "": that one
+  ServerFacts facts = {};
+  TextEncoding myIniIn = TextEncoding::Utf8;  // what my.ini's text is written in
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
@@ -165,6 +194,7 @@ const std::string kMySql = "launch <dir>mysql\\bin\\mysqld.exe args[ --standalon
 const std::string kFtp = "launch <dir>ftpserv\\SlimFTPd.exe dir[<dir>ftpserv\\]";
 
 void StartApache(ServerControl& c) { c.Start(ServerId::Apache); }
+void StartMySql(ServerControl& c) { c.Start(ServerId::MySql); }
 void StartApacheThenMySql(ServerControl& c) {
   c.Start(ServerId::Apache);
   c.Start(ServerId::MySql);
@@ -190,6 +220,13 @@ const StartCase kStartCases[] = {
      StartApache, {kApache}},
     {"NoHttpdConfAsksNothing", nullptr, nullptr, true, {}, StartApache, {kApache}},
     {"NoServerRootAsksNothing", "Listen 80\r\n", nullptr, true, {}, StartApache, {kApache}},
+    // my.ini as ravelto writes it in a folder beyond ASCII, in the encoding MySQL reads.
+    {"FolderBeyondAsciiInTheAnsiCodePageAsksNothing", nullptr,
+     "[mysqld]\r\nbasedir=<to>\\mysql\r\n", true, {}, StartMySql, {kMySql}, "Папка", {},
+     TextEncoding::Ansi},
+    {"FolderBeyondAsciiInUtf8ForAUtf8MysqldAsksNothing", nullptr,
+     "[mysqld]\r\nbasedir=<to>\\mysql\r\n", true, {}, StartMySql, {kMySql}, "Папка",
+     kUtf8Mysqld, TextEncoding::Utf8},
 };
 
 class MovedBundleStart : public ::testing::TestWithParam<StartCase> {};
@@ -197,24 +234,32 @@ class MovedBundleStart : public ::testing::TestWithParam<StartCase> {};
 TEST_P(MovedBundleStart, AsksOnceBeforeTheStart) {
   const StartCase& c = GetParam();
   test::TempDir dir;
-  std::string to = ReplaceAll(dir.Dir(), "/", "\\");
+  const std::string inside = *c.folder ? std::string(c.folder) + "\\" : "";
+  if (*c.folder) dir.MakeDir(c.folder);
+  const std::string bundle = dir.Dir() + inside;
+  std::string to = ReplaceAll(bundle, "/", "\\");
   to.pop_back();
   const auto expand = [&](std::string text) {
-    return ReplaceAll(ReplaceAll(text, "<dir>", dir.Dir()), "<to>", to);
+    return ReplaceAll(ReplaceAll(text, "<dir>", bundle), "<to>", to);
   };
-  for (const char* folder : {"apache", "apache\\conf", "mysql"}) dir.MakeDir(folder);
-  if (c.httpdConf) dir.Write("apache\\conf\\httpd.conf", expand(c.httpdConf));
-  if (c.myIni) dir.Write("mysql\\my.ini", c.myIni);
-  if (c.ravelto) dir.Write("ravelto.exe", "");
+  for (const char* folder : {"apache", "apache\\conf", "mysql"}) dir.MakeDir(inside + folder);
+  if (c.httpdConf) dir.Write(inside + "apache\\conf\\httpd.conf", expand(c.httpdConf));
+  if (c.myIni) {
+    const std::optional<std::string> bytes = Encode(expand(c.myIni), c.myIniIn);
+    ASSERT_TRUE(bytes) << "my.ini cannot be written in its encoding";
+    dir.Write(inside + "mysql\\my.ini", *bytes);
+  }
+  if (c.ravelto) dir.Write(inside + "ravelto.exe", "");
 
   FakePlatform platform;
+  platform.serverFacts[bundle] = c.facts;
   platform.boxAnswers.assign(c.answers.begin(), c.answers.end());
   // ravelto corrects the folder while the panel waits: the start reads what it wrote.
   platform.Nested(expand(kRunRavelto), [&] {
-    dir.Write("apache\\conf\\httpd.conf", expand("ServerRoot \"<to>\"\r\n"));
+    dir.Write(inside + "apache\\conf\\httpd.conf", expand("ServerRoot \"<to>\"\r\n"));
     platform.Log("ravelto wrote");
   });
-  ServerControl control(platform, dir.Dir());
+  ServerControl control(platform, bundle);
   c.act(control);
 
   std::vector<std::string> expected, seen;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/log_tail.h"
 #include "support/temp_dir.h"
@@ -20,6 +21,7 @@ struct LineCase {
   const char* name;
   std::string text;
   const char* last;
+  std::optional<size_t> utf16From = std::nullopt;  // the file's mark said so, from this byte
 };
 
 const LineCase kLineCases[] = {
@@ -46,6 +48,12 @@ const LineCase kLineCases[] = {
     {"Utf16WithoutBom", Bytes("o\0l\0d\0\n\0n\0e\0w\0\n\0"), "new"},
     {"Utf16FromAnOddByte", Bytes("\0o\0l\0d\0\n\0n\0e\0w\0\n\0"), "new"},
     {"Utf16ThenNulPadding", Bytes("o\0k\0\n\0") + std::string(4096, '\0'), "ok"},
+    // Cyrillic UTF-16 has too few NULs to be told by them: the mark at the file's start tells.
+    {"Utf16ByTheFilesMark",
+     Bytes("a\0\n\0\x1e\x04\x48\x04\x38\x04\x31\x04\x3a\x04\x30\x04\r\0\n\0"), "Ошибка", 0},
+    {"Utf16ByTheFilesMarkFromAnOddByte",
+     Bytes("\x04" "a\0\n\0\x1e\x04\x48\x04\x38\x04\x31\x04\x3a\x04\x30\x04\r\0\n\0"), "Ошибка",
+     1},
     // A line in UTF-8 is shown as it is; any other is read in the ANSI code page (1251 here).
     {"Cp1251Line", "a\n\xce\xf8\xe8\xe1\xea\xe0 \xb9 5\n", "Ошибка № 5"},
     {"Utf8Line", "a\nОшибка № 5 開発 🚀\n", "Ошибка № 5 開発 🚀"},
@@ -56,7 +64,7 @@ const LineCase kLineCases[] = {
 class LastLineOf : public testing::TestWithParam<LineCase> {};
 
 TEST_P(LastLineOf, IsTheLastLineWithText) {
-  EXPECT_EQ(LastLine(GetParam().text), GetParam().last);
+  EXPECT_EQ(LastLine(GetParam().text, GetParam().utf16From), GetParam().last);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,6 +123,66 @@ TEST(LastLogLine, SinceAnOffsetTakesOnlyTheLinesWrittenSince) {
   }
   EXPECT_EQ(FileSizeOf(dir.Path("missing.log")), std::nullopt);
 }
+
+// A log's bytes from UTF-16 text, little-endian.
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+std::string Repeated(const std::string& text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+const std::string kUtf16Mark = "\xFF\xFE";
+// 42 bytes a line in UTF-16, so 2,000 of them fill more than the tail.
+const std::string kUtf16Line = Utf16Le(u"[Note] Сервер готов\r\n");
+const std::string kUtf16Last = Utf16Le(u"[ERROR] Ошибка 5\r\n");
+
+struct LogCase {
+  const char* name;
+  std::string bytes;
+  uint64_t since;
+  const char* last;
+};
+
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
+class LastLogLineOf : public testing::TestWithParam<LogCase> {};
+
+// A UTF-16 log's mark is at the file's start only, which its tail may leave out.
+TEST_P(LastLogLineOf, IsReadInTheEncodingTheFileStartsWith) {
+  const LogCase& c = GetParam();
+  test::TempDir dir;
+  dir.Write("error.log", c.bytes);
+  ASSERT_GT(c.bytes.size(), c.since);
+  EXPECT_EQ(LastLogLine(dir.Path("error.log"), c.since), c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, LastLogLineOf,
+    testing::Values(
+        LogCase{"Utf16BiggerThanTheTail", kUtf16Mark + Repeated(kUtf16Line, 2000) + kUtf16Last, 0,
+                "[ERROR] Ошибка 5"},
+        // The last unit half written: the tail begins at an odd byte.
+        LogCase{"Utf16BiggerThanTheTailFromAnOddByte",
+                kUtf16Mark + Repeated(kUtf16Line, 2000) + kUtf16Last + "[", 0,
+                "[ERROR] Ошибка 5"},
+        LogCase{"Utf16LinesSinceALaunch", kUtf16Mark + kUtf16Line + kUtf16Last,
+                kUtf16Mark.size() + kUtf16Line.size(), "[ERROR] Ошибка 5"},
+        LogCase{"Utf16SinceALaunchNothingNew", kUtf16Mark + kUtf16Line + Utf16Le(u"\r\n"),
+                kUtf16Mark.size() + kUtf16Line.size(), ""},
+        // No mark: each line tells by itself (code page 1251 here).
+        LogCase{"AnsiBiggerThanTheTail",
+                Repeated("[Note] ready\r\n", 6000) + "[ERROR] \xce\xf8\xe8\xe1\xea\xe0 5\r\n", 0,
+                "[ERROR] Ошибка 5"}),
+    [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
 TEST(ErrorLogPath, IsEachServersLogWhileItExists) {
   test::TempDir dir;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "configurator/server_encodings.h"
+#include "core/server_encodings.h"
 
 namespace tarn {
 namespace {
@@ -104,6 +104,30 @@ TEST(DeclaresUtf8CodePageTest, OnlyAnActiveCodePageElementOfValueUtf8) {
       {"<activeCodePage", false},
   };
   for (const auto& c : cases) EXPECT_EQ(DeclaresUtf8CodePage(c.manifest), c.expected) << c.manifest;
+}
+
+// What ravelto writes a path as, and what the panel reads back from those bytes: the same text.
+TEST(ServerTextTest, EncodedAndDecodedBackByTheSameEncoding) {
+  const struct {
+    const char* text;
+    TextEncoding encoding;
+    std::optional<std::string> bytes;  // nothing: the encoding cannot hold the text
+  } cases[] = {
+      {"C:/tw/mysql", TextEncoding::Ansi, "C:/tw/mysql"},
+      {"C:/Папка/tw", TextEncoding::Ansi, "C:/\xcf\xe0\xef\xea\xe0/tw"},  // code page 1251
+      {"C:/Папка/tw", TextEncoding::Utf8, "C:/Папка/tw"},
+      {"C:/開発", TextEncoding::Ansi, std::nullopt},
+      {"C:/開発", TextEncoding::Utf8, "C:/開発"},
+      {"C:/\xED\xA0\x80", TextEncoding::Utf8, std::nullopt},  // a lone surrogate's form
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Encode(c.text, c.encoding), c.bytes);
+    if (c.bytes) EXPECT_EQ(Decode(*c.bytes, c.encoding), c.text);
+  }
+  // Bytes are read in the encoding given, whatever else they might be.
+  EXPECT_EQ(Decode("Папка", TextEncoding::Ansi), "РџР°РїРєР°");
+  EXPECT_EQ(Decode("\xcf\xe0\xef\xea\xe0", TextEncoding::Utf8), "\xcf\xe0\xef\xea\xe0");
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ class RealTablePlatform : public Platform {
     ADD_FAILURE() << "detection read the clock";
     return 0;
   }
+  ServerFacts ServerFactsOf(const std::string& appDir) override {
+    ADD_FAILURE() << "detection read the servers' facts of " << appDir;
+    return {};
+  }
 
   TLpModuleInfoArray lastTable;
 

@@ -201,6 +201,11 @@ std::optional<std::string> FakePlatform::FinalPathName(const std::string& path) 
   return "\\\\?\\" + real;
 }
 
+ServerFacts FakePlatform::ServerFactsOf(const std::string& appDir) {
+  const auto facts = serverFacts.find(appDir);
+  return facts != serverFacts.end() ? facts->second : ServerFacts{};
+}
+
 void FakePlatform::Pause(unsigned ms) {
   Log("pause " + std::to_string(ms));
   clock += ms;

@@ -56,6 +56,9 @@ class FakePlatform : public Platform {
   std::vector<unsigned> exitBounds;       // the exit bound of every hook run, in order
   std::vector<PortListener> listeners;       // what TcpListeners reports (not logged)
   uint32_t clock = 0;                        // TickCount; pauses and slices advance it
+  // appDir -> what ServerFactsOf reports (not logged); another folder's are the defaults, whose
+  // mysqld.exe asks for no code page.
+  std::map<std::string, ServerFacts> serverFacts;
 
   // Runs fn inside the occurrence-th call logged as `call` among those that dispatch window
   // messages (hook waits, message boxes, wait slices), as a nested timer tick or click would.
@@ -92,6 +95,7 @@ class FakePlatform : public Platform {
   std::optional<std::string> FinalPathName(const std::string& path) override;
   std::vector<PortListener> TcpListeners() override { return listeners; }
   uint32_t TickCount() override { return clock; }
+  ServerFacts ServerFactsOf(const std::string& appDir) override;
 
  private:
   class Held;
