@@ -17,8 +17,10 @@ TfMain* fMain = nullptr;
 
 namespace {
 
-// The exit code of an unattended apply that was refused.
+// The exit codes of an unattended apply that did not complete: refused with nothing written,
+// or failed (a file not read, or not written and everything put back).
 constexpr int kRefusedExitCode = 1;
+constexpr int kFailedExitCode = 2;
 
 // The list of changes lies below the designed controls, which end at 168.
 constexpr int kListTop = 194, kListHeight = 120;
@@ -160,19 +162,26 @@ std::string TfMain::ToUnixPath(const std::string& path) const { return tarn::ToU
 
 void TfMain::btnApplyClick() { Apply(); }
 
-bool TfMain::Apply() {
+void TfMain::Apply() {
   BoxReport report(Handle());
-  // Planned afresh: the files may have changed since the list was shown.
-  const tarn::ApplyPlan plan =
-      tarn::PlanConfiguration(appDir_, BaseDir, SelectedStyle(), tarn::WindowsApplySystem());
-  if (!plan.refusal.empty()) {
-    report.Refused(plan.refusal);
-    return false;
+  const bool unattended = UnattendedRequested();
+  try {
+    // Planned afresh: the files may have changed since the list was shown.
+    const tarn::ApplyPlan plan =
+        tarn::PlanConfiguration(appDir_, BaseDir, SelectedStyle(), tarn::WindowsApplySystem());
+    if (!plan.refusal.empty()) {
+      report.Refused(plan.refusal);
+      if (unattended) exitCode_ = kRefusedExitCode;
+      return;
+    }
+    tarn::WritePlan(plan, report);
+    if (unattended) LogRun(plan);
+  } catch (...) {
+    if (unattended) exitCode_ = kFailedExitCode;
+    throw;
   }
-  tarn::WritePlan(plan, report);
-  if (UnattendedRequested()) LogRun(plan);
+  if (unattended) exitCode_ = 0;
   ShowChanges();
-  return true;
 }
 
 void TfMain::lblQuorvelClick() {
@@ -187,9 +196,10 @@ void TfMain::lblQuorvelMouseMove() { lblQuorvel.SetFontColor(ui::Color::System(C
 void TfMain::FormCreate() {
   rgPathStyleClick();
   if (!UnattendedRequested()) return;
-  // A failing apply throws past this point: the error box shows it and the window opens. A
-  // refused one has shown why and ends the run, telling its caller by the exit code.
-  if (!Apply()) exitCode_ = kRefusedExitCode;
+  // A failing apply throws past this point: the error box shows it and the window opens, with
+  // the exit code of the failure unless an apply from the window then completes. A refused one
+  // has shown why and ends the run, telling its caller by the exit code.
+  Apply();
   Hide();
   if (ui::Application* app = ui::Application::Current()) {
     app->SetShowMainForm(false);

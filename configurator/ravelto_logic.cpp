@@ -1,5 +1,6 @@
 #include "configurator/ravelto_logic.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -179,10 +180,8 @@ void AddPlannedFile(ApplyPlan& plan, const std::string& appDir, const std::strin
   plan.files.push_back({path, profile, backup, std::move(before), std::move(after)});
 }
 
-}  // namespace
-
-ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDir,
-                            PathStyle style, const ApplySystem& system) {
+ApplyPlan PlanFiles(const std::string& appDir, const std::string& baseDir, PathStyle style,
+                    const ApplySystem& system) {
   ApplyPlan plan;
   const ServerFacts facts = system.FactsOf(appDir);
   const ServerFile php{"PHP", PhpIniEncoding(facts.phpVersion), &PhpIniValue};
@@ -261,21 +260,88 @@ ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDi
   return plan;
 }
 
-void WritePlan(const ApplyPlan& plan, ApplyReport& report) {
-  for (const PlannedFile& f : plan.files) {
-    const auto failure = [&](const std::string& path, const FileResult& r) {
-      return AppError(f.profile ? "Unable to write to " + path
-                                : "Cannot create file \"" + path + "\". " + r.message);
-    };
-    if (const FileResult r = ReplaceFileContents(f.path, f.newBytes); !r) throw failure(f.path, r);
-    // The file's previous content beside it; without it the file goes back as it was.
-    if (!f.backup) continue;
-    if (const FileResult r = ReplaceFileContents(f.path + ".bak", f.oldBytes); !r) {
-      // Put back, or else said too: the file then has its new text and no copy of the old.
-      if (const FileResult back = ReplaceFileContents(f.path, f.oldBytes); !back)
-        throw failure(f.path, back);
-      throw failure(f.path + ".bak", r);
+// --- the writes and their undoing ----------------------------------------------------------------
+
+// What one planned file's writes changed, to be undone.
+struct WriteStep {
+  const PlannedFile* file = nullptr;
+  bool backupWritten = false;
+  std::optional<std::string> backupBefore;  // the earlier copy it replaced
+  bool fileWritten = false;
+};
+
+std::string WriteFailure(const PlannedFile& file, const std::string& path, const FileResult& r) {
+  return file.profile ? "Unable to write to " + path
+                      : "Cannot create file \"" + path + "\". " + r.message;
+}
+
+// Undoes the steps, latest first, and says how the files were left. A file that cannot be put
+// back keeps its copy, where its previous content then is.
+std::string PutBack(const std::vector<WriteStep>& steps, const PlanWriter& writer) {
+  std::vector<std::string> left;
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    const PlannedFile& f = *step->file;
+    const std::string backupPath = f.path + ".bak";
+    if (step->fileWritten) {
+      if (const FileResult r = writer.Replace(f.path, f.oldBytes); !r) {
+        left.push_back(f.path + " (" + r.message +
+                       (f.backup ? "; прежний текст — в " + backupPath : "") + ")");
+        continue;
+      }
     }
+    if (!step->backupWritten) continue;
+    const FileResult r = step->backupBefore ? writer.Replace(backupPath, *step->backupBefore)
+                                            : writer.Remove(backupPath);
+    if (!r) left.push_back(backupPath + " (" + r.message + ")");
+  }
+  if (left.empty()) return "Ни один файл не изменён";
+  std::string text = "Не удалось вернуть как было: ";
+  for (size_t i = 0; i < left.size(); ++i) text += (i ? ", " : "") + left[i];
+  return text + ". Остальные файлы не изменены";
+}
+
+}  // namespace
+
+ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDir,
+                            PathStyle style, const ApplySystem& system) {
+  ApplyPlan plan = PlanFiles(appDir, baseDir, style, system);
+  // httpd.conf alone records the previous folder: while it is unwritten, a run finds every path
+  // to move again, even one of a file that could not be put back.
+  const std::string httpd = appDir + kHttpdConf;
+  std::stable_partition(plan.files.begin(), plan.files.end(),
+                        [&](const PlannedFile& f) { return f.path != httpd; });
+  return plan;
+}
+
+FileResult PlanWriter::Replace(const std::string& path, const std::string& bytes) const {
+  return ReplaceFileContents(path, bytes);
+}
+
+FileResult PlanWriter::Remove(const std::string& path) const { return RemoveFile(path); }
+
+void WritePlan(const ApplyPlan& plan, ApplyReport& report, const PlanWriter& writer) {
+  std::vector<WriteStep> steps;
+  const auto fail = [&](const PlannedFile& f, const std::string& path, const FileResult& r) {
+    return AppError(WriteFailure(f, path, r) + ". " + PutBack(steps, writer));
+  };
+  for (const PlannedFile& f : plan.files) {
+    WriteStep& step = steps.emplace_back();
+    step.file = &f;
+    // The copy first: the file changes only with its previous content beside it.
+    if (f.backup) {
+      const std::string backupPath = f.path + ".bak";
+      if (FileExists(backupPath)) {
+        std::string before;
+        if (const FileResult r = ReadWholeFile(backupPath, before); !r)
+          throw fail(f, backupPath, r);
+        step.backupBefore = std::move(before);
+      }
+      if (const FileResult r = writer.Replace(backupPath, f.oldBytes); !r)
+        throw fail(f, backupPath, r);
+      step.backupWritten = true;
+    }
+    if (const FileResult r = writer.Replace(f.path, f.newBytes); !r) throw fail(f, f.path, r);
+    step.fileWritten = true;
   }
   for (const std::string& path : plan.missing) report.MissingFile(path);
   if (plan.missing.empty()) report.Completed();

@@ -9,6 +9,7 @@
 
 #include "configurator/apply_system.h"
 #include "configurator/server_paths.h"
+#include "core/fileio.h"
 
 namespace tarn {
 
@@ -33,14 +34,16 @@ struct PlannedChange {
 struct PlannedFile {
   std::string path;
   bool profile = false;  // php.ini or my.ini, whose write failure has the profiles' words
-  bool backup = true;    // "<name>.bak" beside it; not where Apache would read that as well
+  bool backup = true;    // a copy of its previous content beside it; not where Apache would read
+                         // that as well
   std::string oldBytes, newBytes;
 };
 
 struct ApplyPlan {
   std::string refusal;               // when not empty, nothing may be written
   std::vector<std::string> missing;  // php.ini, my.ini, httpd.conf that are not there, in order
-  std::vector<PlannedFile> files;    // the files that change, in the order they are written
+  std::vector<PlannedFile> files;    // the files that change, in the order they are written,
+                                     // httpd.conf last
   std::vector<PlannedChange> changes;
   std::string oldRoot, newRoot;
 };
@@ -49,10 +52,20 @@ struct ApplyPlan {
 // read throws AppError.
 ApplyPlan PlanConfiguration(const std::string& appDir, const std::string& baseDir,
                             PathStyle style, const ApplySystem& system);
-// Writes a plan that was not refused: each file after its previous content as "<name>.bak"; a
-// file that cannot be written throws AppError and ends the apply there. Then the missing files
-// are reported, and the completion when there was none.
-void WritePlan(const ApplyPlan& plan, ApplyReport& report);
+// How WritePlan changes files: through core's file functions, or a test's that fail on cue.
+class PlanWriter {
+ public:
+  virtual ~PlanWriter() = default;
+  virtual FileResult Replace(const std::string& path, const std::string& bytes) const;
+  virtual FileResult Remove(const std::string& path) const;
+};
+
+// Writes a plan that was not refused, every file or none: each after its previous content as
+// "<name>.bak". When a file or copy cannot be written, everything written is put back (the
+// copies it made removed, earlier ones restored) and AppError names that file, and any that
+// could not be put back. Then the missing files, and the completion when none was missing.
+void WritePlan(const ApplyPlan& plan, ApplyReport& report,
+               const PlanWriter& writer = PlanWriter());
 
 // The changes one to a line ("file, строка N: old → new"), or the words that there are none.
 std::string ChangeListText(const ApplyPlan& plan);
@@ -64,8 +77,8 @@ constexpr size_t kLogCap = 1024 * 1024;
 // PlanConfiguration, then WritePlan, or the refusal reported. Every file is read and every value
 // made before anything is written: when one cannot be written as its server would read it, the
 // apply is refused and no file changes; a file that cannot be read throws AppError with no file
-// changed. A missing file is reported and skipped; a file that cannot be written throws and ends
-// the apply there, with what was written before staying written, each file whole or not at all.
+// changed. A missing file is reported and skipped; a file that cannot be written throws, every
+// file put back as it was (or named in the error where it could not be).
 void ApplyConfiguration(const std::string& appDir, const std::string& baseDir, PathStyle style,
                         const ApplySystem& system, ApplyReport& report);
 
