@@ -3,11 +3,12 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "configurator/apply_system_win32.h"
 #include "core/error.h"
-#include "core/fileio.h"
 #include "core/project.h"
 #include "core/unique_resource.h"
 #include "core/wide_win32.h"
@@ -26,8 +27,6 @@ constexpr int kFailedExitCode = 2;
 constexpr int kListTop = 194, kListHeight = 120;
 constexpr int kClientHeight = kListTop + kListHeight + 8;
 
-constexpr char kLogName[] = "ravelto.log";
-
 using CommandLineArguments = tarn::UniqueResource<LPWSTR*, &LocalFree>;
 
 // Only the first argument counts, compared exactly. Read from the wide command line: the narrow
@@ -38,10 +37,12 @@ bool UnattendedRequested() {
   return arguments && count > 1 && std::wstring_view(arguments.Get()[1]) == L"-a";
 }
 
-// The apply's reports, in boxes owned by the window.
+// The apply's reports, in boxes owned by the window; the written plan goes to written first.
 class BoxReport : public tarn::ApplyReport {
  public:
-  explicit BoxReport(HWND owner) : owner_(owner) {}
+  BoxReport(HWND owner, std::function<void(const tarn::ApplyPlan&)> written)
+      : owner_(owner), written_(std::move(written)) {}
+  void Written(const tarn::ApplyPlan& plan) override { written_(plan); }
   void MissingFile(const std::string& fullPath) override {
     Show("Файл " + fullPath + " не найден.", "Ошибка", MB_ICONERROR);
   }
@@ -60,6 +61,7 @@ class BoxReport : public tarn::ApplyReport {
   }
 
   HWND owner_;
+  std::function<void(const tarn::ApplyPlan&)> written_;
   bool refused_ = false;
 };
 
@@ -144,14 +146,8 @@ void TfMain::LogRun(const tarn::ApplyPlan& plan) const {
   char time[32];
   std::snprintf(time, sizeof time, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
                 now.wDay, now.wHour, now.wMinute, now.wSecond);
-  std::string run = std::string("=== ") + time + "  " + plan.oldRoot + " → " + plan.newRoot +
-                    "\r\n" + tarn::ChangeListText(plan);
-  if (run.compare(run.size() - 2, 2, "\r\n") != 0) run += "\r\n";
-  const std::string path = appDir_ + kLogName;
-  std::string log;
-  if (tarn::FileExists(path)) tarn::ReadWholeFile(path, log);
   // The log is a record, not a condition of the apply: one that cannot be written is left.
-  tarn::ReplaceFileContents(path, tarn::AppendedLog(log, run, tarn::kLogCap));
+  tarn::AppendToLog(appDir_, tarn::RunLogText(plan, time));
 }
 
 std::string TfMain::ExpandTemplate(const std::string& pathTemplate) const {
@@ -163,7 +159,8 @@ std::string TfMain::ToUnixPath(const std::string& path) const { return tarn::ToU
 void TfMain::btnApplyClick() { Apply(); }
 
 void TfMain::Apply() {
-  BoxReport report(Handle());
+  // Every apply is logged, the window's too: the log tells a later run which copies are its own.
+  BoxReport report(Handle(), [this](const tarn::ApplyPlan& plan) { LogRun(plan); });
   const bool unattended = UnattendedRequested();
   try {
     // Planned afresh: the files may have changed since the list was shown.
@@ -175,7 +172,6 @@ void TfMain::Apply() {
       return;
     }
     tarn::WritePlan(plan, report);
-    if (unattended) LogRun(plan);
   } catch (...) {
     if (unattended) exitCode_ = kFailedExitCode;
     throw;

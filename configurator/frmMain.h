@@ -47,7 +47,7 @@ class TfMain : public ui::Form {
   void Apply();
   // The changes the apply would make now, or why it cannot.
   void ShowChanges();
-  // Appends the applied changes, with the time and both roots, to ravelto.log.
+  // Appends the applied changes and copies, with the time and both roots, to ravelto.log.
   void LogRun(const tarn::ApplyPlan& plan) const;
 
   std::string appDir_;

@@ -327,10 +327,25 @@ TEST_F(ApplyTest, ReadOnlyHttpdConfPutsBackTheProfilesWrittenBeforeIt) {
   EXPECT_TRUE(report.events.empty());
 }
 
-// A .bak that cannot be written takes back what was written before it and stops the apply there.
+// ravelto.log as an earlier run left it, recording the copies it wrote (name, bytes).
+void LogEarlierCopies(const TempDir& dir,
+                      const std::vector<std::pair<std::string, std::string>>& copies) {
+  ApplyPlan earlier;
+  for (const auto& [name, bytes] : copies) {
+    PlannedFile& file = earlier.files.emplace_back();
+    file.backupName = name;
+    file.oldBytes = bytes;
+  }
+  dir.Write(kLogName, RunLogText(earlier, "2020-01-02 03:04:05"));
+}
+
+// A copy that cannot be written (ravelto's own earlier one, made read-only) takes back what was
+// written before it and stops the apply there.
 TEST_F(ApplyTest, AnUnwritableBakLeavesItsFileAsItWasAndWritesNothingAfter) {
   MakeBundle();
-  dir.MakeDir("mysql\\my.ini.bak");
+  dir.Write("mysql\\my.ini.bak", "earlier copy");
+  LogEarlierCopies(dir, {{"mysql\\my.ini.bak", "earlier copy"}});
+  dir.MakeReadOnly("mysql\\my.ini.bak");
   try {
     Apply(PathStyle::Unix);
     FAIL() << "the apply went on without my.ini's .bak";
@@ -340,6 +355,7 @@ TEST_F(ApplyTest, AnUnwritableBakLeavesItsFileAsItWasAndWritesNothingAfter) {
   }
   ExpectOriginalFiles();
   EXPECT_FALSE(dir.Exists("php\\php.ini.bak"));
+  EXPECT_EQ(dir.Read("mysql\\my.ini.bak"), "earlier copy");
   EXPECT_FALSE(dir.Exists("apache\\conf\\httpd.conf.bak"));
   EXPECT_TRUE(report.events.empty());
 }
@@ -747,7 +763,9 @@ class MovedApplyTest : public ApplyTest {
 // Apache would read a file of hosts made read-only with the previous folder for good, were
 // httpd.conf, the only record of that folder, written before it.
 TEST_F(MovedApplyTest, AReadOnlyIncludedFileChangesNothingAndASecondRunCompletesTheMove) {
-  dir.Write("php\\php.ini.bak", "an earlier copy");
+  dir.Write("php\\php.ini.bak", "ravelto's earlier copy");
+  LogEarlierCopies(dir, {{"php\\php.ini.bak", "ravelto's earlier copy"}});
+  dir.Write("apache\\conf\\httpd.conf.bak", "the user's own copy");
   dir.MakeReadOnly(kVhostsConf);
   const std::map<std::string, std::string> before = Files();
   try {
@@ -771,7 +789,8 @@ TEST_F(MovedApplyTest, AReadOnlyIncludedFileChangesNothingAndASecondRunCompletes
   EXPECT_EQ(dir.Read(kHttpd).find("C:/old/tw"), std::string::npos) << dir.Read(kHttpd);
   EXPECT_EQ(dir.Read("conf\\extra\\httpd-vhosts.conf.bak"), kMovedVhosts);
   EXPECT_EQ(dir.Read("php\\php.ini.bak"), kPhpIni);
-  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf.bak"), kMovedHttpd);
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf.bak"), "the user's own copy");
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf.1.bak"), kMovedHttpd);
 }
 
 // Writes through the real file functions but for the calls a test names, which fail.
@@ -873,6 +892,117 @@ INSTANTIATE_TEST_SUITE_P(
                      "вернуть как было: {dir}mysql\\my.ini.bak (Сбой). Остальные файлы не "
                      "изменены",
                      {{"mysql\\my.ini.bak", kMyIni}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The log is written on Written: before the missing files and the completion, and not at all
+// when the apply failed.
+class OrderedReport : public RecordingReport {
+ public:
+  void Written(const ApplyPlan&) override { events.push_back("written"); }
+};
+
+TEST(WrittenTest, IsToldAfterTheWritesAndBeforeTheMissingFilesOrTheCompletion) {
+  for (const bool withMyIni : {true, false}) {
+    TempDir dir;
+    dir.MakeDir("php");
+    dir.MakeDir("mysql");
+    dir.Write("php\\php.ini", kPhpIni);
+    if (withMyIni) dir.Write("mysql\\my.ini", kMyIni);
+    OrderedReport report;
+    ApplyConfiguration(dir.Dir(), "/srv", PathStyle::Unix, FakeApplySystem(), report);
+    std::vector<std::string> expected{"written"};
+    if (!withMyIni) expected.push_back("missing " + dir.Path("mysql\\my.ini"));
+    expected.push_back("missing " + dir.Path("apache\\conf\\httpd.conf"));
+    EXPECT_EQ(report.events, expected);
+  }
+}
+
+TEST(WrittenTest, IsNotToldWhenTheApplyFails) {
+  TempDir dir;
+  dir.MakeDir("php");
+  dir.Write("php\\php.ini", kPhpIni);
+  dir.MakeReadOnly("php\\php.ini");
+  OrderedReport report;
+  EXPECT_THROW(ApplyConfiguration(dir.Dir(), "/srv", PathStyle::Unix, FakeApplySystem(), report),
+               AppError);
+  EXPECT_TRUE(report.events.empty());
+}
+
+struct CopyCase {
+  const char* name;
+  // Files beside php.ini before the apply, by their ending ("" for a folder), and the copies an
+  // earlier run's log records, by their ending and bytes.
+  std::vector<std::pair<const char*, const char*>> present, logged;
+  const char* copy;  // the ending of the copy's name
+  bool written;      // false: the file there holds php.ini's previous text already
+};
+
+class CopyNameTest : public ApplyTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyNameTest, TheUsersFilesStayAndTheListAndLogNameTheCopy) {
+  const CopyCase& c = GetParam();
+  const std::string php = "php\\php.ini";
+  MakeBundle();
+  for (const auto& [ending, bytes] : c.present) {
+    if (*bytes) {
+      dir.Write(php + ending, bytes);
+    } else {
+      dir.MakeDir(php + ending);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> logged;
+  for (const auto& [ending, bytes] : c.logged) logged.emplace_back(php + ending, bytes);
+  if (!logged.empty()) LogEarlierCopies(dir, logged);
+
+  const ApplyPlan plan =
+      PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix,
+                        system);
+  ASSERT_FALSE(plan.files.empty());
+  ASSERT_EQ(plan.files.front().name, php);
+  const std::string copy = php + c.copy;
+  EXPECT_EQ(plan.files.front().backupName, copy);
+  const std::string line = php + ", резервная копия: " + copy + "\r\n";
+  EXPECT_NE(ChangeListText(plan).find(line), std::string::npos) << ChangeListText(plan);
+  WritePlan(plan, report);
+  ASSERT_EQ(report.events, std::vector<std::string>{"completed"});
+  EXPECT_EQ(dir.Read(copy), kPhpIni);
+  for (const auto& [ending, bytes] : c.present) {
+    if (*bytes && php + ending != copy) {
+      EXPECT_EQ(dir.Read(php + ending), bytes) << ending;
+    }
+  }
+  const std::string run = RunLogText(plan, "2024-05-06 07:08:09");
+  EXPECT_NE(run.find(line), std::string::npos) << run;
+  ASSERT_TRUE(AppendToLog(dir.Dir(), run));
+
+  // A later move finds the copy it wrote its own, and one it found in place the user's.
+  const ApplyPlan later =
+      PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\later\\", PathStyle::Unix), PathStyle::Unix,
+                        system);
+  ASSERT_FALSE(later.files.empty());
+  if (c.written) {
+    EXPECT_EQ(later.files.front().backupName, copy);
+  } else {
+    EXPECT_NE(later.files.front().backupName, copy);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CopyNameTest,
+    ::testing::Values(
+        CopyCase{"NothingThere", {}, {}, ".bak", true},
+        CopyCase{"TheUsersCopyStays", {{".bak", "mine"}}, {}, ".1.bak", true},
+        CopyCase{"FirstFreeName", {{".bak", "mine"}, {".1.bak", "mine too"}}, {}, ".2.bak", true},
+        CopyCase{"AFolderOfTheName", {{".bak", ""}}, {}, ".1.bak", true},
+        CopyCase{"RaveltosEarlierCopyIsReplaced", {{".bak", "earlier"}}, {{".bak", "earlier"}},
+                 ".bak", true},
+        CopyCase{"RaveltosCopyChangedSinceIsTheUsers", {{".bak", "edited"}},
+                 {{".bak", "earlier"}}, ".1.bak", true},
+        CopyCase{"RecordedUnderAnotherName", {{".bak", "earlier"}}, {{".1.bak", "earlier"}},
+                 ".1.bak", true},
+        CopyCase{"RaveltosLaterCopyIsReused", {{".bak", "mine"}, {".1.bak", "earlier"}},
+                 {{".1.bak", "earlier"}}, ".1.bak", true},
+        CopyCase{"TheSameTextIsTheCopyAlready", {{".bak", kPhpIni}}, {}, ".bak", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
