@@ -3,11 +3,12 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "configurator/apply_system_win32.h"
 #include "core/error.h"
-#include "core/fileio.h"
 #include "core/project.h"
 #include "core/unique_resource.h"
 #include "core/wide_win32.h"
@@ -17,14 +18,14 @@ TfMain* fMain = nullptr;
 
 namespace {
 
-// The exit code of an unattended apply that was refused.
+// The exit codes of an unattended apply that did not complete: refused with nothing written,
+// or failed (a file not read, or not written and everything put back).
 constexpr int kRefusedExitCode = 1;
+constexpr int kFailedExitCode = 2;
 
 // The list of changes lies below the designed controls, which end at 168.
 constexpr int kListTop = 194, kListHeight = 120;
 constexpr int kClientHeight = kListTop + kListHeight + 8;
-
-constexpr char kLogName[] = "ravelto.log";
 
 using CommandLineArguments = tarn::UniqueResource<LPWSTR*, &LocalFree>;
 
@@ -36,10 +37,12 @@ bool UnattendedRequested() {
   return arguments && count > 1 && std::wstring_view(arguments.Get()[1]) == L"-a";
 }
 
-// The apply's reports, in boxes owned by the window.
+// The apply's reports, in boxes owned by the window; the written plan goes to written first.
 class BoxReport : public tarn::ApplyReport {
  public:
-  explicit BoxReport(HWND owner) : owner_(owner) {}
+  BoxReport(HWND owner, std::function<void(const tarn::ApplyPlan&)> written)
+      : owner_(owner), written_(std::move(written)) {}
+  void Written(const tarn::ApplyPlan& plan) override { written_(plan); }
   void MissingFile(const std::string& fullPath) override {
     Show("Файл " + fullPath + " не найден.", "Ошибка", MB_ICONERROR);
   }
@@ -58,6 +61,7 @@ class BoxReport : public tarn::ApplyReport {
   }
 
   HWND owner_;
+  std::function<void(const tarn::ApplyPlan&)> written_;
   bool refused_ = false;
 };
 
@@ -142,14 +146,8 @@ void TfMain::LogRun(const tarn::ApplyPlan& plan) const {
   char time[32];
   std::snprintf(time, sizeof time, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
                 now.wDay, now.wHour, now.wMinute, now.wSecond);
-  std::string run = std::string("=== ") + time + "  " + plan.oldRoot + " → " + plan.newRoot +
-                    "\r\n" + tarn::ChangeListText(plan);
-  if (run.compare(run.size() - 2, 2, "\r\n") != 0) run += "\r\n";
-  const std::string path = appDir_ + kLogName;
-  std::string log;
-  if (tarn::FileExists(path)) tarn::ReadWholeFile(path, log);
   // The log is a record, not a condition of the apply: one that cannot be written is left.
-  tarn::ReplaceFileContents(path, tarn::AppendedLog(log, run, tarn::kLogCap));
+  tarn::AppendToLog(appDir_, tarn::RunLogText(plan, time));
 }
 
 std::string TfMain::ExpandTemplate(const std::string& pathTemplate) const {
@@ -160,19 +158,26 @@ std::string TfMain::ToUnixPath(const std::string& path) const { return tarn::ToU
 
 void TfMain::btnApplyClick() { Apply(); }
 
-bool TfMain::Apply() {
-  BoxReport report(Handle());
-  // Planned afresh: the files may have changed since the list was shown.
-  const tarn::ApplyPlan plan =
-      tarn::PlanConfiguration(appDir_, BaseDir, SelectedStyle(), tarn::WindowsApplySystem());
-  if (!plan.refusal.empty()) {
-    report.Refused(plan.refusal);
-    return false;
+void TfMain::Apply() {
+  // Every apply is logged, the window's too: the log tells a later run which copies are its own.
+  BoxReport report(Handle(), [this](const tarn::ApplyPlan& plan) { LogRun(plan); });
+  const bool unattended = UnattendedRequested();
+  try {
+    // Planned afresh: the files may have changed since the list was shown.
+    const tarn::ApplyPlan plan =
+        tarn::PlanConfiguration(appDir_, BaseDir, SelectedStyle(), tarn::WindowsApplySystem());
+    if (!plan.refusal.empty()) {
+      report.Refused(plan.refusal);
+      if (unattended) exitCode_ = kRefusedExitCode;
+      return;
+    }
+    tarn::WritePlan(plan, report);
+  } catch (...) {
+    if (unattended) exitCode_ = kFailedExitCode;
+    throw;
   }
-  tarn::WritePlan(plan, report);
-  if (UnattendedRequested()) LogRun(plan);
+  if (unattended) exitCode_ = 0;
   ShowChanges();
-  return true;
 }
 
 void TfMain::lblQuorvelClick() {
@@ -187,9 +192,10 @@ void TfMain::lblQuorvelMouseMove() { lblQuorvel.SetFontColor(ui::Color::System(C
 void TfMain::FormCreate() {
   rgPathStyleClick();
   if (!UnattendedRequested()) return;
-  // A failing apply throws past this point: the error box shows it and the window opens. A
-  // refused one has shown why and ends the run, telling its caller by the exit code.
-  if (!Apply()) exitCode_ = kRefusedExitCode;
+  // A failing apply throws past this point: the error box shows it and the window opens, with
+  // the exit code of the failure unless an apply from the window then completes. A refused one
+  // has shown why and ends the run, telling its caller by the exit code.
+  Apply();
   Hide();
   if (ui::Application* app = ui::Application::Current()) {
     app->SetShowMainForm(false);

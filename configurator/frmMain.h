@@ -29,7 +29,8 @@ class TfMain : public ui::Form {
   void lblQuorvelMouseMove();
   void FormCreate() override;
 
-  // What the process ends with: 0, or 1 after an unattended apply that was refused.
+  // What the process ends with: 0, or in a run begun with "-a" whose last apply did not
+  // complete, 1 when it was refused and 2 when it failed.
   int ExitCode() const { return exitCode_; }
 
   // Derived from AppDir at creation and at every style selection; never ends in a backslash.
@@ -42,11 +43,11 @@ class TfMain : public ui::Form {
 
  private:
   tarn::PathStyle SelectedStyle() const;
-  // False when the apply was refused and nothing written.
-  bool Apply();
+  // Plans afresh and writes; a failure throws after setting the exit code of an unattended run.
+  void Apply();
   // The changes the apply would make now, or why it cannot.
   void ShowChanges();
-  // Appends the applied changes, with the time and both roots, to ravelto.log.
+  // Appends the applied changes and copies, with the time and both roots, to ravelto.log.
   void LogRun(const tarn::ApplyPlan& plan) const;
 
   std::string appDir_;

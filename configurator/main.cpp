@@ -1,5 +1,6 @@
 // ravelto's entry: the window carries its own taskbar button; "-a" as the first argument applies
-// unattended during the window's creation, and ends with a non-zero code when it was refused.
+// unattended during the window's creation, and ends with a non-zero code when it did not
+// complete (TfMain::ExitCode).
 #include <windows.h>
 
 #include "configurator/frmMain.h"

@@ -58,6 +58,9 @@ FileResult ReadWholeFile(const std::string& path, std::string& bytes);
 // program holds the file open is tried again for about two seconds.
 FileResult ReplaceFileContents(const std::string& path, const std::string& bytes);
 
+// Deletes a file (not a folder).
+FileResult RemoveFile(const std::string& path);
+
 // The system's text for an error code, trimmed as FileResult::message is.
 std::string SystemErrorText(uint32_t errorCode);
 

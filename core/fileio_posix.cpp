@@ -122,4 +122,9 @@ FileResult ReplaceFileContents(const std::string& path, const std::string& bytes
   return {};
 }
 
+FileResult RemoveFile(const std::string& path) {
+  if (::unlink(NativePath(path).c_str()) != 0) return Failure(errno);
+  return {};
+}
+
 }  // namespace tarn

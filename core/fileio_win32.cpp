@@ -175,4 +175,9 @@ FileResult ReplaceFileContentsThrough(const std::string& path, const std::string
   return {};
 }
 
+FileResult RemoveFile(const std::string& path) {
+  if (!DeleteFileW(Wide(path).c_str())) return Failure(GetLastError());
+  return {};
+}
+
 }  // namespace tarn

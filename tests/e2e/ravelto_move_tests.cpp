@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "core/wide_win32.h"
@@ -207,6 +208,114 @@ TEST_F(RaveltoMoveTest, AMarkedHttpdConfIsWrittenWithoutItsMarkAndTheLogSaysSo) 
   EXPECT_EQ(log.substr(at),
             "apache\\conf\\httpd.conf, строка 1: метка порядка байтов (BOM) удалена: с ней Apache "
             "не запускается\r\n");
+
+// --- every file or none, and the user's copies --------------------------------------------------
+
+// Every file and folder under dir by its path relative to it, with its bytes ("<folder>" for a
+// folder).
+void CollectFiles(const std::string& dir, const std::string& relative,
+                  std::map<std::string, std::string>& files) {
+  WIN32_FIND_DATAW found;
+  const tarn::FindHandle search(FindFirstFileW(tarn::Wide(dir + relative + "*").c_str(), &found));
+  if (!search) return;
+  do {
+    const std::string name = tarn::Utf8(found.cFileName);
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      files[relative + name] = "<folder>";
+      CollectFiles(dir, relative + name + "\\", files);
+    } else {
+      files[relative + name] = FileBytes(dir + relative + name);
+    }
+  } while (FindNextFileW(search.Get(), &found));
+}
+
+class RaveltoMoveAllOrNothingTest : public RaveltoMoveTest {
+ protected:
+  void WriteMovedBundle() {
+    bundle_.WriteFile("apache\\conf\\httpd.conf", kHttpdConf);
+    bundle_.WriteFile("conf\\extra\\httpd-vhosts.conf", kVhosts);
+    bundle_.WriteFile("php\\php.ini", kPhpIni);
+    bundle_.WriteFile("mysql\\my.ini", kMyIni);
+    // The user's own copy, made before the move.
+    bundle_.WriteFile("apache\\conf\\httpd.conf.bak", kUsersCopy);
+  }
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    CollectFiles(bundle_.Dir(), "", files);
+    return files;
+  }
+  // "-a" to its completion, with the log written by the time the box shows.
+  void Completes() {
+    RunningProgram program(exe_, "-a", bundle_.Dir());
+    MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
+    ASSERT_NE(box.hwnd, nullptr) << "no box";
+    EXPECT_EQ(box.text, kCompleted);
+    EXPECT_TRUE(bundle_.Exists("ravelto.log")) << "no log while the completion box shows";
+    ASSERT_TRUE(Answer(box, IDOK));
+    ASSERT_TRUE(program.WaitForExit(kWaitMs)) << "the program did not end";
+    EXPECT_EQ(program.ExitCode(), 0u);
+  }
+
+  static constexpr char kUsersCopy[] = "# my own copy\r\nServerRoot \"C:/older\"\r\n";
+};
+
+// httpd.conf, the only record of the previous folder, must not be written while a file it
+// includes cannot be: the next run would find nothing to move.
+TEST_F(RaveltoMoveAllOrNothingTest, AReadOnlyIncludedFileChangesNothingAndASecondRunCompletes) {
+  WriteMovedBundle();
+  const std::string vhosts = bundle_.Path("conf\\extra\\httpd-vhosts.conf");
+  ASSERT_TRUE(SetFileAttributesW(tarn::Wide(vhosts).c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::map<std::string, std::string> before = Files();
+  {
+    RunningProgram program(exe_, "-a", bundle_.Dir());
+    MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
+    ASSERT_NE(box.hwnd, nullptr) << "no box";
+    EXPECT_EQ(box.title, "Ravelto");
+    const std::string prefix = "Cannot create file \"" + vhosts + "\". ";
+    const std::string suffix = ". Ни один файл не изменён.";
+    EXPECT_EQ(box.text.compare(0, prefix.size(), prefix), 0) << box.text;
+    ASSERT_GT(box.text.size(), prefix.size() + suffix.size()) << box.text;
+    EXPECT_EQ(box.text.substr(box.text.size() - suffix.size()), suffix) << box.text;
+    ASSERT_TRUE(Answer(box, IDOK));
+    // The window opens on the changes still to make; the exit code tells the caller.
+    HWND window = FindWindowOf(program.Pid(), nullptr, kCaption, kWaitMs);
+    ASSERT_NE(window, nullptr) << "the window did not open after the failure";
+    PostClose(window);
+    ASSERT_TRUE(program.WaitForExit(kWaitMs)) << "the program did not end";
+    EXPECT_EQ(program.ExitCode(), 2u);
+  }
+  EXPECT_EQ(Files(), before);
+
+  ASSERT_TRUE(SetFileAttributesW(tarn::Wide(vhosts).c_str(), FILE_ATTRIBUTE_NORMAL));
+  Completes();
+  const std::string forward = tarn::ReplaceAll(root_, "\\", "/");
+  EXPECT_EQ(bundle_.ReadFile("conf\\extra\\httpd-vhosts.conf"),
+            tarn::ReplaceAll(kVhosts, "C:/old/tw/", forward + "/"));
+  EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"),
+            "ServerRoot \"" + unix_ + "\"\r\nInclude conf/extra/httpd-vhosts.conf\r\n");
+}
+
+TEST_F(RaveltoMoveAllOrNothingTest, TheUsersBakStaysAndTheCopyTakesTheNextNameTheListAndLogGive) {
+  WriteMovedBundle();
+  const std::string line =
+      "apache\\conf\\httpd.conf, резервная копия: apache\\conf\\httpd.conf.1.bak\r\n";
+  {
+    RunningProgram program(exe_, "", bundle_.Dir());
+    HWND window = FindWindowOf(program.Pid(), nullptr, kCaption, kWaitMs);
+    ASSERT_NE(window, nullptr) << "the window did not open";
+    HWND apply = FindChild(window, "Button", "Применить");
+    const std::string shown = GetText(GetNextDlgTabItem(window, apply, FALSE));
+    EXPECT_NE(shown.find(line), std::string::npos) << shown;
+    PostClose(window);
+    EXPECT_TRUE(program.WaitForExit(kWaitMs));
+  }
+  Completes();
+  EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf.bak"), kUsersCopy);
+  EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf.1.bak"), kHttpdConf);
+  EXPECT_EQ(bundle_.ReadFile("conf\\extra\\httpd-vhosts.conf.bak"), kVhosts);
+  const std::string log = bundle_.ReadFile("ravelto.log");
+  EXPECT_NE(log.find(line), std::string::npos) << log;
 }
 
 }  // namespace

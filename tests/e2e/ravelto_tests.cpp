@@ -340,7 +340,7 @@ TEST_F(RaveltoTest, ReadOnlyPhpIniIsReportedAndTheWindowOpens) {
   MessageBoxInfo box = WaitForMessageBox(program.Pid(), kWaitMs);
   ASSERT_NE(box.hwnd, nullptr);
   EXPECT_EQ(box.title, "Ravelto");
-  EXPECT_EQ(box.text, "Unable to write to " + php + ".");
+  EXPECT_EQ(box.text, "Unable to write to " + php + ". Ни один файл не изменён.");
   ASSERT_TRUE(Answer(box, IDOK));
 
   HWND window = WaitForWindow();

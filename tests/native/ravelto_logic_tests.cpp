@@ -304,7 +304,10 @@ TEST_F(ApplyTest, ApacheFilesLoseTheirByteOrderMarkAndTheListSaysSoProfilesKeepT
   const ApplyPlan plan =
       PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix,
                         system);
-  const std::string list = ChangeListText(plan);
+  // The changes, without the copies listed after them.
+  std::string list = ChangeListText(plan);
+  const size_t copies = list.find(", резервная копия: ");
+  list.resize(copies == std::string::npos ? list.size() : list.rfind("\r\n", copies) + 2);
   const size_t apache = list.find("apache\\");
   ASSERT_NE(apache, std::string::npos) << list;
   EXPECT_EQ(list.substr(0, apache).find("BOM"), std::string::npos) << list;
@@ -349,56 +352,75 @@ TEST_F(ApplyTest, ReadOnlyPhpIniStopsTheApplyBeforeAnythingIsWritten) {
     Apply(PathStyle::Unix);
     FAIL() << "the apply went through a read-only php.ini";
   } catch (const AppError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.Path("php\\php.ini"));
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to write to " + dir.Path("php\\php.ini") + ". Ни один файл не изменён");
   }
   ExpectOriginalFiles();
   EXPECT_FALSE(FileExists(dir.Path("php\\php.ini.bak")));
   EXPECT_TRUE(report.events.empty());
 }
 
-// What follows "file "<path>". " is the system's own text, which depends on its language.
-void ExpectFailure(const AppError& e, const std::string& prefix) {
+// What follows "file "<path>". " (up to the suffix) is the system's own text, which depends on
+// its language.
+void ExpectFailure(const AppError& e, const std::string& prefix, const std::string& suffix = "") {
   const std::string message = e.what();
   ASSERT_EQ(message.substr(0, prefix.size()), prefix);
-  const std::string systemText = message.substr(prefix.size());
+  ASSERT_GE(message.size(), prefix.size() + suffix.size());
+  ASSERT_EQ(message.substr(message.size() - suffix.size()), suffix);
+  const std::string systemText =
+      message.substr(prefix.size(), message.size() - prefix.size() - suffix.size());
   EXPECT_FALSE(systemText.empty());
   EXPECT_NE(systemText.back(), '.');
   EXPECT_GT(static_cast<unsigned char>(systemText.back()), ' ');
 }
 
-TEST_F(ApplyTest, ReadOnlyHttpdConfIsLeftWholeAfterTheProfileWrites) {
+// httpd.conf is written last: the profiles written before it are put back, their copies gone.
+TEST_F(ApplyTest, ReadOnlyHttpdConfPutsBackTheProfilesWrittenBeforeIt) {
   MakeBundle();
   dir.MakeReadOnly("apache\\conf\\httpd.conf");
   try {
     Apply(PathStyle::Unix);
     FAIL() << "the apply went through a read-only httpd.conf";
   } catch (const AppError& e) {
-    ExpectFailure(e, "Cannot create file \"" + dir.Path("apache\\conf\\httpd.conf") + "\". ");
+    ExpectFailure(e, "Cannot create file \"" + dir.Path("apache\\conf\\httpd.conf") + "\". ",
+                  ". Ни один файл не изменён");
   }
-  EXPECT_EQ(dir.Read("php\\php.ini"), kUnixResult.phpIni);
-  EXPECT_EQ(dir.Read("mysql\\my.ini"), kUnixResult.myIni);
-  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"), kHttpdConf);
-  // Each written file has its .bak; the one not written has none.
-  EXPECT_EQ(dir.Read("php\\php.ini.bak"), kPhpIni);
-  EXPECT_EQ(dir.Read("mysql\\my.ini.bak"), kMyIni);
-  EXPECT_FALSE(FileExists(dir.Path("apache\\conf\\httpd.conf.bak")));
+  ExpectOriginalFiles();
+  for (const char* file : {"php\\php.ini", "mysql\\my.ini", "apache\\conf\\httpd.conf"})
+    EXPECT_FALSE(dir.Exists(std::string(file) + ".bak")) << file;
   EXPECT_TRUE(report.events.empty());
 }
 
-// A .bak that cannot be written takes its file back to what it was, and stops the apply there.
+// ravelto.log as an earlier run left it, recording the copies it wrote (name, bytes).
+void LogEarlierCopies(const TempDir& dir,
+                      const std::vector<std::pair<std::string, std::string>>& copies) {
+  ApplyPlan earlier;
+  for (const auto& [name, bytes] : copies) {
+    PlannedFile& file = earlier.files.emplace_back();
+    file.backupName = name;
+    file.oldBytes = bytes;
+  }
+  dir.Write(kLogName, RunLogText(earlier, "2020-01-02 03:04:05"));
+}
+
+// A copy that cannot be written (ravelto's own earlier one, made read-only) takes back what was
+// written before it and stops the apply there.
 TEST_F(ApplyTest, AnUnwritableBakLeavesItsFileAsItWasAndWritesNothingAfter) {
   MakeBundle();
-  dir.MakeDir("mysql\\my.ini.bak");
+  dir.Write("mysql\\my.ini.bak", "earlier copy");
+  LogEarlierCopies(dir, {{"mysql\\my.ini.bak", "earlier copy"}});
+  dir.MakeReadOnly("mysql\\my.ini.bak");
   try {
     Apply(PathStyle::Unix);
     FAIL() << "the apply went on without my.ini's .bak";
   } catch (const AppError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.Path("mysql\\my.ini.bak"));
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + dir.Path("mysql\\my.ini.bak") +
+                                         ". Ни один файл не изменён");
   }
-  EXPECT_EQ(dir.Read("php\\php.ini"), kUnixResult.phpIni);
-  EXPECT_EQ(dir.Read("mysql\\my.ini"), kMyIni);
-  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf"), kHttpdConf);
-  EXPECT_FALSE(FileExists(dir.Path("apache\\conf\\httpd.conf.bak")));
+  ExpectOriginalFiles();
+  EXPECT_FALSE(dir.Exists("php\\php.ini.bak"));
+  EXPECT_EQ(dir.Read("mysql\\my.ini.bak"), "earlier copy");
+  EXPECT_FALSE(dir.Exists("apache\\conf\\httpd.conf.bak"));
   EXPECT_TRUE(report.events.empty());
 }
 
@@ -441,6 +463,8 @@ TEST_P(ChangeListTest, NamesEachLineChangedInPlaceOrAddedByItsNumberInTheNewText
                         system);
   std::string list;
   for (const std::string& line : c.lines) list += c.file + std::string(", ") + line + "\r\n";
+  // The copy it keeps follows the changes.
+  list += c.file + std::string(", резервная копия: ") + c.file + ".bak\r\n";
   EXPECT_EQ(ChangeListText(plan), list);
 }
 
@@ -1063,6 +1087,298 @@ TEST(AppendedLogTest, OldestRunsGoUntilTheLogFits) {
   EXPECT_EQ(AppendedLog(a + b, c, c.size()), c);
   EXPECT_EQ(AppendedLog(a + b, c, 3), c);  // a run bigger than the cap stays whole
 }
+
+// --- every file or none, and the user's copies ---------------------------------------------------
+
+// A bundle moved from C:/old/tw whose httpd.conf includes its virtual hosts: php.ini, my.ini,
+// the hosts' file and httpd.conf change, written in that order.
+constexpr char kMovedHttpd[] =
+    "ServerRoot \"C:/old/tw\"\r\nInclude conf/extra/httpd-vhosts.conf\r\n";
+constexpr char kMovedVhosts[] = "<VirtualHost *:80>\n  DocumentRoot \"C:/old/tw/www\"\n</VirtualHost>\n";
+constexpr char kVhostsConf[] = "conf\\extra\\httpd-vhosts.conf";
+constexpr char kHttpd[] = "apache\\conf\\httpd.conf";
+
+// Natively the Include walk spells the folder of an included file with backslashes as well.
+std::string Backslashed(const std::string& path) { return ReplaceAll(path, "/", "\\"); }
+
+class MovedApplyTest : public ApplyTest {
+ protected:
+  void SetUp() override {
+    MakeBundle();
+    dir.MakeDir("conf");
+    dir.MakeDir("conf\\extra");
+    dir.Write(kHttpd, kMovedHttpd);
+    dir.Write(kVhostsConf, kMovedVhosts);
+  }
+  ApplyPlan Plan() {
+    return PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix),
+                             PathStyle::Unix, system);
+  }
+  std::filesystem::path FsPath(const std::string& relative) const {
+    return std::filesystem::u8path(ReplaceAll(dir.Path(relative), "\\", "/"));
+  }
+  // Every file and folder under the test's folder by its relative name with backslashes, with
+  // its bytes ("<folder>" for a folder).
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    const std::filesystem::path root = FsPath("");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      const std::string name =
+          ReplaceAll(entry.path().lexically_relative(root).generic_u8string(), "/", "\\");
+      files[name] = entry.is_directory() ? "<folder>" : dir.Read(name);
+    }
+    return files;
+  }
+  // The hosts' file and httpd.conf as the move writes them.
+  std::string MovedVhosts(const ApplyPlan& plan) const {
+    return ReplaceAll(kMovedVhosts, "C:/old/tw", ReplaceAll(plan.newRoot, "\\", "/"));
+  }
+};
+
+// Apache would read a file of hosts made read-only with the previous folder for good, were
+// httpd.conf, the only record of that folder, written before it.
+TEST_F(MovedApplyTest, AReadOnlyIncludedFileChangesNothingAndASecondRunCompletesTheMove) {
+  dir.Write("php\\php.ini.bak", "ravelto's earlier copy");
+  LogEarlierCopies(dir, {{"php\\php.ini.bak", "ravelto's earlier copy"}});
+  dir.Write("apache\\conf\\httpd.conf.bak", "the user's own copy");
+  dir.MakeReadOnly(kVhostsConf);
+  const std::map<std::string, std::string> before = Files();
+  try {
+    Apply(PathStyle::Unix);
+    FAIL() << "the apply went through a read-only " << kVhostsConf;
+  } catch (const AppError& e) {
+    ExpectFailure(AppError(Backslashed(e.what())),
+                  "Cannot create file \"" + Backslashed(dir.Path(kVhostsConf)) + "\". ",
+                  ". Ни один файл не изменён");
+  }
+  EXPECT_EQ(Files(), before);
+  EXPECT_TRUE(report.events.empty());
+
+  std::filesystem::permissions(FsPath(kVhostsConf), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  const ApplyPlan plan = Plan();
+  ASSERT_EQ(plan.oldRoot, "C:/old/tw");
+  WritePlan(plan, report);
+  EXPECT_EQ(report.events, std::vector<std::string>{"completed"});
+  EXPECT_EQ(dir.Read(kVhostsConf), MovedVhosts(plan));
+  EXPECT_EQ(dir.Read(kHttpd).find("C:/old/tw"), std::string::npos) << dir.Read(kHttpd);
+  EXPECT_EQ(dir.Read("conf\\extra\\httpd-vhosts.conf.bak"), kMovedVhosts);
+  EXPECT_EQ(dir.Read("php\\php.ini.bak"), kPhpIni);
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf.bak"), "the user's own copy");
+  EXPECT_EQ(dir.Read("apache\\conf\\httpd.conf.1.bak"), kMovedHttpd);
+}
+
+// Writes through the real file functions but for the calls a test names, which fail.
+class FaultyWriter : public PlanWriter {
+ public:
+  // call: "replace" or "remove"; nth: which of that call's uses on the file fails, from 1.
+  struct Fault {
+    const char* call;
+    std::string path;
+    int nth;
+  };
+  explicit FaultyWriter(std::vector<Fault> faults) : faults_(std::move(faults)) {}
+
+  FileResult Replace(const std::string& path, const std::string& bytes) const override {
+    return Faulty("replace", path) ? kFailed : PlanWriter::Replace(path, bytes);
+  }
+  FileResult Remove(const std::string& path) const override {
+    return Faulty("remove", path) ? kFailed : PlanWriter::Remove(path);
+  }
+
+  static inline const FileResult kFailed{false, 5, "Сбой"};
+
+ private:
+  bool Faulty(const char* call, const std::string& path) const {
+    const int nth = ++calls_[std::string(call) + " " + Backslashed(path)];
+    for (const Fault& f : faults_)
+      if (f.call == std::string_view(call) && Backslashed(f.path) == Backslashed(path) &&
+          f.nth == nth)
+        return true;
+    return false;
+  }
+
+  std::vector<Fault> faults_;
+  mutable std::map<std::string, int> calls_;
+};
+
+struct RollbackCase {
+  const char* name;
+  std::vector<std::tuple<const char*, const char*, int>> faults;  // call, file, nth
+  const char* message;  // "{dir}" the test's folder
+  std::vector<std::pair<const char*, const char*>> leftChanged;  // file, its bytes then
+};
+
+class RollbackTest : public MovedApplyTest, public ::testing::WithParamInterface<RollbackCase> {};
+
+TEST_P(RollbackTest, EveryFileIsPutBackOrNamedAsLeftChanged) {
+  const RollbackCase& c = GetParam();
+  std::vector<FaultyWriter::Fault> faults;
+  for (const auto& [call, file, nth] : c.faults) faults.push_back({call, dir.Path(file), nth});
+  std::map<std::string, std::string> expected = Files();
+  for (const auto& [file, bytes] : c.leftChanged) expected[file] = bytes;
+  const ApplyPlan plan = Plan();
+  try {
+    WritePlan(plan, report, FaultyWriter(faults));
+    FAIL() << "the apply went through";
+  } catch (const AppError& e) {
+    EXPECT_EQ(Backslashed(e.what()), Backslashed(ReplaceAll(c.message, "{dir}", dir.Dir())));
+  }
+  EXPECT_EQ(Files(), expected);
+  EXPECT_TRUE(report.events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RollbackTest,
+    ::testing::Values(
+        RollbackCase{"FirstFile", {{"replace", "php\\php.ini", 1}},
+                     "Unable to write to {dir}php\\php.ini. Ни один файл не изменён", {}},
+        RollbackCase{"ACopy", {{"replace", "mysql\\my.ini.bak", 1}},
+                     "Unable to write to {dir}mysql\\my.ini.bak. Ни один файл не изменён", {}},
+        RollbackCase{"IncludedFile", {{"replace", kVhostsConf, 1}},
+                     "Cannot create file \"{dir}conf\\extra\\httpd-vhosts.conf\". Сбой. Ни один "
+                     "файл не изменён",
+                     {}},
+        RollbackCase{"HttpdConfLast", {{"replace", kHttpd, 1}},
+                     "Cannot create file \"{dir}apache\\conf\\httpd.conf\". Сбой. Ни один файл не "
+                     "изменён",
+                     {}},
+        // Not reached: httpd.conf, the record of the previous folder, would have had to be put
+        // back had it been written before the file that failed.
+        RollbackCase{"HttpdConfNotReached",
+                     {{"replace", kVhostsConf, 1}, {"replace", kHttpd, 2}},
+                     "Cannot create file \"{dir}conf\\extra\\httpd-vhosts.conf\". Сбой. Ни один "
+                     "файл не изменён",
+                     {}},
+        // Nor a file whose copy failed: it changes only with its copy beside it.
+        RollbackCase{"AFileNotReachedBeforeItsCopy",
+                     {{"replace", "mysql\\my.ini.bak", 1}, {"replace", "mysql\\my.ini", 2}},
+                     "Unable to write to {dir}mysql\\my.ini.bak. Ни один файл не изменён", {}},
+        // The file keeps its copy, where its previous text then is.
+        RollbackCase{"PuttingBackAFile",
+                     {{"replace", kVhostsConf, 1}, {"replace", "php\\php.ini", 2}},
+                     "Cannot create file \"{dir}conf\\extra\\httpd-vhosts.conf\". Сбой. Не удалось "
+                     "вернуть как было: {dir}php\\php.ini (Сбой; прежний текст — в "
+                     "{dir}php\\php.ini.bak). Остальные файлы не изменены",
+                     {{"php\\php.ini", kUnixResult.phpIni}, {"php\\php.ini.bak", kPhpIni}}},
+        RollbackCase{"RemovingACopy",
+                     {{"replace", kHttpd, 1}, {"remove", "mysql\\my.ini.bak", 1}},
+                     "Cannot create file \"{dir}apache\\conf\\httpd.conf\". Сбой. Не удалось "
+                     "вернуть как было: {dir}mysql\\my.ini.bak (Сбой). Остальные файлы не "
+                     "изменены",
+                     {{"mysql\\my.ini.bak", kMyIni}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The log is written on Written: before the missing files and the completion, and not at all
+// when the apply failed.
+class OrderedReport : public RecordingReport {
+ public:
+  void Written(const ApplyPlan&) override { events.push_back("written"); }
+};
+
+TEST(WrittenTest, IsToldAfterTheWritesAndBeforeTheMissingFilesOrTheCompletion) {
+  for (const bool withMyIni : {true, false}) {
+    TempDir dir;
+    dir.MakeDir("php");
+    dir.MakeDir("mysql");
+    dir.Write("php\\php.ini", kPhpIni);
+    if (withMyIni) dir.Write("mysql\\my.ini", kMyIni);
+    OrderedReport report;
+    ApplyConfiguration(dir.Dir(), "/srv", PathStyle::Unix, FakeApplySystem(), report);
+    std::vector<std::string> expected{"written"};
+    if (!withMyIni) expected.push_back("missing " + dir.Path("mysql\\my.ini"));
+    expected.push_back("missing " + dir.Path("apache\\conf\\httpd.conf"));
+    EXPECT_EQ(report.events, expected);
+  }
+}
+
+TEST(WrittenTest, IsNotToldWhenTheApplyFails) {
+  TempDir dir;
+  dir.MakeDir("php");
+  dir.Write("php\\php.ini", kPhpIni);
+  dir.MakeReadOnly("php\\php.ini");
+  OrderedReport report;
+  EXPECT_THROW(ApplyConfiguration(dir.Dir(), "/srv", PathStyle::Unix, FakeApplySystem(), report),
+               AppError);
+  EXPECT_TRUE(report.events.empty());
+}
+
+struct CopyCase {
+  const char* name;
+  // Files beside php.ini before the apply, by their ending ("" for a folder), and the copies an
+  // earlier run's log records, by their ending and bytes.
+  std::vector<std::pair<const char*, const char*>> present, logged;
+  const char* copy;  // the ending of the copy's name
+  bool written;      // false: the file there holds php.ini's previous text already
+};
+
+class CopyNameTest : public ApplyTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyNameTest, TheUsersFilesStayAndTheListAndLogNameTheCopy) {
+  const CopyCase& c = GetParam();
+  const std::string php = "php\\php.ini";
+  MakeBundle();
+  for (const auto& [ending, bytes] : c.present) {
+    if (*bytes) {
+      dir.Write(php + ending, bytes);
+    } else {
+      dir.MakeDir(php + ending);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> logged;
+  for (const auto& [ending, bytes] : c.logged) logged.emplace_back(php + ending, bytes);
+  if (!logged.empty()) LogEarlierCopies(dir, logged);
+
+  const ApplyPlan plan =
+      PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix), PathStyle::Unix,
+                        system);
+  ASSERT_FALSE(plan.files.empty());
+  ASSERT_EQ(plan.files.front().name, php);
+  const std::string copy = php + c.copy;
+  EXPECT_EQ(plan.files.front().backupName, copy);
+  const std::string line = php + ", резервная копия: " + copy + "\r\n";
+  EXPECT_NE(ChangeListText(plan).find(line), std::string::npos) << ChangeListText(plan);
+  WritePlan(plan, report);
+  ASSERT_EQ(report.events, std::vector<std::string>{"completed"});
+  EXPECT_EQ(dir.Read(copy), kPhpIni);
+  for (const auto& [ending, bytes] : c.present) {
+    if (*bytes && php + ending != copy) {
+      EXPECT_EQ(dir.Read(php + ending), bytes) << ending;
+    }
+  }
+  const std::string run = RunLogText(plan, "2024-05-06 07:08:09");
+  EXPECT_NE(run.find(line), std::string::npos) << run;
+  ASSERT_TRUE(AppendToLog(dir.Dir(), run));
+
+  // A later move finds the copy it wrote its own, and one it found in place the user's.
+  const ApplyPlan later =
+      PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\later\\", PathStyle::Unix), PathStyle::Unix,
+                        system);
+  ASSERT_FALSE(later.files.empty());
+  if (c.written) {
+    EXPECT_EQ(later.files.front().backupName, copy);
+  } else {
+    EXPECT_NE(later.files.front().backupName, copy);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CopyNameTest,
+    ::testing::Values(
+        CopyCase{"NothingThere", {}, {}, ".bak", true},
+        CopyCase{"TheUsersCopyStays", {{".bak", "mine"}}, {}, ".1.bak", true},
+        CopyCase{"FirstFreeName", {{".bak", "mine"}, {".1.bak", "mine too"}}, {}, ".2.bak", true},
+        CopyCase{"AFolderOfTheName", {{".bak", ""}}, {}, ".1.bak", true},
+        CopyCase{"RaveltosEarlierCopyIsReplaced", {{".bak", "earlier"}}, {{".bak", "earlier"}},
+                 ".bak", true},
+        CopyCase{"RaveltosCopyChangedSinceIsTheUsers", {{".bak", "edited"}},
+                 {{".bak", "earlier"}}, ".1.bak", true},
+        CopyCase{"RecordedUnderAnotherName", {{".bak", "earlier"}}, {{".1.bak", "earlier"}},
+                 ".1.bak", true},
+        CopyCase{"RaveltosLaterCopyIsReused", {{".bak", "mine"}, {".1.bak", "earlier"}},
+                 {{".1.bak", "earlier"}}, ".1.bak", true},
+        CopyCase{"TheSameTextIsTheCopyAlready", {{".bak", kPhpIni}}, {}, ".bak", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarn
