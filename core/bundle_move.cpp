@@ -32,6 +32,12 @@ std::string Folder(std::string_view path) {
   return folder;
 }
 
+// Whether the folder outer holds inner or is it, letters A..Z folded.
+bool Holds(std::string_view outer, std::string_view inner) {
+  if (outer.size() > inner.size() || !SamePath(inner.substr(0, outer.size()), outer)) return false;
+  return outer.size() == inner.size() || outer.back() == '\\' || inner[outer.size()] == '\\';
+}
+
 }  // namespace
 
 std::string ConfiguredRoot(Platform& platform, const std::string& appDir, ServerId id) {
@@ -73,6 +79,13 @@ BundleMove MoveOf(Platform& platform, const std::string& root, const std::string
   if (!share && !from.empty() && from[0] == '\\') {
     if (to.size() > 1 && to[1] == ':') from.insert(0, to, 0, 2);
   } else if (!share && !(from.size() > 2 && from[1] == ':' && from[2] == '\\')) {
+    from.clear();
+    return move;
+  }
+  // A folder inside the bundle (a ServerRoot of its own apache folder) or around it names no
+  // earlier place of the bundle; a drive's root does: a bundle that lived there.
+  const bool driveRoot = from.size() == 3 && from[1] == ':';
+  if (!driveRoot && (Holds(from, to) || Holds(to, from))) {
     from.clear();
     return move;
   }

@@ -101,6 +101,14 @@ TEST_F(MovedBundleTest, NoStartsAtOnceAndIsNotAskedAgain) {
   EXPECT_TRUE(run.Bundle().Records("start", kRavelto).empty());
 }
 
+// Some hand-made configurations name the bundle's own apache folder as ServerRoot.
+TEST_F(MovedBundleTest, ServerRootInsideTheBundleAsksNothing) {
+  StartShown("ServerRoot \"" + ReplaceAll(Folder(), "\\", "/") + "/apache\"\r\n");
+  ClickStart(kApacheTop);
+  EXPECT_TRUE(WaitStarts(kApacheExe, 1)) << "Apache was held back";
+  EXPECT_TRUE(run.Bundle().Records("start", kRavelto).empty());
+}
+
 TEST_F(MovedBundleTest, UnixStyleServerRootOfTheSameFolderAsksNothing) {
   const std::string dir = run.Bundle().Dir();
   const std::string unixStyle = ReplaceAll(dir.substr(2, dir.size() - 3), "\\", "/");

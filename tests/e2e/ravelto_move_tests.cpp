@@ -168,6 +168,13 @@ TEST_F(RaveltoMoveTest, FilesIncludedThroughAnyDefineAreRelocated) {
             std::string::npos);
 }
 
+// A run of the log up to the copies it lists after its changes.
+std::string ChangesOf(std::string log) {
+  const size_t copies = log.find(", резервная копия: ");
+  if (copies != std::string::npos) log.resize(log.rfind("\r\n", copies) + 2);
+  return log;
+}
+
 // The same socket line in several my.ini groups: each line written is logged once, as changed,
 // by its number, and none as added.
 TEST_F(RaveltoMoveTest, TheLogNamesEachChangedLineOfMyIniOnceByItsNumber) {
@@ -178,7 +185,7 @@ TEST_F(RaveltoMoveTest, TheLogNamesEachChangedLineOfMyIniOnceByItsNumber) {
                     "[PHP]\r\nupload_tmp_dir=/u\r\n[Session]\r\nsession.save_path=/s\r\n");
   bundle_.WriteFile("apache\\conf\\httpd.conf", "Listen 80\r\n");
   ApplyUnattended();
-  const std::string log = bundle_.ReadFile("ravelto.log");
+  const std::string log = ChangesOf(bundle_.ReadFile("ravelto.log"));
   const std::string my = "mysql\\my.ini, строка ";
   const size_t at = log.find(my);
   ASSERT_NE(at, std::string::npos) << log;
@@ -202,12 +209,13 @@ TEST_F(RaveltoMoveTest, AMarkedHttpdConfIsWrittenWithoutItsMarkAndTheLogSaysSo) 
   EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf"), httpd);
   EXPECT_EQ(bundle_.ReadFile("apache\\conf\\httpd.conf.bak"), mark + httpd);
   EXPECT_EQ(bundle_.ReadFile("php\\php.ini").rfind(mark + "[PHP]\r\n", 0), 0u);
-  const std::string log = bundle_.ReadFile("ravelto.log");
+  const std::string log = ChangesOf(bundle_.ReadFile("ravelto.log"));
   const size_t at = log.find("apache\\conf\\httpd.conf, ");
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_EQ(log.substr(at),
             "apache\\conf\\httpd.conf, строка 1: метка порядка байтов (BOM) удалена: с ней Apache "
             "не запускается\r\n");
+}
 
 // --- every file or none, and the user's copies --------------------------------------------------
 

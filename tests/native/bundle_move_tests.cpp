@@ -152,6 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"UnixStyleSameFolder", "C:\\new\\tw\\", "/new/tw", nullptr},
         MoveCase{"UnixStyleShareSameFolder", "\\\\srv\\share\\tw\\", "//srv/share/tw", nullptr},
         MoveCase{"DriveRoot", "C:\\", "C:/", nullptr},
+        // A folder inside the bundle or around it is no earlier place of it.
+        MoveCase{"ItsOwnApacheFolder", "C:\\tw\\", "C:/tw/apache", nullptr},
+        MoveCase{"UnixStyleItsOwnApacheFolder", "C:\\tw\\", "/TW/apache", nullptr},
+        MoveCase{"AFolderAroundIt", "C:\\tw\\sub\\", "C:/tw", nullptr},
+        MoveCase{"ANameThatOnlyBeginsAlike", "C:\\tw\\", "C:/tw2", "C:\\tw2"},
         MoveCase{"UnixStyleDriveRootToAFolder", "E:\\new\\tw\\", "\\", "E:\\"},
         MoveCase{"UnixStyleDriveRootSame", "E:\\", "\\", nullptr},
         // A substituted drive: the root names the real place, AppDir the letter.
