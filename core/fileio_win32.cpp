@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 
 #include "core/fileio.h"
 #include "core/fileio_win32.h"
@@ -99,6 +100,28 @@ FileResult ReplaceFileContents(const std::string& path, const std::string& bytes
   return ReplaceFileContentsThrough(path, bytes, ReplaceFileW);
 }
 
+namespace {
+
+// A new empty file in the folder (ending in a separator), named as GetTempFileName names its
+// files ("trnXXXX.tmp"), which takes no folder deeper than MAX_PATH less 14 characters. 0, or the
+// error that stopped it.
+DWORD NewTemporaryFile(const std::wstring& folder, std::wstring& path) {
+  const DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 8);
+  for (DWORD attempt = 0; attempt < 0x10000; ++attempt) {
+    wchar_t name[16];
+    swprintf(name, 16, L"trn%04X.tmp", static_cast<unsigned>((seed + attempt) & 0xFFFF));
+    path = folder + name;
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return 0;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
+  }
+  return ERROR_FILE_EXISTS;
+}
+
+}  // namespace
+
 FileResult ReplaceFileContentsThrough(const std::string& path, const std::string& bytes,
                                       ReplaceFileWFn replace) {
   const std::wstring target = Wide(path);
@@ -109,11 +132,9 @@ FileResult ReplaceFileContentsThrough(const std::string& path, const std::string
     return Failure(ERROR_ACCESS_DENIED);
 
   const auto sep = path.find_last_of("\\/:");
-  const std::string folder = sep == std::string::npos ? std::string(".") : path.substr(0, sep + 1);
-  wchar_t tempName[MAX_PATH];
-  if (GetTempFileNameW(Wide(folder).c_str(), L"trn", 0, tempName) == 0)
-    return Failure(GetLastError());
-  const std::wstring temp = tempName;
+  const std::string folder = sep == std::string::npos ? std::string(".\\") : path.substr(0, sep + 1);
+  std::wstring temp;
+  if (const DWORD made = NewTemporaryFile(Wide(folder), temp); made != 0) return Failure(made);
   // The original's name while it is being replaced: the temporary file's with another
   // extension, free for as long as the temporary file exists.
   const std::wstring backup = temp.substr(0, temp.size() - 4) + L".bak";

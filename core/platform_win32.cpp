@@ -54,7 +54,8 @@ class Win32HeldProcess : public HeldProcess {
   }
   std::optional<std::string> ImagePath() override {
     if (!queryImageName_) return std::nullopt;
-    std::vector<wchar_t> path(MAX_PATH + 1);
+    // Room for any path: a bundle may lie deeper than MAX_PATH.
+    std::vector<wchar_t> path(32768);
     DWORD size = static_cast<DWORD>(path.size());
     if (!queryImageName_(process_.Get(), 0, path.data(), &size) || size == 0)
       return std::nullopt;

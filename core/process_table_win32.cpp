@@ -1,6 +1,7 @@
 #include "core/process_table_win32.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "core/wide_win32.h"
 #include "core/win32_handle.h"
@@ -10,7 +11,8 @@ namespace tarn {
 namespace {
 
 constexpr DWORD kMaxProcesses = 4096;
-constexpr DWORD kPathChars = 261;  // MAX_PATH and its NUL
+constexpr DWORD kPathChars = 261;  // MAX_PATH and its NUL: room for nearly every path
+constexpr DWORD kLongPathChars = 32768;  // the longest path Windows has, for the rest
 
 std::string UpToNul(const wchar_t* text, size_t most) {
   return Utf8(std::wstring_view(text, wcsnlen(text, most)));
@@ -41,8 +43,13 @@ ProcessPathReader ProcessTable::ImagePathReader(ProcessListMode mode) const {
     if (!process) return std::nullopt;
     wchar_t path[kPathChars];
     DWORD size = kPathChars;
-    if (!query(process.Get(), 0, path, &size) || size == 0) return std::nullopt;
-    return UpToNul(path, size);
+    if (query(process.Get(), 0, path, &size) && size != 0) return UpToNul(path, size);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
+    // A bundle in a folder deeper than MAX_PATH: asked again with room for any path.
+    std::vector<wchar_t> longPath(kLongPathChars);
+    size = kLongPathChars;
+    if (!query(process.Get(), 0, longPath.data(), &size) || size == 0) return std::nullopt;
+    return UpToNul(longPath.data(), size);
   };
 }
 
@@ -60,7 +67,12 @@ ProcessPathReader ProcessTable::ModulePathReader() const {
     wchar_t path[kPathChars];
     DWORD len = getModuleFileName_(process.Get(), first, path, kPathChars);
     if (len == 0) return std::nullopt;
-    return UpToNul(path, len < kPathChars ? len : kPathChars);
+    if (len < kPathChars - 1) return UpToNul(path, len);
+    // The name filled the buffer and may have been cut: read again with room for any path.
+    std::vector<wchar_t> longPath(kLongPathChars);
+    len = getModuleFileName_(process.Get(), first, longPath.data(), kLongPathChars);
+    if (len == 0) return std::nullopt;
+    return UpToNul(longPath.data(), len);
   };
 }
 

@@ -126,5 +126,27 @@ TEST(VersionResource, BothProgramsNameThemselvesWithTheBuildsVersionInRussian) {
   }
 }
 
+// Each program's manifest, as the loader reads it: deep folders allowed where Windows allows
+// them, and the other settings it had before.
+TEST(Manifest, BothProgramsAllowLongPathsAndKeepTheirSettings) {
+  for (const std::string& folder : BuildFolders()) {
+    for (const Program& program : kPrograms) {
+      const std::string path = folder + program.file;
+      SCOPED_TRACE(path);
+      HMODULE module = LoadLibraryExW(Wide(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+      ASSERT_NE(module, nullptr) << GetLastError();
+      HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+      const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+      const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+      const std::string manifest = bytes ? std::string(bytes, SizeofResource(module, found)) : "";
+      FreeLibrary(module);
+      for (const char* wanted :
+           {">true</longPathAware>", ">PerMonitorV2, System</dpiAwareness>",
+            "Microsoft.Windows.Common-Controls", "level=\"asInvoker\""})
+        EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted << "\n" << manifest;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarn
