@@ -7,6 +7,7 @@
 #include "ui/application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  ui::QuietSystemErrorBoxes();
   ui::Application application(ui::TaskbarEntry::MainForm);
   application.SetTitle("Ravelto");
   TfMain main;

@@ -21,11 +21,10 @@ constexpr size_t kNone = std::string::npos;
 
 // How a file's bytes hold its text.
 enum class Form {
-  Ansi,  // the system's ANSI code page
-  Utf8,  // UTF-8 behind a byte-order mark
+  Ansi,          // the system's ANSI code page
+  Utf8,          // UTF-8 behind a byte-order mark
+  Utf8Unmarked,  // UTF-8 without a mark, as Notepad saves since Windows 10 1903
 };
-
-Form FormOf(std::string_view bytes) { return FirstLineStart(bytes) > 0 ? Form::Utf8 : Form::Ansi; }
 
 bool IsAscii(std::string_view bytes) {
   for (const char c : bytes)
@@ -33,9 +32,20 @@ bool IsAscii(std::string_view bytes) {
   return true;
 }
 
-// A text as the file's bytes hold it; nothing when the ANSI code page has no form for it.
+// Text of the ANSI code page is hardly ever valid UTF-8 once it holds a letter beyond ASCII, so
+// valid UTF-8 without a mark is taken for what Notepad saved. ASCII alone reads the same either
+// way and stays ANSI, as every earlier panel wrote it.
+Form FormOf(std::string_view bytes) {
+  if (FirstLineStart(bytes) > 0) return Form::Utf8;
+  return !IsAscii(bytes) && IsValidUtf8(bytes) ? Form::Utf8Unmarked : Form::Ansi;
+}
+
+// A text as the file's bytes hold it; nothing when the file's form has none for it: the ANSI
+// code page lacks a character, or text that is not strict UTF-8 would make an unmarked file read
+// as ANSI.
 std::optional<std::string> Encoded(Form form, std::string_view text) {
   if (form == Form::Ansi && !IsAscii(text)) return AnsiFromUtf8(text);
+  if (form == Form::Utf8Unmarked && !IsValidUtf8(text)) return std::nullopt;
   return std::string(text);
 }
 
@@ -324,12 +334,14 @@ void ProfileFile::WriteString(const std::string& section, const std::string& key
 
   Form form = FormOf(bytes);
   std::optional<std::string> rewritten = Rewritten(bytes, form, section, key, value);
+  // ANSI bytes that came out as valid UTF-8 would be read back as other text.
+  if (rewritten && form == Form::Ansi && FormOf(*rewritten) != Form::Ansi) rewritten.reset();
   if (!rewritten) {
-    // The ANSI code page cannot hold the change (a path with characters of another script):
+    // The file's form cannot hold the change (a path with characters of another script):
     // from now on the file is UTF-8 with a byte-order mark, so that every reader that tells
     // the two apart (Notepad, and this class) reads it as UTF-8. Every other line keeps its
     // text; only its bytes change encoding.
-    bytes = std::string(kUtf8Bom) + Utf8FromAnsi(bytes);
+    bytes = std::string(kUtf8Bom) + (form == Form::Ansi ? Utf8FromAnsi(bytes) : bytes);
     form = Form::Utf8;
     rewritten = Rewritten(bytes, form, section, key, value);
   }

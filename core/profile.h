@@ -22,10 +22,12 @@ ProfileLine ParseProfileLine(std::string_view text);
 // servers skip it in their files too (php.ini, my.ini, httpd.conf saved by Notepad as UTF-8).
 size_t FirstLineStart(std::string_view bytes);
 
-// The panel's own settings. Values are UTF-8 text; the file is in the ANSI code page unless it
-// begins with a UTF-8 byte-order mark. A write keeps the file's encoding while it can hold the
-// change; when it cannot, the whole file becomes UTF-8 with a mark, every other line's text kept.
-// A new file is ANSI when its first value fits, UTF-8 otherwise.
+// The panel's own settings. Values are UTF-8 text; the file is UTF-8 when it begins with a UTF-8
+// byte-order mark, or when without one its bytes are valid UTF-8 and not all ASCII (Notepad's
+// default since Windows 10 1903); otherwise it is in the ANSI code page. A write keeps the file's
+// encoding, mark or none, while it can hold the change; when it cannot, the whole file becomes
+// UTF-8 with a mark, every other line's text kept. A new file is ANSI when its first value fits,
+// UTF-8 with a mark otherwise.
 class ProfileFile {
  public:
   // Binds the object to a file by its full path; touches no file and cannot fail.

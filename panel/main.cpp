@@ -60,6 +60,7 @@ int RunPanel() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  ui::QuietSystemErrorBoxes();
   try {
     return RunPanel();
   } catch (const std::exception& error) {

@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
 #include "core/fileio.h"
+#include "core/platform_win32.h"
+#include "core/run_value.h"
 #include "core/system_library_win32.h"
 #include "core/wide_win32.h"
 #include "panel/single_instance.h"
@@ -42,29 +47,34 @@ bool StartWithWindows(const std::string& instanceFolder, RunValue use) {
   } const closer{key, close};
 
   const std::wstring name = tarn::Wide(WithFolderHash("Tarnwick ", instanceFolder));
-  const std::wstring quoted = tarn::Wide("\"" + tarn::ExecutablePath() + "\"");
   if (use == RunValue::Remove) {
     const LONG result = remove(key, name.c_str());
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
   }
-  if (use == RunValue::Write)
-    return set(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(quoted.c_str()),
-               static_cast<DWORD>((quoted.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-  wchar_t data[MAX_PATH + 3] = {};
+  // The spelling that started the panel may be gone at the next logon (a substituted drive, a
+  // drive mapped in this session): the value names the executable by its final path.
+  tarn::Win32Platform platform;
+  if (use == RunValue::Write) {
+    const std::wstring command =
+        tarn::Wide(tarn::RunValueCommand(platform, tarn::ExecutablePath()));
+    return set(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
   DWORD type = 0;
-  DWORD size = sizeof data - sizeof(wchar_t);  // the last one stays the end
-  if (query(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+  DWORD size = 0;
+  if (query(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_SZ)
+    return false;
+  // Room for an end the data may lack.
+  std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+  size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+  if (query(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
           ERROR_SUCCESS ||
       type != REG_SZ)
     return false;
-  // The same path as the panel compares paths: letter case of A to Z aside, all else as it is.
-  size_t i = 0;
-  for (; i < quoted.size(); ++i) {
-    const wchar_t a = data[i], b = quoted[i];
-    if (a != b && !((a | 0x20) == (b | 0x20) && (a | 0x20) >= L'a' && (a | 0x20) <= L'z'))
-      return false;
-  }
-  return data[i] == 0;
+  data.resize(size / sizeof(wchar_t));
+  data.resize(std::min(data.size(), data.find(L'\0')));
+  return tarn::RunValueStartsExecutable(platform, tarn::Utf8(data), tarn::ExecutablePath());
 }
 
 }  // namespace panel

@@ -266,4 +266,10 @@ void ShowException(const std::exception& error) {
               MB_ICONERROR | MB_OK | (owner ? 0 : MB_TASKMODAL));
 }
 
+UINT QuietSystemErrorBoxes() {
+  const UINT mode = GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+  SetErrorMode(mode);
+  return mode;
+}
+
 }  // namespace ui

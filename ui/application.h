@@ -120,4 +120,10 @@ void RunHandler(const std::function<void()>& handler);
 // when there is none).
 void ShowException(const std::exception& error);
 
+// The first call of either program: a path on an empty card reader or a drive gone raises no
+// system "No Disk" box, and a file that cannot be opened no box of the system's; the call that
+// met it fails and its own error is said. Bits set by whoever started the program stay.
+// Returns the mode now in force.
+UINT QuietSystemErrorBoxes();
+
 }  // namespace ui

@@ -260,5 +260,40 @@ TEST_F(UnicodeFolder, Utf8ConfigIsReadAndKeptUtf8) {
   EXPECT_NE(written.find("\r\n" + command + "\r\n"), std::string::npos) << written;
 }
 
+// ---- config.ini as Notepad saves it: UTF-8 without a mark ----
+
+class NotepadConfig : public PanelUnicodeTest {
+ protected:
+  NotepadConfig() : PanelUnicodeTest("notepad-config") {}
+};
+
+TEST_F(NotepadConfig, Utf8WithoutMarkStartsTheServerItNamesAndStaysUnmarked) {
+  constexpr const char* kCyrillicApache = "Сервер\\httpd.exe";
+  run_.Bundle().PlaceStandin(kCyrillicApache);
+  const std::string files = std::string("[Files]\r\nApacheExe=") + kCyrillicApache + "\r\n";
+  run_.WriteConfig("[Misc]\r\nShowBalloon=0\r\nCloseQuery=0\r\n" + files);
+  run_.Start();
+  ASSERT_NE(run_.Main(), nullptr);
+  ASSERT_TRUE(run_.WaitShown());
+  ASSERT_TRUE(run_.WaitIdle());
+
+  run_.Command(panel::kCmdApacheStart);
+  ASSERT_TRUE(WaitUntil(
+      [&] { return !run_.Bundle().Records("start", kCyrillicApache).empty(); }, 10000))
+      << "the server config.ini names was not started";
+  EXPECT_EQ(run_.Bundle().Records("start", kCyrillicApache)[0].exe,
+            run_.Bundle().Path(kCyrillicApache));
+  EXPECT_TRUE(run_.Bundle().Records("start", kApacheExe).empty());
+  ASSERT_TRUE(run_.WaitIdle());
+
+  // A write (the settings' "ОК") leaves it UTF-8 without a mark, the server's line as it was.
+  HWND settings = Open(panel::kCmdConfig, PanelRun::kConfigClass);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(Click(FindChild(settings, "Button", "ОК")));
+  const std::string written = run_.ReadConfig();
+  EXPECT_EQ(written.rfind("[Misc]\r\n", 0), 0u) << written;
+  EXPECT_NE(written.find(files), std::string::npos) << written;
+}
+
 }  // namespace
 }  // namespace tarn::test

@@ -285,9 +285,10 @@ TEST_F(ProfileTest, ValueWrittenThroughOneObjectIsReadThroughAnother) {
 }
 
 // --- config.ini's encoding ---------------------------------------------------------------------
-// The file is read in the ANSI code page (1251 here) unless it begins with the UTF-8 mark. A
-// write keeps that encoding while it holds the change; when it does not, the file becomes UTF-8
-// with a mark once, every other line's text kept.
+// The file is read in the ANSI code page (1251 here) unless it begins with the UTF-8 mark or,
+// without one, is valid UTF-8 beyond ASCII. A write keeps that encoding while it holds the
+// change; when it does not, the file becomes UTF-8 with a mark once, every other line's text
+// kept.
 
 const std::string kMark = "\xEF\xBB\xBF";
 // Russian texts in code page 1251.
@@ -431,6 +432,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "Files", "ApacheExe", "C:\\Сервер",
                      kMark + "[Files]\r\nApacheExe=C:\\Сервер\r\n"},
         EncodingCase{"Utf8MarkAlone", kMark, false, "S", "K", "v", kMark + "[S]\r\nK=v\r\n"},
+        // Notepad's UTF-8 without a mark stays so, whatever the value.
+        EncodingCase{"Utf8WithoutMarkStaysWithout",
+                     "[Files]\r\nApacheExe=Сервер\\httpd.exe\r\n[Misc]\r\nAutoStart=0\r\n",
+                     false, "Misc", "AutoStart", "1",
+                     "[Files]\r\nApacheExe=Сервер\\httpd.exe\r\n[Misc]\r\nAutoStart=1\r\n"},
+        EncodingCase{"Utf8WithoutMarkTakesAnyScript", "[Files]\r\nApacheExe=Сервер\r\n", false,
+                     "Files", "MySqlExe", "D:\\開発 🚀",
+                     "[Files]\r\nApacheExe=Сервер\r\nMySqlExe=D:\\開発 🚀\r\n"},
+        EncodingCase{"Utf8WithoutMarkCyrillicInPlace", "[Files]\r\nApacheExe=Сервер\r\n", false,
+                     "Files", "ApacheExe", "C:\\Путь", "[Files]\r\nApacheExe=C:\\Путь\r\n"},
+        // A name with an unpaired surrogate is no strict UTF-8: unmarked, the file would read as
+        // the code page; it takes the mark.
+        EncodingCase{"Utf8WithoutMarkGetsTheMarkForASurrogate", "[S]\r\nA=Сервер\r\n", false,
+                     "S", "K", "C:\\\xed\xa0\x80",
+                     kMark + "[S]\r\nA=Сервер\r\nK=C:\\\xed\xa0\x80\r\n"},
+        // Code page 1251 bytes that would come out as valid UTF-8 ("Рџ" is "П") would read back
+        // as other text: the file takes the mark.
+        EncodingCase{"Cp1251ThatWouldReadAsUtf8GetsTheMark", "[S]\r\nK=1\r\n", false, "S",
+                     "K", "Рџ", kMark + "[S]\r\nK=Рџ\r\n"},
         // A new file: ANSI when the value fits, UTF-8 with a mark otherwise.
         EncodingCase{"NewFileInCp1251", "", true, "S", "K", "C:\\Сервер",
                      "[S]\r\nK=C:\\" + kServerCp1251 + "\r\n"},
@@ -459,8 +479,17 @@ INSTANTIATE_TEST_SUITE_P(
         EncodedRead{"Cp1251", "[S]\r\nK=" + kServerCp1251 + " \xb9 1\r\n", "Сервер № 1"},
         // The mark is no part of the first line: its section is found.
         EncodedRead{"Utf8WithMark", kMark + "[S]\r\nK=D:\\開発 ə 🚀\r\n", "D:\\開発 ə 🚀"},
-        // Without the mark UTF-8 bytes are read in the code page, as every older reader did.
-        EncodedRead{"Utf8WithoutMarkIsCp1251", "[S]\r\nK=\xd0\x9f\r\n", "Рџ"}),
+        // Without the mark, valid UTF-8 beyond ASCII is UTF-8 (Notepad saves so by default)...
+        EncodedRead{"Utf8WithoutMark", "[S]\r\nK=\xd0\x9f\r\n", "П"},
+        EncodedRead{"Utf8WithoutMarkOnAnotherLine",
+                    "; Настройки\r\n[S]\r\nK=Сервер\\httpd.exe\r\n", "Сервер\\httpd.exe"},
+        // ... and one byte that is no UTF-8 anywhere in the file makes all of it the code page.
+        EncodedRead{"Utf8WithoutMarkAndACp1251Byte",
+                    "; \xb9\r\n[S]\r\nK=\xd0\x9f\r\n", "Рџ"},
+        EncodedRead{"Cp1251ThatIsNoUtf8", "[S]\r\nK=\xd0\xf3\r\n", "Ру"},
+        // An overlong form or a surrogate is no strict UTF-8.
+        EncodedRead{"OverlongIsCp1251", "[S]\r\nK=\xc0\xaf\r\n", "АЇ"},
+        EncodedRead{"SurrogateIsCp1251", "[S]\r\nK=\xed\xa0\x80\r\n", "н\u00a0Ђ"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Once UTF-8, the file stays UTF-8: a later value that the code page could hold is written in

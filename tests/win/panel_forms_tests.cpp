@@ -15,6 +15,7 @@
 
 #include "core/fileio.h"
 #include "core/platform_win32.h"
+#include "core/servers.h"
 #include "core/system_library_win32.h"
 #include "core/text.h"
 #include "core/wide_win32.h"
@@ -653,7 +654,15 @@ std::string OtherLetterCase(std::string path) {
   return path;
 }
 
-enum class Before { Missing, ThisExe, ThisExeOtherCase, MovedBundle };
+// The path by its 8.3 names, as a start through them spells it.
+std::string ShortPath(const std::string& path) {
+  wchar_t buffer[1024] = {};
+  const DWORD length = GetShortPathNameW(Wide(path).c_str(), buffer, ARRAYSIZE(buffer));
+  return length > 0 && length < ARRAYSIZE(buffer) ? Utf8(std::wstring_view(buffer, length))
+                                                  : std::string();
+}
+
+enum class Before { Missing, ThisExe, ThisExeOtherCase, ThisExeShortName, MovedBundle };
 
 struct StartCase {
   const char* name;
@@ -676,13 +685,23 @@ TEST_P(StartWithWindowsTest, TheBoxShowsAndSetsTheUsersRunValueForThisExecutable
   ASSERT_EQ(name.size(), 9u + 16u) << name;
   const RunValueCleanup cleanup(name);
   const std::string exe = ExecutablePath();
-  const std::string quoted = "\"" + exe + "\"";
+  // Written as the executable's final path, whatever spelling started it.
+  const std::optional<std::string> final = platform.FinalPathName(exe);
+  ASSERT_TRUE(final.has_value());
+  const std::string quoted = "\"" + DosPathOfFinalName(*final) + "\"";
   switch (c.before) {
     case Before::Missing: break;
     case Before::ThisExe: ASSERT_NO_FATAL_FAILURE(SetRunValue(name, quoted)); break;
     case Before::ThisExeOtherCase:
       ASSERT_NO_FATAL_FAILURE(SetRunValue(name, OtherLetterCase(quoted)));
       break;
+    case Before::ThisExeShortName: {
+      const std::string shortPath = ShortPath(exe);
+      ASSERT_NE(shortPath, "");
+      ASSERT_FALSE(SamePath(shortPath, exe)) << "no 8.3 name differs from " << exe;
+      ASSERT_NO_FATAL_FAILURE(SetRunValue(name, "\"" + shortPath + "\""));
+      break;
+    }
     case Before::MovedBundle:
       ASSERT_NO_FATAL_FAILURE(SetRunValue(name, "\"C:\\Elsewhere\\tarnpanel.exe\""));
       break;
@@ -714,7 +733,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"ThisExeInAnyLetterCaseStays", Before::ThisExeOtherCase, true,
                                 false, true},
                       StartCase{"RewrittenForAMovedBundle", Before::MovedBundle, false, true,
-                                true}),
+                                true},
+                      // As an earlier panel started through short names wrote it: shown
+                      // checked, and "ОК" writes the final path.
+                      StartCase{"ThisExeByItsShortNameIsRewrittenByItsFinalPath",
+                                Before::ThisExeShortName, true, false, true}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 // This process's HKEY_CURRENT_USER turned to a key that has been deleted: the system refuses
