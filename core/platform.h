@@ -71,8 +71,8 @@ class Platform {
 
   // Runs a command line hidden in a console of its own without a window and waits for it in
   // 100 ms slices, dispatching window messages after each. Once Terminated(), the command gets exitBoundMs
-  // more to end by itself and is then terminated. True when it was started and ended by itself
-  // with exit code 0.
+  // more to end by itself and is then terminated with every process it started (alone where the
+  // system cannot group them). True when it was started and ended by itself with exit code 0.
   virtual bool RunCommandAndWait(const std::string& commandLine, unsigned exitBoundMs) = 0;
   // Runs a program of the user's own (its windows shown as it shows them) and waits for it to
   // end, dispatching window messages as RunCommandAndWait does; also once Terminated(), since

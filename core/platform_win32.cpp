@@ -36,6 +36,16 @@ using ShutdownBlockReasonCreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
 // read that code as "still running".
 constexpr UINT kTerminatedExitCode = 1;
 
+// A job that holds the process and everything it starts, to end them together; none where the
+// panel's own job forbids it (Windows 7 has no nested jobs, and a launcher's job may forbid
+// breakaway): the process is then ended alone. Not killed on close: a command that ends by
+// itself may leave a program of its own running.
+UniqueHandle JobOf(HANDLE process) {
+  UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job || !AssignProcessToJobObject(job.Get(), process)) return UniqueHandle();
+  return job;
+}
+
 // The process held through one handle with just the rights the stop needs.
 class Win32HeldProcess : public HeldProcess {
  public:
@@ -171,11 +181,22 @@ bool Win32Platform::StartAndWait(const std::string& commandLine, bool hidden,
   if (!hidden) si.dwFlags = 0;
   PROCESS_INFORMATION pi{};
   std::vector<wchar_t> command = WritableCopy(commandLine);
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                      hidden ? kHiddenConsole : NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi))
+  // Started suspended when it may be cut: whatever it starts must already be in its job.
+  const DWORD flags = (hidden ? kHiddenConsole : NORMAL_PRIORITY_CLASS) |
+                      (exitBoundMs ? CREATE_SUSPENDED : 0);
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                      &si, &pi))
     return false;
   UniqueHandle process(pi.hProcess);
   UniqueHandle thread(pi.hThread);
+  UniqueHandle tree;
+  if (exitBoundMs) {
+    tree = JobOf(process.Get());
+    if (ResumeThread(thread.Get()) == static_cast<DWORD>(-1)) {
+      TerminateProcess(process.Get(), kTerminatedExitCode);
+      return false;
+    }
+  }
 
   // Once the program is ending, the command still gets its bound to finish (a restore hook
   // must not be cut while it writes the hosts file); then it is terminated, and counts as
@@ -191,7 +212,10 @@ bool Win32Platform::StartAndWait(const std::string& commandLine, bool hidden,
       endingSince = now;
     }
     if (now - endingSince >= *exitBoundMs) {
-      TerminateProcess(process.Get(), kTerminatedExitCode);
+      // A PHP script's own children (a php-cgi, a shell) would otherwise live on, holding the
+      // hosts file or a port.
+      if (!tree || !TerminateJobObject(tree.Get(), kTerminatedExitCode))
+        TerminateProcess(process.Get(), kTerminatedExitCode);
       WaitForSingleObject(process.Get(), 1000);
       return false;
     }

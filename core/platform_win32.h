@@ -46,7 +46,8 @@ class Win32Platform : public Platform {
 
  private:
   // Starts a command line, hidden or as it shows itself, and waits for it in 100 ms slices,
-  // dispatching messages; exitBoundMs after Terminated() it is terminated (none: never).
+  // dispatching messages; exitBoundMs after Terminated() it is terminated with what it started
+  // (none: never).
   bool StartAndWait(const std::string& commandLine, bool hidden,
                     std::optional<unsigned> exitBoundMs);
   std::function<void()> processMessages_;

@@ -452,6 +452,29 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"EmptyPath", "", std::nullopt, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A hook cut at the bound takes what it started with it: a PHP script's child left running
+// would hold the hosts file or a port after the panel has gone. The application ends once the
+// child has started, so that there is a child to end.
+TEST_F(InBundle, HookCutAtTheBoundEndsWithItsChild) {
+  bundle_.PlaceStandin("php\\php.exe");
+  const auto childStarted = [&] { return RecordsOf(bundle_.ReadLog(), "start").size() == 2; };
+  Win32Platform platform([] {}, childStarted);
+  EXPECT_FALSE(platform.RunCommandAndWait("php\\php.exe --standin-child=1", kNoExit));
+  ASSERT_TRUE(childStarted());
+
+  const std::string php = bundle_.Path("php\\php.exe");
+  const ProcessTable processes;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const TLpModuleInfo& p : processes.Whole(ProcessNames::FullPath))
+          if (SamePath(p.FileName, php)) return false;
+        return true;
+      },
+      10000))
+      << "a php.exe outlived the cut";
+  EXPECT_TRUE(RecordsOf(bundle_.ReadLog(), "clean-exit").empty()) << "the child ended by itself";
+}
+
 }  // namespace
 }  // namespace tarn
 
