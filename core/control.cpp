@@ -378,16 +378,18 @@ void ServerControl::Poll() {
   std::array<bool, 3> wasRunning{};
   for (ServerId id : kAllServers) wasRunning[Index(id)] = IsRunning(id);
   DetectServers();
+  if (display_) {
+    for (ServerId id : kAllServers) {
+      display_->ShowServerLook(id, LookOf(IsRunning(id)));
+      display_->ShowServerMenu(id, IsRunning(id));
+    }
+    ShowCombined(CombinedTargets::TrayAndToolbar);
+    ReportUnexpectedStops(wasRunning);
+  }
+  // After the report: a stopped server's last words are read from the file as it wrote it.
   for (const Slot& slot : slots_)
     if (slot.launched && !slot.launchConsole.empty())
-      CapFileSize(slot.launchConsole, kConsoleCapBytes);
-  if (!display_) return;
-  for (ServerId id : kAllServers) {
-    display_->ShowServerLook(id, LookOf(IsRunning(id)));
-    display_->ShowServerMenu(id, IsRunning(id));
-  }
-  ShowCombined(CombinedTargets::TrayAndToolbar);
-  ReportUnexpectedStops(wasRunning);
+      KeepFileEnd(slot.launchConsole, kConsoleCapBytes, kConsoleKeptBytes);
 }
 
 // Only a poll reports: the flags it compares were set by the last poll or operation, so a
