@@ -105,6 +105,21 @@ void ServerControl::ResolvePaths(ServerId id) {
   slot.finalPath = finalName ? DosPathOfFinalName(*finalName) : std::string();
 }
 
+// A bundle under Program Files or on a read-only share has its temp folder, but the launch
+// could not make a file in it, and the server would start with its words going nowhere.
+void ServerControl::ChooseConsoleFolder(const std::string& fallbackPrefix) {
+  const std::string bundleTemp = appDir_ + "temp\\";
+  if (platform_.CanCreateFilesIn(bundleTemp)) {
+    SetConsoleFolder(bundleTemp, "");
+    return;
+  }
+  const std::optional<std::string> userTemp = platform_.UserTempFolder();
+  if (userTemp && platform_.CanCreateFilesIn(*userTemp))
+    SetConsoleFolder(*userTemp, fallbackPrefix);
+  else
+    SetConsoleFolder("", "");
+}
+
 std::string ServerControl::ConsolePath(ServerId id) const {
   if (consoleFolder_.empty()) return {};
   return consoleFolder_ + consolePrefix_ + ExtractExeName(slots_[Index(id)].path) + ".console.log";

@@ -42,6 +42,10 @@ class ServerControl {
     consoleFolder_ = std::move(folder);
     consolePrefix_ = std::move(namePrefix);
   }
+  // The bundle's temp folder when new files can be made in it; else the user's temporary
+  // folder with fallbackPrefix, so that the servers of two bundles never share a file; else
+  // none.
+  void ChooseConsoleFolder(const std::string& fallbackPrefix);
   // That file's path for a server; empty without a folder.
   std::string ConsolePath(ServerId id) const;
   // A console file longer than this loses its oldest lines at the next poll, down to

@@ -451,6 +451,47 @@ TEST(ConsoleFiles, AChattyServersLastWordsNameTheCause) {
   EXPECT_LE(b.dir.Read("temp\\httpd.exe.console.log").size(), ServerControl::kConsoleCapBytes);
 }
 
+// The bundle's temp folder when files can be made there; else the user's, named by the
+// instance; else none.
+TEST(ConsoleFiles, FallBackToTheUsersTempFolderWhereTheBundlesRefuses) {
+  struct Row {
+    const char* what;
+    bool bundleTemp;          // the bundle has temp\ ...
+    bool bundleTempWritable;  // ... and new files can be made in it
+    bool userTemp;            // the system gives a temporary folder ...
+    bool userTempWritable;    // ... and new files can be made in it
+    const char* chosen;       // "bundle", "user" or "" for none
+  };
+  const Row rows[] = {
+      {"a writable temp", true, true, true, true, "bundle"},
+      {"no temp", false, false, true, true, "user"},
+      {"a read-only temp", true, false, true, true, "user"},
+      {"a read-only temp and user temp", true, false, true, false, ""},
+      {"a read-only temp and no user temp", true, false, false, false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Bundle b;
+    if (row.bundleTemp) b.dir.MakeDir("temp");
+    if (!row.bundleTempWritable) b.platform.unwritableFolders.push_back(b.dir.Dir() + "temp\\");
+    b.dir.MakeDir("usertemp");
+    const std::string userTemp = b.dir.Dir() + "usertemp\\";
+    b.platform.userTemp = row.userTemp ? std::optional<std::string>(userTemp) : std::nullopt;
+    if (!row.userTempWritable) b.platform.unwritableFolders.push_back(userTemp);
+    b.control.ChooseConsoleFolder("Tarnwick.Panel.0123abcd.");
+
+    const std::string chosen = row.chosen;
+    const std::string expected =
+        chosen == "bundle" ? b.dir.Dir() + "temp\\httpd.exe.console.log"
+        : chosen == "user" ? userTemp + "Tarnwick.Panel.0123abcd.httpd.exe.console.log"
+                           : "";
+    EXPECT_EQ(b.control.ConsolePath(ServerId::Apache), expected);
+    std::vector<std::string> probes = {"probe " + b.dir.Dir() + "temp\\"};
+    if (row.userTemp && chosen != "bundle") probes.push_back("probe " + userTemp);
+    EXPECT_EQ(Lines(b.platform.calls), Lines(probes));
+  }
+}
+
 // "Журнал ошибок" opens the console file when it holds something and is newer than the log.
 TEST(ConsoleFiles, TheLogToShowIsTheNewerOneWithText) {
   struct Row {
