@@ -105,6 +105,21 @@ void ServerControl::ResolvePaths(ServerId id) {
   slot.finalPath = finalName ? DosPathOfFinalName(*finalName) : std::string();
 }
 
+// A bundle under Program Files or on a read-only share has its temp folder, but the launch
+// could not make a file in it, and the server would start with its words going nowhere.
+void ServerControl::ChooseConsoleFolder(const std::string& fallbackPrefix) {
+  const std::string bundleTemp = appDir_ + "temp\\";
+  if (platform_.CanCreateFilesIn(bundleTemp)) {
+    SetConsoleFolder(bundleTemp, "");
+    return;
+  }
+  const std::optional<std::string> userTemp = platform_.UserTempFolder();
+  if (userTemp && platform_.CanCreateFilesIn(*userTemp))
+    SetConsoleFolder(*userTemp, fallbackPrefix);
+  else
+    SetConsoleFolder("", "");
+}
+
 std::string ServerControl::ConsolePath(ServerId id) const {
   if (consoleFolder_.empty()) return {};
   return consoleFolder_ + consolePrefix_ + ExtractExeName(slots_[Index(id)].path) + ".console.log";
@@ -378,16 +393,18 @@ void ServerControl::Poll() {
   std::array<bool, 3> wasRunning{};
   for (ServerId id : kAllServers) wasRunning[Index(id)] = IsRunning(id);
   DetectServers();
+  if (display_) {
+    for (ServerId id : kAllServers) {
+      display_->ShowServerLook(id, LookOf(IsRunning(id)));
+      display_->ShowServerMenu(id, IsRunning(id));
+    }
+    ShowCombined(CombinedTargets::TrayAndToolbar);
+    ReportUnexpectedStops(wasRunning);
+  }
+  // After the report: a stopped server's last words are read from the file as it wrote it.
   for (const Slot& slot : slots_)
     if (slot.launched && !slot.launchConsole.empty())
-      CapFileSize(slot.launchConsole, kConsoleCapBytes);
-  if (!display_) return;
-  for (ServerId id : kAllServers) {
-    display_->ShowServerLook(id, LookOf(IsRunning(id)));
-    display_->ShowServerMenu(id, IsRunning(id));
-  }
-  ShowCombined(CombinedTargets::TrayAndToolbar);
-  ReportUnexpectedStops(wasRunning);
+      KeepFileEnd(slot.launchConsole, kConsoleCapBytes, kConsoleKeptBytes);
 }
 
 // Only a poll reports: the flags it compares were set by the last poll or operation, so a

@@ -42,11 +42,16 @@ class ServerControl {
     consoleFolder_ = std::move(folder);
     consolePrefix_ = std::move(namePrefix);
   }
+  // The bundle's temp folder when new files can be made in it; else the user's temporary
+  // folder with fallbackPrefix, so that the servers of two bundles never share a file; else
+  // none.
+  void ChooseConsoleFolder(const std::string& fallbackPrefix);
   // That file's path for a server; empty without a folder.
   std::string ConsolePath(ServerId id) const;
-  // A console file is cut back to this size at the polls: a server that prints on and on
-  // fills no disk.
+  // A console file longer than this loses its oldest lines at the next poll, down to
+  // kConsoleKeptBytes: a server that prints on and on fills no disk, and its last words stay.
   static constexpr uint64_t kConsoleCapBytes = 1024 * 1024;
+  static constexpr uint64_t kConsoleKeptBytes = kConsoleCapBytes / 4 * 3;
   // The log "Журнал ошибок" opens: the console file when it holds something and was written
   // after the error log (what the server said last), else the error log; nothing when
   // neither exists.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/ansi.h"
+#include "core/rewritable_file.h"
 #include "core/text.h"
 #include "core/unicode.h"
 
@@ -62,6 +63,46 @@ std::string LastLine(std::string_view text, std::optional<size_t> utf16From) {
   // page, whose text with letters beyond ASCII is hardly ever valid UTF-8 as well.
   if (utf16Start || IsValidUtf8(line)) return line;
   return Utf8FromAnsi(line);
+}
+
+size_t KeptFrom(std::string_view tail) {
+  for (size_t i = 0; i < tail.size(); ++i)
+    if (tail[i] == '\n') return i + 1;
+  // A bare CR ends a record too, but may be the first half of a CR LF.
+  for (size_t i = 0; i + 1 < tail.size(); ++i)
+    if (tail[i] == '\r') return i + 1;
+  for (size_t i = 0; i < tail.size(); ++i)
+    if ((static_cast<unsigned char>(tail[i]) & 0xC0) != 0x80) return i;
+  return tail.size();
+}
+
+bool KeepFileEnd(const std::string& path, uint64_t maxBytes, uint64_t keepBytes) {
+  // The poll calls this every second for every server: a size is all a short file costs.
+  const std::optional<uint64_t> before = FileSizeOf(path);
+  if (!before || *before <= maxBytes) return true;
+  const std::unique_ptr<RewritableFile> file = OpenRewritable(path);
+  if (!file) return false;
+  std::optional<uint64_t> size = file->Size();
+  if (!size) return false;
+  const uint64_t from = *size - (keepBytes < *size ? keepBytes : *size);
+  std::string bytes;
+  if (!file->Read(from, *size - from, bytes)) return false;
+  const size_t kept = KeptFrom(bytes);
+  bytes.erase(0, kept);
+  if (!file->Write(0, bytes)) return false;
+  uint64_t written = bytes.size();
+  uint64_t copiedTo = from + kept + bytes.size();
+  // What the server wrote meanwhile went to the old end; it moves along. A server that never
+  // pauses loses what it writes during the last round.
+  for (int round = 0; round < 4; ++round) {
+    size = file->Size();
+    if (!size || *size <= copiedTo) break;
+    if (!file->Read(copiedTo, *size - copiedTo, bytes) || !file->Write(written, bytes))
+      return false;
+    written += bytes.size();
+    copiedTo += bytes.size();
+  }
+  return file->Truncate(written);
 }
 
 FileResult ReadFileTail(const std::string& path, uint64_t maxBytes, std::string& bytes,

@@ -49,9 +49,16 @@ std::string LastLogLine(const std::string& path, uint64_t since = 0);
 // nothing when it is missing or a folder.
 std::optional<uint64_t> FileWriteTime(const std::string& path);
 
-// Cuts a file longer than maxBytes back to its first maxBytes; false when it was longer and
-// could not be cut. A writer that appends goes on at the new end.
-bool CapFileSize(const std::string& path, uint64_t maxBytes);
+// Where the text kept of a file's last bytes begins: after its first line break, so that a
+// line is kept whole or not at all; in bytes without one, at the first that starts a UTF-8
+// character. tail.size() when nothing is kept.
+size_t KeptFrom(std::string_view tail);
+
+// A file longer than maxBytes loses its oldest bytes: what stays is at most keepBytes of its
+// end, from KeptFrom on (keepBytes below maxBytes, so that a writer that goes on does not cost
+// a copy at every call). False when it was longer and could not be cut. A writer that appends
+// goes on at the new end; what it writes during the cut may be lost.
+bool KeepFileEnd(const std::string& path, uint64_t maxBytes, uint64_t keepBytes);
 
 // The most recently written file of a folder whose name ends in suffix (letter case of A to Z
 // ignored); nothing when there is none.

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <utility>
 
 #include "core/file_failure.h"
 #include "core/log_tail.h"
 #include "core/posix_file.h"
+#include "core/rewritable_file.h"
 #include "core/text.h"
 
 namespace tarn {
@@ -62,10 +65,44 @@ std::optional<uint64_t> FileWriteTime(const std::string& path) {
          static_cast<uint64_t>(info.st_mtim.tv_nsec);
 }
 
-bool CapFileSize(const std::string& path, uint64_t maxBytes) {
-  const std::optional<uint64_t> size = FileSizeOf(path);
-  if (!size || *size <= maxBytes) return true;
-  return ::truncate(NativePath(path).c_str(), static_cast<off_t>(maxBytes)) == 0;
+namespace {
+
+class PosixRewritableFile : public RewritableFile {
+ public:
+  explicit PosixRewritableFile(UniqueFd fd) : fd_(std::move(fd)) {}
+  std::optional<uint64_t> Size() override {
+    struct stat info {};
+    if (::fstat(fd_.Get(), &info) != 0) return std::nullopt;
+    return static_cast<uint64_t>(info.st_size);
+  }
+  bool Read(uint64_t offset, uint64_t count, std::string& bytes) override {
+    return ReadAt(fd_.Get(), offset, count, bytes).ok;
+  }
+  bool Write(uint64_t offset, const std::string& bytes) override {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::pwrite(fd_.Get(), bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  bool Truncate(uint64_t size) override {
+    return ::ftruncate(fd_.Get(), static_cast<off_t>(size)) == 0;
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<RewritableFile> OpenRewritable(const std::string& path) {
+  UniqueFd fd(::open(NativePath(path).c_str(), O_RDWR | O_CLOEXEC));
+  if (!fd) return nullptr;
+  return std::make_unique<PosixRewritableFile>(std::move(fd));
 }
 
 std::optional<std::string> NewestFileEndingIn(const std::string& folder,

@@ -1,7 +1,11 @@
 #include <windows.h>
 
+#include <memory>
+#include <utility>
+
 #include "core/file_failure.h"
 #include "core/log_tail.h"
+#include "core/rewritable_file.h"
 #include "core/text.h"
 #include "core/wide_win32.h"
 #include "core/win32_handle.h"
@@ -67,16 +71,52 @@ std::optional<uint64_t> FileWriteTime(const std::string& path) {
          data.ftLastWriteTime.dwLowDateTime;
 }
 
-bool CapFileSize(const std::string& path, uint64_t maxBytes) {
-  const std::optional<uint64_t> size = FileSizeOf(path);
-  if (!size || *size <= maxBytes) return true;
-  UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
+namespace {
+
+class Win32RewritableFile : public RewritableFile {
+ public:
+  explicit Win32RewritableFile(UniqueHandle file) : file_(std::move(file)) {}
+  std::optional<uint64_t> Size() override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file_.Get(), &size)) return std::nullopt;
+    return static_cast<uint64_t>(size.QuadPart);
+  }
+  bool Read(uint64_t offset, uint64_t count, std::string& bytes) override {
+    return ReadAt(file_.Get(), offset, count, bytes).ok;
+  }
+  bool Write(uint64_t offset, const std::string& bytes) override {
+    if (!MoveTo(offset)) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+      DWORD wrote = 0;
+      if (!WriteFile(file_.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+                     &wrote, nullptr) ||
+          wrote == 0)
+        return false;
+      done += wrote;
+    }
+    return true;
+  }
+  bool Truncate(uint64_t size) override { return MoveTo(size) && SetEndOfFile(file_.Get()); }
+
+ private:
+  bool MoveTo(uint64_t offset) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(file_.Get(), at, nullptr, FILE_BEGIN);
+  }
+  UniqueHandle file_;
+};
+
+}  // namespace
+
+std::unique_ptr<RewritableFile> OpenRewritable(const std::string& path) {
+  // The server holds the file open to append to it.
+  UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER end{};
-  end.QuadPart = static_cast<LONGLONG>(maxBytes);
-  return file && SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) &&
-         SetEndOfFile(file.Get());
+  if (!file) return nullptr;
+  return std::make_unique<Win32RewritableFile>(std::move(file));
 }
 
 std::optional<std::string> NewestFileEndingIn(const std::string& folder,

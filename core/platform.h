@@ -117,6 +117,12 @@ class Platform {
   virtual uint32_t TickCount() = 0;
   // What decides the encodings the servers of the bundle in appDir read their files in.
   virtual ServerFacts ServerFactsOf(const std::string& appDir) = 0;
+  // Whether a new file can be made in folder (one is made and deleted at once): false for a
+  // missing folder, and for one that exists but refuses, under Program Files or on a
+  // read-only share.
+  virtual bool CanCreateFilesIn(const std::string& folder) = 0;
+  // The user's temporary folder, ending in a backslash; nothing when the system gives none.
+  virtual std::optional<std::string> UserTempFolder() = 0;
 };
 
 }  // namespace tarn

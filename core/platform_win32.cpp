@@ -330,4 +330,32 @@ ServerFacts Win32Platform::ServerFactsOf(const std::string& appDir) {
   return ReadServerFacts(appDir);
 }
 
+// A name of this process and moment: two panels probing one folder never meet. Deleted on
+// close, so a panel that dies meanwhile leaves nothing.
+bool Win32Platform::CanCreateFilesIn(const std::string& folder) {
+  const std::string base = folder + "tarnpanel." + std::to_string(GetCurrentProcessId()) + "." +
+                           std::to_string(GetTickCount()) + ".";
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    UniqueHandle probe(CreateFileW(Wide(base + std::to_string(attempt) + ".tmp").c_str(),
+                                   GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
+                                       FILE_FLAG_DELETE_ON_CLOSE,
+                                   nullptr));
+    if (probe) return true;
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
+std::optional<std::string> Win32Platform::UserTempFolder() {
+  std::vector<wchar_t> folder(MAX_PATH + 1);
+  DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length >= folder.size()) {
+    folder.resize(length + 1);
+    length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  }
+  if (length == 0 || length >= folder.size()) return std::nullopt;
+  return Utf8(std::wstring_view(folder.data(), length));
+}
+
 }  // namespace tarn

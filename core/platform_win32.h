@@ -43,6 +43,8 @@ class Win32Platform : public Platform {
   std::vector<PortListener> TcpListeners() override;
   uint32_t TickCount() override;
   ServerFacts ServerFactsOf(const std::string& appDir) override;
+  bool CanCreateFilesIn(const std::string& folder) override;
+  std::optional<std::string> UserTempFolder() override;
 
  private:
   // Starts a command line, hidden or as it shows itself, and waits for it in 100 ms slices,

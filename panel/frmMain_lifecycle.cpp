@@ -16,23 +16,12 @@ namespace {
 
 namespace settings = tarn::settings;
 
-// Where the servers' own words (their standard output and error) go: the bundle's temp folder,
-// or, in a bundle without one, the user's, under this panel's instance name, so that the
-// servers of two bundles never share a file.
-void SetConsoleFolder(tarn::ServerControl& control, const std::string& appDir,
-                      const std::string& instanceFolder) {
-  std::string folder = appDir + "temp\\";
-  std::string prefix;
-  if (!tarn::DirectoryExists(folder)) {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    if (length == 0 || length > MAX_PATH) return;
-    folder = tarn::Utf8(std::wstring_view(temp, length));
-    prefix = panel::InstanceName(instanceFolder);
-    prefix.erase(0, prefix.rfind('\\') + 1);
-    prefix += '.';
-  }
-  control.SetConsoleFolder(std::move(folder), std::move(prefix));
+// The servers' own words (their standard output and error) go to the bundle's temp folder, or
+// to the user's under this panel's instance name.
+void ChooseConsoleFolder(tarn::ServerControl& control, const std::string& instanceFolder) {
+  std::string prefix = panel::InstanceName(instanceFolder);
+  prefix.erase(0, prefix.rfind('\\') + 1);
+  control.ChooseConsoleFolder(prefix + '.');
 }
 
 }  // namespace
@@ -60,7 +49,7 @@ void TfMain::FormCreate() {
   control_.SetDisplay(this);
   ReadPosition();
   control_.ReadExecutables();
-  SetConsoleFolder(control_, appDir_, InstanceFolder());
+  ChooseConsoleFolder(control_, InstanceFolder());
   HomeFolderCommand = settings::Read(*settings_, settings::kHomeFolderCommand);
   if (settings::Read(*settings_, settings::kMainWindowHidden)) {
     if (auto* app = ui::Application::Current()) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/control.h"
 #include "core/tcp_table_win32.h"
 #include "panel/commands.h"
 #include "core/wide_win32.h"
@@ -504,6 +505,65 @@ TEST_F(DiagnosisTest, StatusWordsTellWhatRunsWhileTheButtonWaits) {
   EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "отключен"; }, 20000))
       << Status(kApacheRow);
   EXPECT_TRUE(IsEnabled(button));
+}
+
+// A server that prints more than the console file's cap before its error: the balloon gives
+// that error, and the file keeps the newest lines, from a line's start, up to the cap.
+TEST_F(DiagnosisTest, ChattyServersErrorAfterThreeMegabytesIsTheBalloonsLine) {
+  const std::string words = "httpd.exe: Syntax error on line 7 of httpd.conf: Invalid command";
+  run.Bundle().WriteFile("temp\\readme.txt", "");
+  run.Bundle().SetStandinOptions(
+      kApacheExe, {"stderr-bytes=" + std::to_string(3 * 1024 * 1024), "stderr=" + words, "exit=1"});
+  ASSERT_NO_FATAL_FAILURE(StartShown());
+  ASSERT_TRUE(Click(Button(kApacheRow), 20000));
+
+  const std::string needle = "Apache не запустился";
+  std::string balloon;
+  ASSERT_TRUE(WaitUntil([&] { return !(balloon = BalloonText(needle)).empty(); }, 10000))
+      << "no balloon";
+  EXPECT_EQ(balloon.substr(balloon.find('\n') + 1), words) << balloon;
+
+  // The poll after the report cuts the file.
+  const std::string file = "temp\\httpd.exe.console.log";
+  std::string console;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return (console = run.Bundle().ReadFile(file)).size() <= ServerControl::kConsoleCapBytes; },
+      10000))
+      << console.size();
+  EXPECT_EQ(console.rfind("[notice] ", 0), 0u) << console.substr(0, 80);
+  const std::string ending = words + "\r\n";
+  ASSERT_GE(console.size(), ending.size());
+  EXPECT_EQ(console.substr(console.size() - ending.size()), ending);
+}
+
+// A server that writes on while it runs: its file is cut back below the cap, its last line is
+// the server's last line.
+TEST_F(DiagnosisTest, ChattyRunningServersFileStaysNearTheCapWithItsLastLine) {
+  run.Bundle().WriteFile("temp\\readme.txt", "");
+  run.Bundle().SetStandinOptions(kApacheExe, {"chatter=" + std::to_string(3 * 1024 * 1024)});
+  ASSERT_NO_FATAL_FAILURE(StartShown());
+  HWND button = Button(kApacheRow);
+  ASSERT_TRUE(Click(button, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return run.Bundle().Records("chatter-done", kApacheExe).size() == 1; },
+                        60000))
+      << "the server did not finish writing";
+
+  const std::string file = "temp\\httpd.exe.console.log";
+  std::string console;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return (console = run.Bundle().ReadFile(file)).size() <= ServerControl::kConsoleCapBytes; },
+      10000))
+      << console.size();
+  EXPECT_GE(console.size(), ServerControl::kConsoleCapBytes / 2);
+  EXPECT_EQ(console.rfind("[notice] ", 0), 0u) << console.substr(0, 80);
+  EXPECT_EQ(console.find('\0'), std::string::npos) << "no hole left by a cut";
+  const std::string ending = "\r\nchatter ends\r\n";
+  ASSERT_GE(console.size(), ending.size());
+  EXPECT_EQ(console.substr(console.size() - ending.size()), ending);
+
+  ASSERT_TRUE(Click(button, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "отключен"; }, 20000))
+      << Status(kApacheRow);
 }
 
 }  // namespace

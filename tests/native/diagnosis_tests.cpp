@@ -405,15 +405,91 @@ TEST(ConsoleFiles, EachLaunchGetsItsServersOwnFile) {
   }
 }
 
-// A console file that grows past its cap is cut back at the next poll while the server runs.
-TEST(ConsoleFiles, AreCutBackToTheirCapAtThePoll) {
+// A console file that grows past its cap loses its oldest lines at the next poll while the
+// server runs; its newest stay, whole.
+TEST(ConsoleFiles, AreCutBackToTheirNewestLinesAtThePoll) {
   Bundle b;
   b.CaptureConsoles();
   b.control.Start(ServerId::FtpServ);
   const std::string file = "temp\\SlimFTPd.exe.console.log";
-  b.dir.Write(file, std::string(ServerControl::kConsoleCapBytes + 100, 'x'));
+  std::string text;
+  for (int i = 0; text.size() <= ServerControl::kConsoleCapBytes; ++i)
+    text += "[" + std::to_string(i) + "] Соединение принято\r\n";
+  text += "the newest line\r\n";
+  b.dir.Write(file, text);
   b.control.Poll();
-  EXPECT_EQ(b.dir.Read(file).size(), ServerControl::kConsoleCapBytes);
+  const std::string kept = b.dir.Read(file);
+  EXPECT_LE(kept.size(), ServerControl::kConsoleKeptBytes);
+  EXPECT_EQ(kept.front(), '[') << "begins at a line's start";
+  EXPECT_EQ(text.substr(text.size() - kept.size()), kept);
+
+  // Below the cap again: left alone until it grows past it.
+  b.dir.Write(file, kept + "one more\r\n");
+  b.control.Poll();
+  EXPECT_EQ(b.dir.Read(file), kept + "one more\r\n");
+}
+
+// A server that printed more than the cap before its error is reported with that error, read
+// before the poll cuts the file.
+TEST(ConsoleFiles, AChattyServersLastWordsNameTheCause) {
+  Bundle b;
+  b.CaptureConsoles();
+  b.platform.launches = {{40}};
+  b.control.Start(ServerId::Apache);
+  std::string text;
+  while (text.size() <= 3 * ServerControl::kConsoleCapBytes)
+    text += "[notice] Загрузка модуля номер такой-то\r\n";
+  text += "httpd.exe: Syntax error on line 39\r\n";
+  b.dir.Write("temp\\httpd.exe.console.log", text);
+  b.platform.clock += 1000;
+  Vanish(b, 40);
+  b.control.Poll();
+  std::vector<std::string> reports;
+  for (const std::string& call : b.platform.calls)
+    if (call.rfind("report ", 0) == 0) reports.push_back(call);
+  EXPECT_EQ(Lines(reports), Lines({"report Apache не запустился | httpd.exe: Syntax error on line 39"}));
+  EXPECT_LE(b.dir.Read("temp\\httpd.exe.console.log").size(), ServerControl::kConsoleCapBytes);
+}
+
+// The bundle's temp folder when files can be made there; else the user's, named by the
+// instance; else none.
+TEST(ConsoleFiles, FallBackToTheUsersTempFolderWhereTheBundlesRefuses) {
+  struct Row {
+    const char* what;
+    bool bundleTemp;          // the bundle has temp\ ...
+    bool bundleTempWritable;  // ... and new files can be made in it
+    bool userTemp;            // the system gives a temporary folder ...
+    bool userTempWritable;    // ... and new files can be made in it
+    const char* chosen;       // "bundle", "user" or "" for none
+  };
+  const Row rows[] = {
+      {"a writable temp", true, true, true, true, "bundle"},
+      {"no temp", false, false, true, true, "user"},
+      {"a read-only temp", true, false, true, true, "user"},
+      {"a read-only temp and user temp", true, false, true, false, ""},
+      {"a read-only temp and no user temp", true, false, false, false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Bundle b;
+    if (row.bundleTemp) b.dir.MakeDir("temp");
+    if (!row.bundleTempWritable) b.platform.unwritableFolders.push_back(b.dir.Dir() + "temp\\");
+    b.dir.MakeDir("usertemp");
+    const std::string userTemp = b.dir.Dir() + "usertemp\\";
+    b.platform.userTemp = row.userTemp ? std::optional<std::string>(userTemp) : std::nullopt;
+    if (!row.userTempWritable) b.platform.unwritableFolders.push_back(userTemp);
+    b.control.ChooseConsoleFolder("Tarnwick.Panel.0123abcd.");
+
+    const std::string chosen = row.chosen;
+    const std::string expected =
+        chosen == "bundle" ? b.dir.Dir() + "temp\\httpd.exe.console.log"
+        : chosen == "user" ? userTemp + "Tarnwick.Panel.0123abcd.httpd.exe.console.log"
+                           : "";
+    EXPECT_EQ(b.control.ConsolePath(ServerId::Apache), expected);
+    std::vector<std::string> probes = {"probe " + b.dir.Dir() + "temp\\"};
+    if (row.userTemp && chosen != "bundle") probes.push_back("probe " + userTemp);
+    EXPECT_EQ(Lines(b.platform.calls), Lines(probes));
+  }
 }
 
 // "Журнал ошибок" opens the console file when it holds something and is newer than the log.

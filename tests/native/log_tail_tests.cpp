@@ -214,5 +214,69 @@ TEST(ErrorLogPath, IsEachServersLogWhileItExists) {
   EXPECT_EQ(ErrorLogPath(ServerId::FtpServ, dir.Dir()), dir.Dir() + "ftpserv\\SlimFTPd.log");
 }
 
+// --- a console file that grows past its cap keeps its newest lines ---
+
+struct KeptCase {
+  const char* name;
+  std::string tail;  // a file's last bytes
+  const char* kept;  // what stays of them
+};
+
+const KeptCase kKeptCases[] = {
+    {"FromTheFirstLineStart", "ne cut\r\nwhole\r\nlast\r\n", "whole\r\nlast\r\n"},
+    {"AfterALf", "ut\nlast\n", "last\n"},
+    {"ABreakAtTheStartKeepsTheRest", "\nlast\n", "last\n"},
+    {"CrLfSplitAtTheStartIsNoLineStart", "\r\nnext\r\n", "next\r\n"},
+    {"BareCrsOfProgressOutput", "70%\r80%\r90%", "80%\r90%"},
+    {"NoBreakAtAllFromAWholeCharacter", "\x80\xbf\xd0\x9e\xd0\xba", "\xd0\x9e\xd0\xba"},
+    {"NoBreakAsciiKeptWhole", "abc", "abc"},
+    {"OnlyTheLastLineIsCutStillNothing", "half a line", "half a line"},
+    {"OnlyContinuationBytes", "\x80\x81", ""},
+    {"TheLastBreakAtTheEnd", "end of a cut line\n", ""},
+    {"Empty", "", ""},
+};
+
+class KeptOf : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptOf, StartsAtALineOrACharacter) {
+  const KeptCase& c = GetParam();
+  EXPECT_EQ(c.tail.substr(KeptFrom(c.tail)), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, KeptOf, testing::ValuesIn(kKeptCases),
+    [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+// Numbered lines, so that which were kept shows.
+std::string NumberedLines(int from, int to, const std::string& pad) {
+  std::string text;
+  for (int i = from; i < to; ++i) text += "line " + std::to_string(i) + " " + pad + "\r\n";
+  return text;
+}
+
+TEST(KeepFileEnd, DropsTheOldestLinesAndKeepsTheNewestWhole) {
+  test::TempDir dir;
+  // Two-byte letters, so that a cut by bytes alone would split one.
+  const std::string text = NumberedLines(0, 3000, "Ошибка") + "[ERROR] the last words\r\n";
+  dir.Write("big.log", text);
+  ASSERT_TRUE(KeepFileEnd(dir.Path("big.log"), 40000, 30000));
+  const std::string kept = dir.Read("big.log");
+  EXPECT_LE(kept.size(), 30000u);
+  EXPECT_GT(kept.size(), 30000u - 100);
+  EXPECT_EQ(kept.rfind("line ", 0), 0u) << "begins at a line's start";
+  EXPECT_EQ(text.substr(text.size() - kept.size()), kept) << "the newest bytes, in order";
+  EXPECT_EQ(LastLogLine(dir.Path("big.log")), "[ERROR] the last words");
+}
+
+TEST(KeepFileEnd, LeavesAFileWithinItsCapAndAMissingOneAlone) {
+  test::TempDir dir;
+  const std::string text = NumberedLines(0, 10, "x");
+  dir.Write("small.log", text);
+  EXPECT_TRUE(KeepFileEnd(dir.Path("small.log"), text.size(), 10));
+  EXPECT_EQ(dir.Read("small.log"), text);
+  EXPECT_TRUE(KeepFileEnd(dir.Path("missing.log"), 10, 5));
+  EXPECT_FALSE(dir.Exists("missing.log"));
+}
+
 }  // namespace
 }  // namespace tarn

@@ -22,6 +22,11 @@
 //   listen-address=A  the IPv4 address that listen= holds instead of 127.0.0.1
 //   stdout=TEXT     write TEXT and CR LF on its standard output, first of all
 //   stderr=TEXT     the same on its standard error, after stdout's
+//   stderr-bytes=N  whole numbered lines (letters beyond ASCII in them), N bytes or a line's
+//                   part more, on its standard error before stderr's line
+//   chatter=N       after "start", such lines on its standard output in writes of about
+//                   64 KiB with a short pause between, then the line "chatter ends"; then logs
+//                   "chatter-done" and goes on as without it
 //   write-handle=N  write a line through the handle of that value, as a handle its starter
 //                   had open would be if it had been inherited; logs "handle-written" or
 //                   "handle-refused" (before "start")
@@ -193,6 +198,22 @@ int RunChild(const Self& self) {
   return 0;
 }
 
+// Whole numbered lines, at least bytes of them, of two-byte letters, so that a cut by bytes alone
+// would split a letter; in writes of about 64 KiB, pauseMs apart.
+void WriteLines(HANDLE out, uint64_t bytes, DWORD pauseMs) {
+  std::string piece;
+  uint64_t done = 0;
+  for (unsigned number = 0; done < bytes; ++number) {
+    piece += "[notice] Загрузка модуля " + std::to_string(number) + "\r\n";
+    if (piece.size() < 64 * 1024 && done + piece.size() < bytes) continue;
+    DWORD written = 0;
+    if (!WriteFile(out, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr)) return;
+    done += piece.size();
+    piece.clear();
+    if (pauseMs) Sleep(pauseMs);
+  }
+}
+
 // A listening socket on one address only (the loopback address unless given), as a server
 // holding its port; kept open until the process ends.
 bool ListenOn(unsigned short port, const std::string& ipv4) {
@@ -250,6 +271,9 @@ int main() {
   for (const auto& [key, stdHandle] : {std::pair<const char*, DWORD>{"stdout", STD_OUTPUT_HANDLE},
                                         std::pair<const char*, DWORD>{"stderr", STD_ERROR_HANDLE}}) {
     const std::string text = Option(options, key);
+    if (std::string(key) == "stderr" && !Option(options, "stderr-bytes").empty())
+      WriteLines(GetStdHandle(stdHandle),
+                 std::strtoull(Option(options, "stderr-bytes").c_str(), nullptr, 10), 0);
     if (text.empty()) continue;
     const std::string line = text + "\r\n";
     DWORD written = 0;
@@ -271,6 +295,14 @@ int main() {
   if (GetConsoleWindow()) Log(self, "console-window");
   Log(self, "start");
   if (Option(options, "is-child") == "1") return RunChild(self);
+  if (!Option(options, "chatter").empty()) {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    WriteLines(out, std::strtoull(Option(options, "chatter").c_str(), nullptr, 10), 50);
+    const char last[] = "chatter ends\r\n";
+    DWORD written = 0;
+    WriteFile(out, last, sizeof last - 1, &written, nullptr);
+    Log(self, "chatter-done");
+  }
   if (!Option(options, "exit").empty())
     return static_cast<int>(std::strtol(Option(options, "exit").c_str(), nullptr, 10));
 

@@ -73,6 +73,14 @@ class RealTablePlatform : public Platform {
     ADD_FAILURE() << "detection read the servers' facts of " << appDir;
     return {};
   }
+  bool CanCreateFilesIn(const std::string& folder) override {
+    ADD_FAILURE() << "detection probed " << folder;
+    return false;
+  }
+  std::optional<std::string> UserTempFolder() override {
+    ADD_FAILURE() << "detection asked for the temporary folder";
+    return std::nullopt;
+  }
 
   TLpModuleInfoArray lastTable;
 

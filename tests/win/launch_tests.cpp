@@ -189,6 +189,46 @@ TEST_F(InBundle, ServerOutputGoesToItsFileOrTheLaunchGoesOnWithout) {
   EXPECT_FALSE(bundle_.Exists("gone"));
 }
 
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  FindHandle search(FindFirstFileW(Wide(folder + "*").c_str(), &found));
+  if (!search) return names;
+  do {
+    const std::string name = Utf8(found.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(search.Get(), &found));
+  return names;
+}
+
+// The console folder is chosen by whether a file can be made in it; the probe leaves nothing.
+TEST_F(InBundle, ConsoleFolderProbeTakesOnlyAFolderThatTakesFilesAndLeavesNothing) {
+  Win32Platform platform;
+  bundle_.WriteFile(std::string(kAnyName) + "temp\\readme.txt", "");
+  bundle_.WriteFile("file", "");
+  struct Row {
+    std::string folder;
+    bool takes;
+  };
+  const Row rows[] = {
+      {bundle_.Path(std::string(kAnyName) + "temp\\"), true},
+      {bundle_.Path("missing\\"), false},
+      {bundle_.Path("file\\"), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.folder);
+    EXPECT_EQ(platform.CanCreateFilesIn(row.folder), row.takes);
+  }
+  EXPECT_EQ(NamesIn(rows[0].folder), std::vector<std::string>{"readme.txt"});
+  EXPECT_FALSE(bundle_.Exists("missing"));
+
+  const std::optional<std::string> temp = platform.UserTempFolder();
+  ASSERT_TRUE(temp);
+  EXPECT_EQ(temp->back(), '\\');
+  EXPECT_TRUE(DirectoryExists(*temp));
+}
+
 // A hook command naming a program and arguments in a folder of any name reaches the program
 // exactly, and its exit code counts.
 TEST_F(InBundle, HookInAFolderOfAnyNameGetsItsExactCommandLine) {

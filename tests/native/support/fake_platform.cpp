@@ -201,6 +201,13 @@ std::optional<std::string> FakePlatform::FinalPathName(const std::string& path) 
   return "\\\\?\\" + real;
 }
 
+bool FakePlatform::CanCreateFilesIn(const std::string& folder) {
+  Log("probe " + folder);
+  return std::find(unwritableFolders.begin(), unwritableFolders.end(), folder) ==
+             unwritableFolders.end() &&
+         DirectoryExists(folder);
+}
+
 ServerFacts FakePlatform::ServerFactsOf(const std::string& appDir) {
   const auto facts = serverFacts.find(appDir);
   return facts != serverFacts.end() ? facts->second : ServerFacts{};

@@ -96,6 +96,12 @@ class FakePlatform : public Platform {
   std::vector<PortListener> TcpListeners() override { return listeners; }
   uint32_t TickCount() override { return clock; }
   ServerFacts ServerFactsOf(const std::string& appDir) override;
+  // Logged as "probe <folder>": true for an existing folder that is not in unwritableFolders.
+  bool CanCreateFilesIn(const std::string& folder) override;
+  std::vector<std::string> unwritableFolders;
+  // What UserTempFolder reports (not logged).
+  std::optional<std::string> userTemp = "C:\\Users\\u\\AppData\\Local\\Temp\\";
+  std::optional<std::string> UserTempFolder() override { return userTemp; }
 
  private:
   class Held;
