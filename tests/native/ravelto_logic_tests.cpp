@@ -280,10 +280,12 @@ TEST_F(ApplyTest, AFolderInsideTheBundleOrAroundItIsNoMove) {
     const ApplyPlan plan = PlanConfiguration(dir.Dir(), DeriveBaseDir("C:\\srv\\", PathStyle::Unix),
                                              PathStyle::Unix, system);
     EXPECT_EQ(plan.oldRoot, "") << serverRoot;
-    for (const PlannedFile& file : plan.files)
-      if (EndsInNoCase(file.path, "httpd.conf"))
+    for (const PlannedFile& file : plan.files) {
+      if (EndsInNoCase(file.path, "httpd.conf")) {
         EXPECT_EQ(file.newBytes, "ServerRoot \"/srv\"\nLoadModule x_module \"" + bundle +
                                      "/apache/modules/mod_x.so\"\n") << serverRoot;
+      }
+    }
   }
 }
 

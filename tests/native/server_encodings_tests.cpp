@@ -123,7 +123,9 @@ TEST(ServerTextTest, EncodedAndDecodedBackByTheSameEncoding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Encode(c.text, c.encoding), c.bytes);
-    if (c.bytes) EXPECT_EQ(Decode(*c.bytes, c.encoding), c.text);
+    if (c.bytes) {
+      EXPECT_EQ(Decode(*c.bytes, c.encoding), c.text);
+    }
   }
   // Bytes are read in the encoding given, whatever else they might be.
   EXPECT_EQ(Decode("Папка", TextEncoding::Ansi), "РџР°РїРєР°");
