@@ -91,7 +91,8 @@ Refusal TmpDirRefusal(const std::string& file, const std::string& baseDir) {
 struct ServerFile {
   const char* server;
   TextEncoding encoding;
-  std::string (*quote)(const std::string&);
+  std::string (*quote)(const std::string&);  // a written key's value; none for Apache's files
+  ValueSyntax syntax;                          // how its lines give their values
 };
 
 // The values of one profile file in its encoding; throws Refusal when one cannot be written.
@@ -206,9 +207,11 @@ ApplyPlan PlanFiles(const std::string& appDir, const std::string& baseDir, PathS
                     const ApplySystem& system) {
   ApplyPlan plan;
   const ServerFacts facts = system.FactsOf(appDir);
-  const ServerFile php{"PHP", PhpIniEncoding(facts.phpVersion), &PhpIniValue};
+  const ServerFile php{"PHP", PhpIniEncoding(facts.phpVersion), &PhpIniValue,
+                       ValueSyntax::PhpIni};
   const ServerFile my{"MySQL", MyIniEncoding(facts.mysqldDeclaresUtf8, facts.windowsBuild),
-                      &MyIniValue};
+                      &MyIniValue, ValueSyntax::MyIni};
+  const ServerFile apache{"Apache", TextEncoding::Utf8, nullptr, ValueSyntax::Apache};
   const std::string httpd = appDir + kHttpdConf;
   std::string phpText, myText, httpdText;
   const bool phpPresent = ReadIfPresent(appDir + kPhpIni, phpText, true);
@@ -216,8 +219,7 @@ ApplyPlan PlanFiles(const std::string& appDir, const std::string& baseDir, PathS
   const bool httpdPresent = ReadIfPresent(httpd, httpdText, false);
   plan.newRoot = appDir;
   if (!plan.newRoot.empty() && IsSeparator(plan.newRoot.back())) plan.newRoot.pop_back();
-  plan.oldRoot = PreviousRoot(
-      httpdText, my.encoding == TextEncoding::Ansi ? Utf8FromAnsi(myText) : myText);
+  plan.oldRoot = PreviousRoot(httpdText, Decode(myText, my.encoding));
   // A folder inside the bundle, or one around it, is no earlier place of it: nothing moved.
   if (InsideOneAnother(plan.oldRoot, plan.newRoot)) plan.oldRoot.clear();
   try {
@@ -228,21 +230,18 @@ ApplyPlan PlanFiles(const std::string& appDir, const std::string& baseDir, PathS
     // Apache reads its configuration as UTF-8.
     if (httpdPresent && !(IsValidUtf8(HttpdServerRoot(baseDir, style)) &&
                           IsValidUtf8(HttpdSrvRoot(baseDir, style))))
-      throw EncodingRefusal(httpd, "Apache", TextEncoding::Utf8, baseDir);
+      throw EncodingRefusal(httpd, apache.server, apache.encoding, baseDir);
     // The previous root in the file's encoding; a root that encoding cannot hold is not in it.
     const auto relocated = [&](const std::string& bytes, const std::string& path,
-                               const char* server, TextEncoding encoding) {
-      const std::optional<std::string> from = Encode(plan.oldRoot, encoding);
+                               const ServerFile& file) {
+      const std::optional<std::string> from = Encode(plan.oldRoot, file.encoding);
       if (plan.oldRoot.empty() || !from) return bytes;
       if (RelocateRoot(bytes, *from, std::string(kBaseDirPlaceholder)) == bytes) return bytes;
-      const std::optional<std::string> to = Encode(plan.newRoot, encoding);
-      if (!to) throw EncodingRefusal(path, server, encoding, baseDir);
-      const std::string_view reader = server;
-      const ValueSyntax syntax = reader == "Apache" ? ValueSyntax::Apache
-                                 : reader == "PHP"  ? ValueSyntax::PhpIni
-                                                    : ValueSyntax::MyIni;
-      RelocatedText out = RelocateRootIn(bytes, *from, *to, syntax);
-      if (out.refusedLine != 0) throw ValueRefusal(path, out.refusedLine, server, plan.newRoot);
+      const std::optional<std::string> to = Encode(plan.newRoot, file.encoding);
+      if (!to) throw EncodingRefusal(path, file.server, file.encoding, baseDir);
+      RelocatedText out = RelocateRootIn(bytes, *from, *to, file.syntax);
+      if (out.refusedLine != 0)
+        throw ValueRefusal(path, out.refusedLine, file.server, plan.newRoot);
       return std::move(out.text);
     };
     const auto planProfile = [&](bool present, std::string& original, const PlannedProfile& planned,
@@ -251,7 +250,7 @@ ApplyPlan PlanFiles(const std::string& appDir, const std::string& baseDir, PathS
         plan.missing.push_back(planned.path);
         return;
       }
-      Rewrite rewrite{relocated(original, planned.path, file.server, file.encoding), {}};
+      Rewrite rewrite{relocated(original, planned.path, file), {}};
       for (const PlannedValue& v : planned.values) WriteKey(rewrite, write, *v.write, v.bytes);
       AddPlannedFile(plan, appDir, planned.path, true, std::move(original), std::move(rewrite));
     };
@@ -262,7 +261,7 @@ ApplyPlan PlanFiles(const std::string& appDir, const std::string& baseDir, PathS
       return plan;
     }
     Rewrite rewrite{
-        RewriteHttpdConf(relocated(httpdText, httpd, "Apache", TextEncoding::Utf8), baseDir, style),
+        RewriteHttpdConf(relocated(httpdText, httpd, apache), baseDir, style),
         {}};
     DropMark(rewrite);
     AddPlannedFile(plan, appDir, httpd, false, std::move(httpdText), std::move(rewrite));
@@ -275,7 +274,7 @@ ApplyPlan PlanFiles(const std::string& appDir, const std::string& baseDir, PathS
     for (const ApacheConfigReader::IncludedFile& file : reader.Included()) {
       std::string before;
       if (!ReadIfPresent(file.path, before, false)) continue;
-      Rewrite after{relocated(before, file.path, "Apache", TextEncoding::Utf8), {}};
+      Rewrite after{relocated(before, file.path, apache), {}};
       DropMark(after);
       // No backup where Apache would read it as configuration too (a second Listen of the same
       // port stops Apache): its old lines are in the list of changes.

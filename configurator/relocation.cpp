@@ -159,11 +159,12 @@ std::string InDoubleQuotes(std::string_view value) {
   return "\"" + std::string(value) + (run % 2 ? "\\" : "") + "\"";
 }
 
+bool IsDriveless(const RootForm& root) { return root.drive == 0 && !root.share; }
+
 class LineRelocation {
  public:
   LineRelocation(const std::string& oldRoot, const std::string& newRoot)
-      : oldRoot_(oldRoot), newRoot_(newRoot), driveless_(RootFormOf(oldRoot).drive == 0 &&
-                                                          !RootFormOf(oldRoot).share) {}
+      : oldRoot_(oldRoot), newRoot_(newRoot), driveless_(IsDriveless(RootFormOf(oldRoot))) {}
 
   std::string Plain(std::string_view text) const { return RelocateRoot(text, oldRoot_, newRoot_); }
 
@@ -267,7 +268,7 @@ RelocatedText RelocateRootIn(std::string_view text, const std::string& oldRoot,
 bool InsideOneAnother(const std::string& oldRoot, const std::string& newRoot) {
   RootForm a = RootFormOf(oldRoot), b = RootFormOf(newRoot);
   // A root without a drive was on the new root's drive.
-  if (!a.share && a.drive == 0) a.drive = b.drive;
+  if (IsDriveless(a)) a.drive = b.drive;
   if (a.share != b.share || LowerAsciiChar(a.drive) != LowerAsciiChar(b.drive)) return false;
   const size_t common = std::min(a.parts.size(), b.parts.size());
   for (size_t i = 0; i < common; ++i)

@@ -81,11 +81,12 @@ TEST_P(StartWithWindowsTest, RunValueNamesTheFinalPathAndIsShownChecked) {
   const std::string name = "Tarnwick " + instance.substr(instance.find_last_of('.') + 1);
   const RunValueCleanup cleanup(name);
   const std::wstring earlier = Wide("\"" + via + "tarnpanel.exe\"");
-  if (c.before == Before::ThroughTheOtherSpelling)
+  if (c.before == Before::ThroughTheOtherSpelling) {
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, Wide(name).c_str(), REG_SZ,
                               earlier.c_str(),
                               static_cast<DWORD>((earlier.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
+  }
 
   run.Start(via);
   ASSERT_NE(run.Main(), nullptr);
@@ -97,7 +98,9 @@ TEST_P(StartWithWindowsTest, RunValueNamesTheFinalPathAndIsShownChecked) {
   HWND box = FindChild(settings, "Button", kBoxText);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(Checked(box), c.shownChecked);
-  if (c.click) ASSERT_TRUE(Click(box));
+  if (c.click) {
+    ASSERT_TRUE(Click(box));
+  }
   ASSERT_TRUE(Click(FindChild(settings, "Button", "ОК")));
   ASSERT_TRUE(WaitUntil([&] { return !IsVisible(settings); }, 10000));
   EXPECT_EQ(RunValue(name), "\"" + finalExe + "\"");
