@@ -2,10 +2,35 @@
 
 #include <stdexcept>
 
+#include "core/platform_win32.h"
+#include "core/unique_resource.h"
 #include "core/wide_win32.h"
 #include "panel/commands.h"
+#include "panel/single_instance.h"
 
 namespace tarn::test {
+
+namespace {
+
+// A panel in a bundle without a temp folder keeps its servers' console files in the user's,
+// named by its instance. Test bundles come and go under the same names, so a file a past one
+// left would be taken for this bundle's servers' last words: they go before and after a run.
+void DeleteUserTempConsoleFiles(const std::string& panelExe) {
+  Win32Platform platform;
+  std::string prefix = panel::InstanceName(panel::BundleFolder(platform, panelExe));
+  prefix.erase(0, prefix.rfind('\\') + 1);
+  const std::optional<std::string> temp = platform.UserTempFolder();
+  if (!temp) return;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(Wide(*temp + prefix + ".*.console.log").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  const UniqueResource<HANDLE, &FindClose> closer(find);
+  do {
+    DeleteFileW((Wide(*temp) + found.cFileName).c_str());
+  } while (FindNextFileW(find, &found));
+}
+
+}  // namespace
 
 PanelRun::PanelRun(const std::string& name) : bundle_(name) {
   for (const char* exe : {kApacheExe, kMySqlExe, kFtpServExe, kPhpExe}) bundle_.PlaceStandin(exe);
@@ -13,12 +38,14 @@ PanelRun::PanelRun(const std::string& name) : bundle_(name) {
   const std::string panel = bundle_.Path("tarnpanel.exe");
   if (!CopyFileW(Wide(BinDir() + "tarnpanel.exe").c_str(), Wide(panel).c_str(), FALSE))
     throw std::runtime_error("cannot copy tarnpanel.exe into " + bundle_.Dir());
+  DeleteUserTempConsoleFiles(panel);
 }
 
 PanelRun::~PanelRun() {
   if (program_) program_->Stop(1000);
   program_.reset();
   bundle_.KillAll();
+  DeleteUserTempConsoleFiles(bundle_.Path("tarnpanel.exe"));
 }
 
 void PanelRun::Start(const std::string& folder, HANDLE inheritable) {
