@@ -7,6 +7,7 @@
 
 #include "core/server_facts_win32.h"
 #include "core/system_library_win32.h"
+#include "core/long_path_win32.h"
 #include "core/wide_win32.h"
 #include "core/win32_handle.h"
 
@@ -69,7 +70,7 @@ class Win32HeldProcess : public HeldProcess {
     DWORD size = static_cast<DWORD>(path.size());
     if (!queryImageName_(process_.Get(), 0, path.data(), &size) || size == 0)
       return std::nullopt;
-    return Utf8(std::wstring_view(path.data(), size));
+    return LongFormOf(Utf8(std::wstring_view(path.data(), size)));
   }
 
  private:
@@ -109,7 +110,7 @@ int32_t Win32Platform::RunProcess(const std::string& exePath,
   // An empty folder (the FTP server's value without any folder part) counts as none: the
   // system would refuse it and the server would not start.
   const bool inFolder = workFolder && !workFolder->empty();
-  const std::wstring folder = inFolder ? Wide(*workFolder) : std::wstring();
+  const std::wstring folder = inFolder ? LaunchableFolder(Wide(*workFolder)) : std::wstring();
 
   // The server's output goes to a file of its own. Its handles must be inheritable, and the
   // list makes them the only ones the child gets: without it, every inheritable handle of the
@@ -154,7 +155,7 @@ int32_t Win32Platform::RunProcess(const std::string& exePath,
     si.StartupInfo.hStdError = output.Get();
   }
   const BOOL created = CreateProcessW(
-      Wide(exePath).c_str(), commandLine.data(), nullptr, nullptr, inherits,
+      LaunchableFile(Wide(exePath)).c_str(), commandLine.data(), nullptr, nullptr, inherits,
       kHiddenConsole | (inherits ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
       inFolder ? folder.c_str() : nullptr, &si.StartupInfo, &pi);
   if (listed) DeleteProcThreadAttributeList(list);

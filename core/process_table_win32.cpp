@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "core/long_path_win32.h"
 #include "core/wide_win32.h"
 #include "core/win32_handle.h"
 
@@ -43,13 +44,14 @@ ProcessPathReader ProcessTable::ImagePathReader(ProcessListMode mode) const {
     if (!process) return std::nullopt;
     wchar_t path[kPathChars];
     DWORD size = kPathChars;
-    if (query(process.Get(), 0, path, &size) && size != 0) return UpToNul(path, size);
+    if (query(process.Get(), 0, path, &size) && size != 0)
+      return LongFormOf(UpToNul(path, size));
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return std::nullopt;
     // A bundle in a folder deeper than MAX_PATH: asked again with room for any path.
     std::vector<wchar_t> longPath(kLongPathChars);
     size = kLongPathChars;
     if (!query(process.Get(), 0, longPath.data(), &size) || size == 0) return std::nullopt;
-    return UpToNul(longPath.data(), size);
+    return LongFormOf(UpToNul(longPath.data(), size));
   };
 }
 
@@ -67,12 +69,12 @@ ProcessPathReader ProcessTable::ModulePathReader() const {
     wchar_t path[kPathChars];
     DWORD len = getModuleFileName_(process.Get(), first, path, kPathChars);
     if (len == 0) return std::nullopt;
-    if (len < kPathChars - 1) return UpToNul(path, len);
+    if (len < kPathChars - 1) return LongFormOf(UpToNul(path, len));
     // The name filled the buffer and may have been cut: read again with room for any path.
     std::vector<wchar_t> longPath(kLongPathChars);
     len = getModuleFileName_(process.Get(), first, longPath.data(), kLongPathChars);
     if (len == 0) return std::nullopt;
-    return UpToNul(longPath.data(), len);
+    return LongFormOf(UpToNul(longPath.data(), len));
   };
 }
 

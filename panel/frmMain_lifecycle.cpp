@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/fileio.h"
+#include "core/long_path_win32.h"
 #include "core/settings.h"
 #include "core/wide_win32.h"
 #include "panel/frmMain.h"
@@ -43,7 +44,8 @@ void TfMain::FormCreate() {
   JvFormMagnet.Attach(Handle());
 
   MainTimer.SetEnabled(false);
-  SetCurrentDirectoryW(tarn::Wide(appDir_).c_str());
+  // What the panel starts inherits this folder, and Windows takes none deeper than MAX_PATH.
+  SetCurrentDirectoryW(tarn::LaunchableFolder(tarn::Wide(appDir_)).c_str());
   settings_ = std::make_unique<tarn::ProfileFile>(appDir_ + settings::kFileName);
   control_.SetSettings(settings_.get());
   control_.SetDisplay(this);
