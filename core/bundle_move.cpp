@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char* kConfigFiles[] = {"apache\\conf\\httpd.conf", "mysql\\my.ini"};
 
+// How long the check waits for the file system to answer for one place before the start.
+constexpr unsigned kReachBoundMs = 2000;
+
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Slashes made backslashes and runs of them single (my.ini doubles them), a share's leading
@@ -89,11 +92,19 @@ BundleMove MoveOf(Platform& platform, const std::string& root, const std::string
     from.clear();
     return move;
   }
-  std::string path = from + '\\' + configFile;
-  const std::optional<std::string> finalFrom = platform.FinalPathName(path);
-  path = to + '\\' + configFile;
-  const std::optional<std::string> finalTo = platform.FinalPathName(path);
-  if (finalFrom && finalTo ? SamePath(*finalFrom, *finalTo) : SamePath(from, to)) from.clear();
+  // The same text is the same folder, and the file system is asked only where the texts
+  // differ: another name of one folder (a substituted drive, a junction). A previous place on a
+  // share that is gone gives no answer in time and counts as moved.
+  if (SamePath(from, to)) {
+    from.clear();
+    return move;
+  }
+  const std::optional<std::string> finalFrom =
+      platform.FinalPathNameWithin(from + '\\' + configFile, kReachBoundMs);
+  if (!finalFrom) return move;
+  const std::optional<std::string> finalTo =
+      platform.FinalPathNameWithin(to + '\\' + configFile, kReachBoundMs);
+  if (finalTo && SamePath(*finalFrom, *finalTo)) from.clear();
   return move;
 }
 

@@ -110,6 +110,10 @@ class Platform {
   // or "\\?\UNC\host\share\..."); nothing when the file cannot be opened or the function
   // is missing.
   virtual std::optional<std::string> FinalPathName(const std::string& path) = 0;
+  // The same for a path that may lie on a share that is gone, where the system may take half a
+  // minute to give up: nothing as well when no answer came within boundMs.
+  virtual std::optional<std::string> FinalPathNameWithin(const std::string& path,
+                                                         unsigned boundMs) = 0;
   // The machine's listening TCP sockets, IPv4 and IPv6, with the ids of their owners; empty
   // where the system cannot tell, which holds no launch back.
   virtual std::vector<PortListener> TcpListeners() = 0;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/server_facts_win32.h"
-#include "core/system_library_win32.h"
 #include "core/long_path_win32.h"
+#include "core/system_library_win32.h"
 #include "core/wide_win32.h"
 #include "core/win32_handle.h"
 
@@ -290,23 +290,63 @@ std::string Win32Platform::FullPathName(const std::string& path) {
   return Utf8(std::wstring_view(full.data(), length));
 }
 
-std::optional<std::string> Win32Platform::FinalPathName(const std::string& path) {
-  if (!getFinalPathName_ || path.empty()) return std::nullopt;
+namespace {
+
+std::optional<std::string> FinalPathThrough(GetFinalPathNameByHandleWFn getFinalPathName,
+                                            const std::string& path) {
+  if (!getFinalPathName || path.empty()) return std::nullopt;
   // No access asked for: the name is all we read, and a running executable may be locked.
   UniqueHandle file(CreateFileW(Wide(path).c_str(), 0,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   std::vector<wchar_t> name(MAX_PATH + 1);
-  DWORD length = getFinalPathName_(file.Get(), name.data(), static_cast<DWORD>(name.size()),
+  DWORD length = getFinalPathName(file.Get(), name.data(), static_cast<DWORD>(name.size()),
                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (length >= name.size()) {
     name.resize(length + 1);
-    length = getFinalPathName_(file.Get(), name.data(), static_cast<DWORD>(name.size()),
+    length = getFinalPathName(file.Get(), name.data(), static_cast<DWORD>(name.size()),
                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   }
   if (length == 0 || length >= name.size()) return std::nullopt;
   return Utf8(std::wstring_view(name.data(), length));
+}
+
+// One question asked on a thread of its own, shared by the asker and the thread: whichever
+// lets go last frees it, so an asker that stopped waiting leaves the thread nothing dangling.
+struct FinalPathQuestion {
+  GetFinalPathNameByHandleWFn getFinalPathName;
+  std::string path;
+  std::optional<std::string> answer;
+};
+
+DWORD WINAPI AnswerFinalPathQuestion(void* parameter) {
+  const std::unique_ptr<std::shared_ptr<FinalPathQuestion>> question(
+      static_cast<std::shared_ptr<FinalPathQuestion>*>(parameter));
+  (*question)->answer = FinalPathThrough((*question)->getFinalPathName, (*question)->path);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> Win32Platform::FinalPathName(const std::string& path) {
+  return FinalPathThrough(getFinalPathName_, path);
+}
+
+std::optional<std::string> Win32Platform::FinalPathNameWithin(const std::string& path,
+                                                              unsigned boundMs) {
+  if (!getFinalPathName_ || path.empty()) return std::nullopt;
+  auto question = std::make_shared<FinalPathQuestion>(
+      FinalPathQuestion{getFinalPathName_, path, std::nullopt});
+  auto* forThread = new std::shared_ptr<FinalPathQuestion>(question);
+  UniqueHandle thread(CreateThread(nullptr, 0, AnswerFinalPathQuestion, forThread, 0, nullptr));
+  if (!thread) {
+    delete forThread;
+    return FinalPathThrough(getFinalPathName_, path);
+  }
+  // An unanswered question goes on alone; its answer is dropped with it.
+  if (WaitForSingleObject(thread.Get(), boundMs) != WAIT_OBJECT_0) return std::nullopt;
+  return question->answer;
 }
 
 ShutdownBlockReason::ShutdownBlockReason(HWND window, const std::string& reason) {

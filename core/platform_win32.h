@@ -40,6 +40,8 @@ class Win32Platform : public Platform {
   std::unique_ptr<HeldProcess> HoldProcess(uint32_t processId) override;
   std::string FullPathName(const std::string& path) override;
   std::optional<std::string> FinalPathName(const std::string& path) override;
+  std::optional<std::string> FinalPathNameWithin(const std::string& path,
+                                                 unsigned boundMs) override;
   std::vector<PortListener> TcpListeners() override;
   uint32_t TickCount() override;
   ServerFacts ServerFactsOf(const std::string& appDir) override;

@@ -166,6 +166,29 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"Empty", "C:\\new\\tw\\", "", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The file system is asked only where the texts differ, each time with a bound: a previous
+// place that gives no answer in time (a share that is gone) counts as moved, and the bundle's
+// own place is then not asked.
+TEST(MoveOfReach, AsksTheSystemOnlyWhereTheTextsDifferAndNeverWithoutABound) {
+  FakePlatform platform;
+  platform.drives = {{"S:", "C:\\real"}};
+  EXPECT_EQ(MoveOf(platform, "c:/NEW/tw", "C:\\new\\tw\\", "apache\\conf\\httpd.conf").from, "");
+  EXPECT_EQ(MoveOf(platform, "E:/", "E:\\", "apache\\conf\\httpd.conf").from, "");
+  EXPECT_TRUE(platform.boundedAsked.empty()) << platform.boundedAsked.front();
+
+  EXPECT_EQ(MoveOf(platform, "C:/real/tw", "S:\\tw\\", "mysql\\my.ini").from, "");
+  EXPECT_EQ(platform.boundedAsked, (std::vector<std::string>{"C:\\real\\tw\\mysql\\my.ini 2000",
+                                                             "S:\\tw\\mysql\\my.ini 2000"}));
+
+  platform.boundedAsked.clear();
+  platform.unanswered = {"\\\\gone\\share\\tw\\mysql\\my.ini"};
+  EXPECT_EQ(MoveOf(platform, "//gone/share/tw", "S:\\tw\\", "mysql\\my.ini").from,
+            "\\\\gone\\share\\tw");
+  EXPECT_EQ(platform.boundedAsked,
+            std::vector<std::string>{"\\\\gone\\share\\tw\\mysql\\my.ini 2000"});
+  EXPECT_TRUE(platform.calls.empty()) << platform.calls.front();
+}
+
 // --- the question before a start ---------------------------------------------------------------
 // The bundle is a real folder (its files are read as the panel reads them); the system is the
 // fake. Only the boxes, ravelto's run and the launches are compared.

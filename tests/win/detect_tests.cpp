@@ -61,6 +61,10 @@ class RealTablePlatform : public Platform {
   std::optional<std::string> FinalPathName(const std::string& path) override {
     return real_.FinalPathName(path);
   }
+  std::optional<std::string> FinalPathNameWithin(const std::string& path,
+                                                 unsigned boundMs) override {
+    return real_.FinalPathNameWithin(path, boundMs);
+  }
   std::vector<PortListener> TcpListeners() override {
     ADD_FAILURE() << "detection looked at the ports";
     return {};

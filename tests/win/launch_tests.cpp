@@ -156,6 +156,9 @@ TEST_F(InBundle, ServerInAFolderOfAnyNameStartsThereAndIsFoundAndStoppedByItsPat
   EXPECT_EQ(static_cast<int32_t>(start->pid), control.ProcessId(ServerId::FtpServ));
   EXPECT_EQ(exe, control.ServerPath(ServerId::FtpServ));
   EXPECT_EQ("\\\\?\\" + exe, platform.FinalPathName(exe));
+  // Asked on a thread of its own, the answer is the same.
+  EXPECT_EQ("\\\\?\\" + exe, platform.FinalPathNameWithin(exe, 10000));
+  EXPECT_EQ(std::nullopt, platform.FinalPathNameWithin(exe + ".gone", 10000));
   bool found = false;
   for (const TLpModuleInfo& p : platform.GetProcessList({"SlimFTPd.exe"})) {
     if (p.ProcessID != start->pid) continue;

@@ -201,6 +201,14 @@ std::optional<std::string> FakePlatform::FinalPathName(const std::string& path) 
   return "\\\\?\\" + real;
 }
 
+std::optional<std::string> FakePlatform::FinalPathNameWithin(const std::string& path,
+                                                             unsigned boundMs) {
+  boundedAsked.push_back(path + " " + std::to_string(boundMs));
+  for (const std::string& gone : unanswered)
+    if (SamePath(gone, path)) return std::nullopt;
+  return FinalPathName(path);
+}
+
 bool FakePlatform::CanCreateFilesIn(const std::string& folder) {
   Log("probe " + folder);
   return std::find(unwritableFolders.begin(), unwritableFolders.end(), folder) ==

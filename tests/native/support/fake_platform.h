@@ -93,6 +93,12 @@ class FakePlatform : public Platform {
   std::unique_ptr<HeldProcess> HoldProcess(uint32_t processId) override;
   std::string FullPathName(const std::string& path) override;
   std::optional<std::string> FinalPathName(const std::string& path) override;
+  // Answers as FinalPathName, nothing for the paths in unanswered (a share that is gone); every
+  // path asked is kept in boundedAsked, not logged.
+  std::optional<std::string> FinalPathNameWithin(const std::string& path,
+                                                 unsigned boundMs) override;
+  std::vector<std::string> unanswered;
+  std::vector<std::string> boundedAsked;
   std::vector<PortListener> TcpListeners() override { return listeners; }
   uint32_t TickCount() override { return clock; }
   ServerFacts ServerFactsOf(const std::string& appDir) override;
