@@ -451,7 +451,19 @@ std::optional<ServerControl::HeldPort> ServerControl::FindHeldPort(ServerId id) 
         table = TakeProcessTable({holder});
       HeldPort held;
       held.port = wanted.port;
-      held.text = BusyPortText(wanted.port, PortOwnerText(listener.ownerPid, *table));
+      std::vector<RunningService> services;
+      switch (HolderServicesOf(listener.ownerPid, FileNameOf(*table, listener.ownerPid))) {
+        case HolderServices::HttpDependents:
+          services = platform_.RunningDependents(kHttpService);
+          break;
+        case HolderServices::InProcess:
+          services = platform_.ServicesInProcess(listener.ownerPid);
+          break;
+        case HolderServices::None:
+          break;
+      }
+      held.text = BusyPortText(wanted.port, PortOwnerText(listener.ownerPid, *table) +
+                                                HolderServicesText(services));
       held.listeners = std::move(listeners);
       return held;
     }

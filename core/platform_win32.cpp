@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/server_facts_win32.h"
@@ -356,6 +357,78 @@ std::optional<std::string> Win32Platform::UserTempFolder() {
   }
   if (length == 0 || length >= folder.size()) return std::nullopt;
   return Utf8(std::wstring_view(folder.data(), length));
+}
+
+namespace {
+
+struct ServiceHandleCloser {
+  void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
+};
+using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
+
+ServiceHandle OpenServiceManager() {
+  return ServiceHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
+}
+
+// Calls an enumeration that reports the bytes it needs with ERROR_MORE_DATA until its buffer
+// holds everything; the buffer, or nothing on failure.
+template <typename Enumerate>
+std::optional<std::vector<BYTE>> EnumeratedBytes(const Enumerate& enumerate) {
+  std::vector<BYTE> buffer(16 * 1024);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DWORD needed = 0;
+    if (enumerate(buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) return buffer;
+    if (GetLastError() != ERROR_MORE_DATA) return std::nullopt;
+    buffer.resize(buffer.size() + needed);
+  }
+  return std::nullopt;
+}
+
+RunningService ServiceOf(const wchar_t* name, const wchar_t* displayName) {
+  return {Utf8(name ? name : L""), Utf8(displayName ? displayName : L"")};
+}
+
+}  // namespace
+
+std::vector<RunningService> Win32Platform::RunningDependents(const std::string& name) {
+  std::vector<RunningService> services;
+  const ServiceHandle manager = OpenServiceManager();
+  if (!manager) return services;
+  const ServiceHandle service(
+      OpenServiceW(manager.get(), Wide(name).c_str(), SERVICE_ENUMERATE_DEPENDENTS));
+  if (!service) return services;
+  DWORD count = 0;
+  const auto bytes = EnumeratedBytes([&](BYTE* data, DWORD size, DWORD* needed) {
+    return EnumDependentServicesW(service.get(), SERVICE_ACTIVE,
+                                  reinterpret_cast<LPENUM_SERVICE_STATUSW>(data), size, needed,
+                                  &count);
+  });
+  if (!bytes) return services;
+  const auto* entries = reinterpret_cast<const ENUM_SERVICE_STATUSW*>(bytes->data());
+  // Listed in the reverse order of their start: the ones that need the others last.
+  for (DWORD i = count; i-- > 0;)
+    if (entries[i].ServiceStatus.dwCurrentState == SERVICE_RUNNING)
+      services.push_back(ServiceOf(entries[i].lpServiceName, entries[i].lpDisplayName));
+  return services;
+}
+
+std::vector<RunningService> Win32Platform::ServicesInProcess(uint32_t processId) {
+  std::vector<RunningService> services;
+  const ServiceHandle manager = OpenServiceManager();
+  if (!manager) return services;
+  DWORD count = 0;
+  const auto bytes = EnumeratedBytes([&](BYTE* data, DWORD size, DWORD* needed) {
+    DWORD resume = 0;
+    return EnumServicesStatusExW(manager.get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32,
+                                 SERVICE_ACTIVE, data, size, needed, &count, &resume, nullptr);
+  });
+  if (!bytes) return services;
+  const auto* entries = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSW*>(bytes->data());
+  for (DWORD i = 0; i < count; ++i)
+    if (entries[i].ServiceStatusProcess.dwProcessId == processId &&
+        entries[i].ServiceStatusProcess.dwCurrentState == SERVICE_RUNNING)
+      services.push_back(ServiceOf(entries[i].lpServiceName, entries[i].lpDisplayName));
+  return services;
 }
 
 }  // namespace tarn

@@ -100,6 +100,33 @@ const RefusalCase kRefusals[] = {
        b.platform.listeners = {{21, 1500}};
      },
      "Порт 21 занят: неизвестный процесс (PID 1500)"},
+    // Windows' HTTP service holds the port for the services that need it, named through it;
+    // a service that needs one of those needs it too.
+    {"HttpServiceHolderNamedByTheServicesOnIt", ServerId::Apache,
+     [](Bundle& b) {
+       b.platform.listeners = {{80, 4}};
+       b.platform.services = {{{"W3SVC", "Служба веб-публикации"}, 900, {"HTTP", "WAS"}},
+                              {{"Spooler", "Диспетчер печати"}, 901, {"RPCSS"}},
+                              {{"WMSVC", ""}, 902, {"W3SVC"}}};
+     },
+     "Порт 80 занят: System (PID 4) — службы: Служба веб-публикации (W3SVC), WMSVC"},
+    {"SvchostHolderNamedByItsServices", ServerId::FtpServ,
+     [](Bundle& b) {
+       b.platform.processes = {{1500, "C:\\Windows\\System32\\svchost.exe"}};
+       b.platform.listeners = {{21, 1500}};
+       b.platform.services = {{{"ftpsvc", "Служба FTP"}, 1500, {}},
+                              {{"Other", "Другая служба"}, 1501, {}},
+                              {{"MSFTPSVC", "Публикация FTP"}, 1500, {}}};
+     },
+     "Порт 21 занят: C:\\Windows\\System32\\svchost.exe (PID 1500) — службы: Служба FTP "
+     "(ftpsvc), Публикация FTP (MSFTPSVC)",
+     true, true},
+    {"SvchostWithoutServicesAsToday", ServerId::FtpServ,
+     [](Bundle& b) {
+       b.platform.processes = {{1500, "C:\\Windows\\System32\\svchost.exe"}};
+       b.platform.listeners = {{21, 1500}};
+     },
+     "Порт 21 занят: C:\\Windows\\System32\\svchost.exe (PID 1500)", true, true},
     // The server's own process (started by hand) on its port: launched as ever.
     {"PortHeldByTheServerItself", ServerId::Apache,
      [](Bundle& b) {
