@@ -1,19 +1,16 @@
 #include "configurator/ravelto_logic.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "configurator/relocation.h"
-#include "core/ansi.h"
 #include "core/apache_config.h"
 #include "core/error.h"
 #include "core/fileio.h"
 #include "core/ini_key.h"
-#include "core/lines.h"
 #include "core/profile.h"
 #include "core/text.h"
 #include "core/unicode.h"
