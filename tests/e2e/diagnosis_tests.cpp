@@ -89,6 +89,19 @@ class LogViewerAssociation {
   std::vector<std::string> created_;
 };
 
+// The question that closes the box when the server can move, and the port it names; 0 when the
+// box asks nothing.
+uint16_t OfferedPort(const std::string& text, const char* server) {
+  const std::string question = std::string("\n\nПеренести ") + server + " на свободный порт ";
+  const size_t at = text.find(question);
+  if (at == std::string::npos) return 0;
+  const std::string rest = text.substr(at + question.size());
+  const std::string tail = " и запустить?";
+  if (rest.size() <= tail.size() || rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0)
+    return 0;
+  return static_cast<uint16_t>(std::stoi(rest.substr(0, rest.size() - tail.size())));
+}
+
 // The shell's "open" of http addresses runs the viewer stand-in while the object lives; the
 // command it replaced comes back after.
 class UrlViewerAssociation {
@@ -188,25 +201,25 @@ class DiagnosisTest : public testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return Listed(port); }, 10000)) << "the holder never listened";
   }
 
+  // Starts the panel, clicks the server's start and gives the answer to the box that offers
+  // a free port; offered: the port it names.
+  void AnswerOffer(const Row& row, const char* server, int answer, uint16_t& offered) {
+    ASSERT_NO_FATAL_FAILURE(StartShown());
+    ClickAsync(Button(row));
+    const MessageBoxInfo box = WaitForMessageBox(run.Pid(), 15000);
+    ASSERT_NE(box.hwnd, nullptr) << "no box";
+    offered = OfferedPort(box.text, server);
+    ASSERT_NE(offered, 0) << box.text;
+    EXPECT_FALSE(Listed(offered)) << "the port offered is taken";
+    ASSERT_TRUE(Answer(box, answer));
+  }
+
   PanelRun run{"diagnosis"};
   std::optional<TestProcess> holder;
 
  private:
   std::optional<LogViewerAssociation> viewer_;
 };
-
-// The question that closes the box when the server can move, and the port it names; 0 when the
-// box asks nothing.
-uint16_t OfferedPort(const std::string& text, const char* server) {
-  const std::string question = std::string("\n\nПеренести ") + server + " на свободный порт ";
-  const size_t at = text.find(question);
-  if (at == std::string::npos) return 0;
-  const std::string rest = text.substr(at + question.size());
-  const std::string tail = " и запустить?";
-  if (rest.size() <= tail.size() || rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0)
-    return 0;
-  return static_cast<uint16_t>(std::stoi(rest.substr(0, rest.size() - tail.size())));
-}
 
 // The box of a refused start names the holder and offers a free port; Нет changes nothing and
 // starts nothing.
@@ -258,15 +271,9 @@ TEST_F(DiagnosisTest, YesMovesApacheToTheFreePortAndStartsIt) {
                          "<VirtualHost *:" + held + ">\r\n</VirtualHost>\r\n");
   ASSERT_NO_FATAL_FAILURE(HoldPort(port, "127.0.0.1"));
 
-  StartShown();
-  ClickAsync(Button(kApacheRow));
-  MessageBoxInfo box = WaitForMessageBox(run.Pid(), 15000);
-  ASSERT_NE(box.hwnd, nullptr) << "no box";
-  const uint16_t offered = OfferedPort(box.text, "Apache");
-  ASSERT_NE(offered, 0) << box.text;
-  EXPECT_FALSE(Listed(offered)) << "the port offered is taken";
+  uint16_t offered = 0;
+  ASSERT_NO_FATAL_FAILURE(AnswerOffer(kApacheRow, "Apache", IDYES, offered));
   const std::string moved = std::to_string(offered);
-  ASSERT_TRUE(Answer(box, IDYES));
   EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "работает"; }, 20000))
       << Status(kApacheRow);
   EXPECT_EQ(Starts(kApacheExe).size(), 1u) << "Apache was not launched";
@@ -304,14 +311,10 @@ TEST_F(DiagnosisTest, YesMovesMySqlInEveryGroupAndStartsIt) {
   run.Bundle().WriteFile("mysql\\my.ini", myIni(held));
   ASSERT_NO_FATAL_FAILURE(HoldPort(port));
 
-  StartShown();
-  ClickAsync(Button(kMySqlRow));
-  MessageBoxInfo box = WaitForMessageBox(run.Pid(), 15000);
-  ASSERT_NE(box.hwnd, nullptr) << "no box";
-  const uint16_t offered = OfferedPort(box.text, "MySQL");
-  ASSERT_GE(offered, 3307) << box.text;
-  ASSERT_LE(offered, 3399) << box.text;
-  ASSERT_TRUE(Answer(box, IDYES));
+  uint16_t offered = 0;
+  ASSERT_NO_FATAL_FAILURE(AnswerOffer(kMySqlRow, "MySQL", IDYES, offered));
+  EXPECT_GE(offered, 3307);
+  EXPECT_LE(offered, 3399);
   EXPECT_TRUE(WaitUntil([&] { return !Starts(kMySqlExe).empty(); }, 20000))
       << "MySQL was not launched";
   EXPECT_EQ(run.Bundle().ReadFile("mysql\\my.ini"), myIni(std::to_string(offered)));
