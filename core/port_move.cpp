@@ -1,7 +1,6 @@
 #include "core/port_move.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -9,10 +8,9 @@
 #include "core/fileio.h"
 #include "core/ini_key.h"
 #include "core/lines.h"
-#include "core/profile.h"
 #include "core/mysql_options.h"
+#include "core/profile.h"
 #include "core/text.h"
-#include "core/unicode.h"
 
 namespace tarn {
 
