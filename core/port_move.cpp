@@ -134,7 +134,8 @@ std::string WithPortReplaced(const std::string& bytes, const std::vector<PortVal
   std::sort(sorted.begin(), sorted.end(),
             [](const PortValue& a, const PortValue& b) { return a.begin > b.begin; });
   for (const PortValue& value : sorted) {
-    const std::string_view written = std::string_view(bytes).substr(value.begin, value.end - value.begin);
+    const std::string_view written =
+        std::string_view(bytes).substr(value.begin, value.end - value.begin);
     if (PortOf(written, value.listen) != held) continue;
     text.replace(value.end - heldText.size(), heldText.size(), portText);
   }

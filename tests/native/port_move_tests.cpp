@@ -212,7 +212,8 @@ TEST(PortOffer, YesMovesTheServerLogsTheChangeAndStartsIt) {
   EXPECT_EQ(Lines(b.platform.calls), Lines(expected));
   EXPECT_TRUE(b.control.IsRunning(ServerId::MySql));
   EXPECT_EQ(b.dir.Read("mysql\\my.ini"), "[client]\r\nport=3308\r\n[mysqld]\r\nport=3308\r\n");
-  EXPECT_EQ(b.dir.Read("mysql\\my.ini.bak"), "[client]\r\nport=13306\r\n[mysqld]\r\nport=13306\r\n");
+  EXPECT_EQ(b.dir.Read("mysql\\my.ini.bak"),
+            "[client]\r\nport=13306\r\n[mysqld]\r\nport=13306\r\n");
   const std::string log = b.dir.Read("ravelto.log");
   EXPECT_EQ(log.rfind("=== ", 0), 0u) << log;
   EXPECT_NE(log.find("  MySQL: порт 13306 → 3308\r\n"
@@ -253,6 +254,28 @@ TEST(PortOffer, AFileThatCannotBeWrittenIsShownAndNothingStarts) {
   EXPECT_FALSE(b.control.IsRunning(ServerId::MySql));
   EXPECT_EQ(b.dir.Read("mysql\\my.ini"), "[client]\r\nport=13306\r\n[mysqld]\r\nport=13306\r\n");
   EXPECT_FALSE(b.dir.Exists("mysql\\my.ini.bak"));
+}
+
+// Apache's init hook runs before the question, which it may answer by rewriting the
+// configuration; a move that lets Apache start leaves the hosts as the hook made them.
+TEST(PortOffer, YesStartsApacheBetweenItsHooksAsEver) {
+  Bundle b;
+  FakePlatform platform;
+  ServerControl control{platform, b.dir.Dir()};
+  b.dir.Write("apache\\conf\\httpd.conf", "Listen 18080\r\nServerName localhost:18080\r\n");
+  platform.processes = {{1234, kOther}};
+  platform.listeners = {{18080, 1234}, {8080, 1234}};
+  platform.boxAnswers = {kIdYes};
+  platform.launches = {{40}};
+  control.Start(ServerId::Apache);
+
+  const std::vector<std::string> expected{
+      "run-and-wait php\\php.exe -n etc\\init_vh.php", "table", "table",
+      "box " + std::string(Info(ServerId::Apache).launchFailure) + "\nПорт 18080 занят: " + kOther +
+          " (PID 1234)\n\nПеренести Apache на свободный порт 8081 и запустить? [Ошибка, 36]",
+      "launch " + control.ServerPath(ServerId::Apache), "pause 500", "table"};
+  EXPECT_EQ(Lines(platform.calls), Lines(expected));
+  EXPECT_EQ(b.dir.Read("apache\\conf\\httpd.conf"), "Listen 8081\r\nServerName localhost:8081\r\n");
 }
 
 // --- the site's links --------------------------------------------------------------------------
