@@ -2,12 +2,12 @@
 
 #include <shellapi.h>
 
-#include <cstdio>
 #include <functional>
 #include <string_view>
 #include <utility>
 
 #include "configurator/apply_system_win32.h"
+#include "core/environment.h"
 #include "core/error.h"
 #include "core/project.h"
 #include "core/unique_resource.h"
@@ -141,13 +141,8 @@ void TfMain::ShowChanges() {
 }
 
 void TfMain::LogRun(const tarn::ApplyPlan& plan) const {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  char time[32];
-  std::snprintf(time, sizeof time, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
-                now.wDay, now.wHour, now.wMinute, now.wSecond);
   // The log is a record, not a condition of the apply: one that cannot be written is left.
-  tarn::AppendToLog(appDir_, tarn::RunLogText(plan, time));
+  tarn::AppendToLog(appDir_, tarn::RunLogText(plan, tarn::LocalTimeText()));
 }
 
 std::string TfMain::ExpandTemplate(const std::string& pathTemplate) const {

@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "core/bundle_move.h"
+#include "core/config_write.h"
+#include "core/environment.h"
+#include "core/error.h"
 #include "core/fileio.h"
 #include "core/log_tail.h"
+#include "core/port_move.h"
 #include "core/ports.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -208,7 +212,15 @@ void ServerControl::StartServer(ServerId id) {
   const std::string path = ServerPath(id);
   // Ports are read after the init hook, which may have rewritten the configuration. A server
   // whose port another program holds would only die at once, or run deaf beside the other one.
-  const std::string conflict = PortConflict(id);
+  std::optional<HeldPort> held = FindHeldPort(id);
+  // A box the offer showed already told the user why nothing starts.
+  bool told = false;
+  if (held) {
+    const PortMove move = OfferPortMove(id, *held);
+    told = move == PortMove::Declined || move == PortMove::Failed;
+    if (move == PortMove::Moved) held = FindHeldPort(id);
+  }
+  const std::string conflict = held ? held->text : std::string();
   std::optional<std::string> workFolder;
   if (info.ownWorkFolder) workFolder = ServerWorkFolder(path);
   slot.launchLog = ErrorLogPath(id, appDir_);
@@ -223,7 +235,7 @@ void ServerControl::StartServer(ServerId id) {
   if (pid == -1) {
     std::string text = info.launchFailure;
     if (!conflict.empty()) text += "\n" + conflict;
-    platform_.ShowMessageBox(text, kErrorTitle, kMbOk);
+    if (!told) platform_.ShowMessageBox(text, kErrorTitle, kMbOk);
     slot.running = false;
     if (isApache) RunHook(settings::kRestoreCommand);
   } else {
@@ -423,9 +435,9 @@ void ServerControl::ReportUnexpectedStops(const std::array<bool, 3>& wasRunning)
   }
 }
 
-std::string ServerControl::PortConflict(ServerId id) {
-  const std::vector<PortListener> listeners = platform_.TcpListeners();
-  if (listeners.empty()) return {};
+std::optional<ServerControl::HeldPort> ServerControl::FindHeldPort(ServerId id) {
+  std::vector<PortListener> listeners = platform_.TcpListeners();
+  if (listeners.empty()) return std::nullopt;
   std::shared_ptr<const TLpModuleInfoArray> table;
   for (const ListenEndpoint& wanted : ServerListens(id, appDir_)) {
     for (const PortListener& listener : listeners) {
@@ -437,10 +449,70 @@ std::string ServerControl::PortConflict(ServerId id) {
       // "UNKNOWN": its path could not be read just now, and would not be read again.
       if (!holder.empty() && holder != "UNKNOWN" && holder.find('\\') == std::string::npos)
         table = TakeProcessTable({holder});
-      return BusyPortText(wanted.port, PortOwnerText(listener.ownerPid, *table));
+      HeldPort held;
+      held.port = wanted.port;
+      std::vector<RunningService> services;
+      switch (HolderServicesOf(listener.ownerPid, FileNameOf(*table, listener.ownerPid))) {
+        case HolderServices::HttpDependents:
+          services = platform_.RunningDependents(kHttpService);
+          break;
+        case HolderServices::InProcess:
+          services = platform_.ServicesInProcess(listener.ownerPid);
+          break;
+        case HolderServices::None:
+          break;
+      }
+      held.text = BusyPortText(wanted.port, PortOwnerText(listener.ownerPid, *table) +
+                                                HolderServicesText(services));
+      held.listeners = std::move(listeners);
+      return held;
     }
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string ServerControl::PortConflict(ServerId id) {
+  const std::optional<HeldPort> held = FindHeldPort(id);
+  return held ? held->text : std::string();
+}
+
+namespace {
+
+// The move is told by the panel's own boxes; the plan of one server's file misses none.
+class SilentReport : public ApplyReport {
+ public:
+  void MissingFile(const std::string&) override {}
+  void Refused(const std::string&) override {}
+  void Completed() override {}
+};
+
+}  // namespace
+
+ServerControl::PortMove ServerControl::OfferPortMove(ServerId id, const HeldPort& held) {
+  if (id != ServerId::Apache && id != ServerId::MySql) return PortMove::NotOffered;
+  const uint16_t port = ChooseFreePort(id, held.port, ServerListens(id, appDir_),
+                                       ConfiguredPorts(id, appDir_), held.listeners);
+  // The held port named by no line (Apache's 80 without a Listen): nothing to move.
+  if (port == 0 || PlanPortMove(id, appDir_, held.port, port).files.empty())
+    return PortMove::NotOffered;
+  const std::string text = std::string(Info(id).launchFailure) + "\n" + held.text + "\n\n" +
+                           PortMoveQuestion(id, port);
+  if (platform_.ShowMessageBox(text, kErrorTitle, kMbYesNo | kMbIconQuestion) != kIdYes)
+    return PortMove::Declined;
+  if (exiting_) return PortMove::Declined;
+  try {
+    // Planned again: the files may have changed while the box waited.
+    const ApplyPlan plan = PlanPortMove(id, appDir_, held.port, port);
+    if (plan.files.empty()) return PortMove::NotOffered;
+    SilentReport report;
+    WritePlan(plan, report);
+    // The log is a record, not a condition of the move.
+    AppendToLog(appDir_, RunLogText(plan, LocalTimeText()));
+  } catch (const AppError& error) {
+    platform_.ShowMessageBox(error.what(), kErrorTitle, kMbOk | kMbIconError);
+    return PortMove::Failed;
+  }
+  return PortMove::Moved;
 }
 
 // After a launch of this run, only what the server wrote since counts: an old line of the log

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/platform.h"
 #include "core/process_table.h"
@@ -139,6 +140,18 @@ class ServerControl {
   // whether ravelto is to correct them, and runs it.
   void OfferRelocation(ServerId id);
   void StartServer(ServerId id);
+  // A port the server needs that another program holds: which, and "Порт N занят: <owner>".
+  struct HeldPort {
+    uint16_t port = 0;
+    std::string text;
+    std::vector<PortListener> listeners;  // the machine's, as they were read
+  };
+  std::optional<HeldPort> FindHeldPort(ServerId id);
+  // Before a start refused for a held port: asks whether Apache or MySQL is to move to a free
+  // port, and moves it. Offered: no free port or no line to change (nothing asked), the answer
+  // Нет, or a move that failed (its error shown); Moved: the files hold the new port.
+  enum class PortMove { NotOffered, Declined, Failed, Moved };
+  PortMove OfferPortMove(ServerId id, const HeldPort& held);
   void StopServer(ServerId id);
   int32_t FindServer(ServerId id, const TLpModuleInfoArray& table) const;
   void ResolvePaths(ServerId id);

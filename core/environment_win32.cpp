@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdio>
+
 #include "core/environment.h"
 #include "core/wide_win32.h"
 
@@ -19,6 +21,15 @@ std::optional<std::string> EnvironmentVariable(const std::string& name) {
     }
     value.resize(length);  // the size it needs, its terminator included
   }
+}
+
+std::string LocalTimeText() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond);
+  return text;
 }
 
 }  // namespace tarn

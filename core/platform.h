@@ -127,6 +127,12 @@ class Platform {
   virtual bool CanCreateFilesIn(const std::string& folder) = 0;
   // The user's temporary folder, ending in a backslash; nothing when the system gives none.
   virtual std::optional<std::string> UserTempFolder() = 0;
+  // The running services that depend on the service `name`, directly or through others; empty
+  // when they cannot be read.
+  virtual std::vector<RunningService> RunningDependents(const std::string& name) = 0;
+  // The running services of one process (a svchost.exe shares it among several); empty when
+  // they cannot be read.
+  virtual std::vector<RunningService> ServicesInProcess(uint32_t processId) = 0;
 };
 
 }  // namespace tarn

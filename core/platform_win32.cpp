@@ -399,4 +399,113 @@ std::optional<std::string> Win32Platform::UserTempFolder() {
   return Utf8(std::wstring_view(folder.data(), length));
 }
 
+namespace {
+
+// The service control manager's functions, bound from advapi32, which the programs do not
+// import; every call fails where one is missing.
+class ServiceManager {
+ public:
+  ServiceManager()
+      : advapi_("advapi32.dll"),
+        open_(advapi_.Bind<OpenSCManagerWFn>("OpenSCManagerW")),
+        openService_(advapi_.Bind<OpenServiceWFn>("OpenServiceW")),
+        close_(advapi_.Bind<CloseServiceHandleFn>("CloseServiceHandle")),
+        dependents_(advapi_.Bind<EnumDependentServicesWFn>("EnumDependentServicesW")),
+        services_(advapi_.Bind<EnumServicesStatusExWFn>("EnumServicesStatusExW")) {
+    if (open_ && openService_ && close_ && dependents_ && services_)
+      manager_ = open_(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE);
+  }
+  ~ServiceManager() {
+    if (manager_) close_(manager_);
+  }
+  ServiceManager(const ServiceManager&) = delete;
+  ServiceManager& operator=(const ServiceManager&) = delete;
+
+  // The running services that depend on the service name, directly or not.
+  std::vector<RunningService> Dependents(const std::string& name) const {
+    std::vector<RunningService> found;
+    if (!manager_) return found;
+    const SC_HANDLE service =
+        openService_(manager_, Wide(name).c_str(), SERVICE_ENUMERATE_DEPENDENTS);
+    if (!service) return found;
+    DWORD count = 0;
+    const auto bytes = Enumerated([&](BYTE* data, DWORD size, DWORD* needed) {
+      return dependents_(service, SERVICE_ACTIVE, reinterpret_cast<LPENUM_SERVICE_STATUSW>(data),
+                         size, needed, &count);
+    });
+    close_(service);
+    if (!bytes) return found;
+    const auto* entries = reinterpret_cast<const ENUM_SERVICE_STATUSW*>(bytes->data());
+    // Listed in the reverse order of their start: the ones the others need last.
+    for (DWORD i = count; i-- > 0;)
+      if (entries[i].ServiceStatus.dwCurrentState == SERVICE_RUNNING)
+        found.push_back(Service(entries[i].lpServiceName, entries[i].lpDisplayName));
+    return found;
+  }
+
+  // The running services of one process.
+  std::vector<RunningService> InProcess(uint32_t processId) const {
+    std::vector<RunningService> found;
+    if (!manager_) return found;
+    DWORD count = 0;
+    const auto bytes = Enumerated([&](BYTE* data, DWORD size, DWORD* needed) {
+      DWORD resume = 0;
+      return services_(manager_, SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_ACTIVE, data, size,
+                       needed, &count, &resume, nullptr);
+    });
+    if (!bytes) return found;
+    const auto* entries = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSW*>(bytes->data());
+    for (DWORD i = 0; i < count; ++i)
+      if (entries[i].ServiceStatusProcess.dwProcessId == processId &&
+          entries[i].ServiceStatusProcess.dwCurrentState == SERVICE_RUNNING)
+        found.push_back(Service(entries[i].lpServiceName, entries[i].lpDisplayName));
+    return found;
+  }
+
+ private:
+  using OpenSCManagerWFn = SC_HANDLE(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
+  using OpenServiceWFn = SC_HANDLE(WINAPI*)(SC_HANDLE, LPCWSTR, DWORD);
+  using CloseServiceHandleFn = BOOL(WINAPI*)(SC_HANDLE);
+  using EnumDependentServicesWFn = BOOL(WINAPI*)(SC_HANDLE, DWORD, LPENUM_SERVICE_STATUSW, DWORD,
+                                                 LPDWORD, LPDWORD);
+  using EnumServicesStatusExWFn = BOOL(WINAPI*)(SC_HANDLE, SC_ENUM_TYPE, DWORD, DWORD, LPBYTE,
+                                                DWORD, LPDWORD, LPDWORD, LPDWORD, LPCWSTR);
+
+  // Calls an enumeration that tells the bytes it needs by ERROR_MORE_DATA until its buffer holds
+  // everything (services may start meanwhile); the buffer, or nothing on failure.
+  template <typename Enumerate>
+  static std::optional<std::vector<BYTE>> Enumerated(const Enumerate& enumerate) {
+    std::vector<BYTE> buffer(16 * 1024);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      DWORD needed = 0;
+      if (enumerate(buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) return buffer;
+      if (GetLastError() != ERROR_MORE_DATA) return std::nullopt;
+      buffer.resize(buffer.size() + needed);
+    }
+    return std::nullopt;
+  }
+
+  static RunningService Service(const wchar_t* name, const wchar_t* displayName) {
+    return {Utf8(name ? name : L""), Utf8(displayName ? displayName : L"")};
+  }
+
+  SystemLibrary advapi_;
+  OpenSCManagerWFn open_;
+  OpenServiceWFn openService_;
+  CloseServiceHandleFn close_;
+  EnumDependentServicesWFn dependents_;
+  EnumServicesStatusExWFn services_;
+  SC_HANDLE manager_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<RunningService> Win32Platform::RunningDependents(const std::string& name) {
+  return ServiceManager().Dependents(name);
+}
+
+std::vector<RunningService> Win32Platform::ServicesInProcess(uint32_t processId) {
+  return ServiceManager().InProcess(processId);
+}
+
 }  // namespace tarn

@@ -47,6 +47,8 @@ class Win32Platform : public Platform {
   ServerFacts ServerFactsOf(const std::string& appDir) override;
   bool CanCreateFilesIn(const std::string& folder) override;
   std::optional<std::string> UserTempFolder() override;
+  std::vector<RunningService> RunningDependents(const std::string& name) override;
+  std::vector<RunningService> ServicesInProcess(uint32_t processId) override;
 
  private:
   // Starts a command line, hidden or as it shows itself, and waits for it in 100 ms slices,

@@ -126,6 +126,26 @@ std::string PortOwnerText(uint32_t ownerPid, const TLpModuleInfoArray& processes
   return "неизвестный процесс" + pidText;
 }
 
+HolderServices HolderServicesOf(uint32_t ownerPid, const std::string& holderPath) {
+  if (ownerPid == kSystemPid) return HolderServices::HttpDependents;
+  const size_t name = holderPath.find_last_of('\\') + 1;
+  if (ownerPid != 0 && EqualNoCase(std::string_view(holderPath).substr(name), "svchost.exe"sv))
+    return HolderServices::InProcess;
+  return HolderServices::None;
+}
+
+std::string HolderServicesText(const std::vector<RunningService>& services) {
+  if (services.empty()) return {};
+  std::string text = services.size() == 1 ? " — служба: " : " — службы: ";
+  for (size_t i = 0; i < services.size(); ++i) {
+    const RunningService& service = services[i];
+    if (i > 0) text += ", ";
+    text += service.displayName.empty() ? service.name
+                                        : service.displayName + " (" + service.name + ")";
+  }
+  return text;
+}
+
 std::string BusyPortText(uint16_t port, const std::string& ownerText) {
   return "Порт " + std::to_string(port) + " занят: " + ownerText;
 }

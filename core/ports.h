@@ -74,6 +74,23 @@ std::vector<ListenEndpoint> ServerListens(ServerId id, const std::string& appDir
 // "неизвестный процесс" for id 0 or a process whose path cannot be read.
 std::string PortOwnerText(uint32_t ownerPid, const TLpModuleInfoArray& processes);
 
+// A Windows service that runs now, as the service control manager names it.
+struct RunningService {
+  std::string name;         // "W3SVC"
+  std::string displayName;  // "Служба веб-публикации"
+};
+
+// Which services tell the user more of a port's holder: for System, Windows' HTTP service
+// holds the port for the services that depend on it; a svchost.exe is its services'.
+enum class HolderServices { None, HttpDependents, InProcess };
+HolderServices HolderServicesOf(uint32_t ownerPid, const std::string& holderPath);
+// The name of the service whose dependents HttpDependents asks for.
+constexpr char kHttpService[] = "HTTP";
+
+// Appended to the owner's text: " — служба: Служба веб-публикации (W3SVC)", " — службы: A (a),
+// B (b)"; empty without services.
+std::string HolderServicesText(const std::vector<RunningService>& services);
+
 // "Порт 80 занят: <owner>".
 std::string BusyPortText(uint16_t port, const std::string& ownerText);
 

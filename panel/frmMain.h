@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/control.h"
@@ -171,6 +172,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   // Refuses with the error box unless the servers it needs run.
   bool Require(bool running, const char* refusal);
   void OpenAddress(const std::string& address);
+  // A page of the local site, on the port Apache listens on for localhost.
+  void OpenSitePage(std::string_view path);
   void ReadPosition();
   void LoadServerIcons();  // at the form's DPI
   void FitLink();

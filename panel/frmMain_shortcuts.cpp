@@ -4,9 +4,12 @@
 
 #include <shellapi.h>
 
+#include <string_view>
 #include <type_traits>
 
 #include "core/log_tail.h"
+#include "core/port_move.h"
+#include "core/ports.h"
 #include "core/project.h"
 #include "core/text.h"
 #include "core/wide_win32.h"
@@ -69,24 +72,29 @@ void TfMain::OpenAddress(const std::string& address) {
   ShellExecuteW(Handle(), L"open", tarn::Wide(address).c_str(), L"", L"", SW_SHOWNORMAL);
 }
 
+// The configuration is read at the click: a port moved since shows at once.
+void TfMain::OpenSitePage(std::string_view path) {
+  OpenAddress(tarn::LocalSiteAddress(tarn::ServerListens(ServerId::Apache, appDir_), path));
+}
+
 void TfMain::bbLocalhostClick() {
-  if (Require(ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/");
+  if (Require(ApacheRunning(), kRefuseApache)) OpenSitePage("/");
 }
 
 void TfMain::mnuLocalhostClick() { bbLocalhostClick(); }
 
 void TfMain::bbPhpMyAdminClick() {
   if (Require(ApacheRunning() && MySqlRunning(), kRefuseApacheMySql))
-    OpenAddress("http://localhost/phpMyAdmin");
+    OpenSitePage("/phpMyAdmin");
 }
 
 void TfMain::SypexDumper1Click() {
   if (Require(ApacheRunning() && MySqlRunning(), kRefuseApacheMySql))
-    OpenAddress("http://localhost/dumper.php");
+    OpenSitePage("/dumper.php");
 }
 
 void TfMain::mnuSep4Click() {
-  if (Require(ApacheRunning(), kRefuseApache)) OpenAddress("http://localhost/sites.php");
+  if (Require(ApacheRunning(), kRefuseApache)) OpenSitePage("/sites.php");
 }
 
 void TfMain::bbMySQLClientClick() {

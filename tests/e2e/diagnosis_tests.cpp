@@ -89,6 +89,56 @@ class LogViewerAssociation {
   std::vector<std::string> created_;
 };
 
+// The question that closes the box when the server can move, and the port it names; 0 when the
+// box asks nothing.
+uint16_t OfferedPort(const std::string& text, const char* server) {
+  const std::string question = std::string("\n\nПеренести ") + server + " на свободный порт ";
+  const size_t at = text.find(question);
+  if (at == std::string::npos) return 0;
+  const std::string rest = text.substr(at + question.size());
+  const std::string tail = " и запустить?";
+  if (rest.size() <= tail.size() || rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0)
+    return 0;
+  return static_cast<uint16_t>(std::stoi(rest.substr(0, rest.size() - tail.size())));
+}
+
+// The shell's "open" of http addresses runs the viewer stand-in while the object lives; the
+// command it replaced comes back after.
+class UrlViewerAssociation {
+ public:
+  explicit UrlViewerAssociation(const std::string& viewer) {
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kKey, 0, KEY_READ | KEY_WRITE, &key_) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    wchar_t before[1024] = {};
+    DWORD size = sizeof before - sizeof(wchar_t);
+    if (RegQueryValueExW(key_, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(before),
+                         &size) == ERROR_SUCCESS)
+      before_ = before;
+    ok_ = Set(Wide("\"" + viewer + "\" \"%1\""));
+  }
+  ~UrlViewerAssociation() {
+    if (!key_) return;
+    if (before_) Set(*before_);
+    RegCloseKey(key_);
+  }
+  UrlViewerAssociation(const UrlViewerAssociation&) = delete;
+  UrlViewerAssociation& operator=(const UrlViewerAssociation&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  static constexpr const wchar_t* kKey = L"http\\shell\\open\\command";
+  bool Set(const std::wstring& text) {
+    return RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) ==
+           ERROR_SUCCESS;
+  }
+  HKEY key_ = nullptr;
+  std::optional<std::wstring> before_;
+  bool ok_ = false;
+};
+
 class DiagnosisTest : public testing::Test {
  protected:
   void StartShown(const std::string& config = kQuiet, HANDLE inheritable = nullptr) {
@@ -140,23 +190,47 @@ class DiagnosisTest : public testing::Test {
     EXPECT_EQ(Starts(kViewerExe).size(), 1u) << "something opened without a log";
   }
 
+  // Another program of the bundle listening on port, at address or on every one.
+  void HoldPort(uint16_t port, const std::string& address = {}) {
+    const std::string path = run.Bundle().PlaceStandin("other\\server.exe");
+    std::vector<std::string> options{"listen=" + std::to_string(port)};
+    if (!address.empty()) options.push_back("listen-address=" + address);
+    run.Bundle().SetStandinOptions("other\\server.exe", options);
+    holder.emplace(path);
+    ASSERT_TRUE(holder->Started());
+    ASSERT_TRUE(WaitUntil([&] { return Listed(port); }, 10000)) << "the holder never listened";
+  }
+
+  // Starts the panel, clicks the server's start and gives the answer to the box that offers
+  // a free port; offered: the port it names.
+  void AnswerOffer(const Row& row, const char* server, int answer, uint16_t& offered) {
+    ASSERT_NO_FATAL_FAILURE(StartShown());
+    ClickAsync(Button(row));
+    const MessageBoxInfo box = WaitForMessageBox(run.Pid(), 15000);
+    ASSERT_NE(box.hwnd, nullptr) << "no box";
+    offered = OfferedPort(box.text, server);
+    ASSERT_NE(offered, 0) << box.text;
+    EXPECT_FALSE(Listed(offered)) << "the port offered is taken";
+    ASSERT_TRUE(Answer(box, answer));
+  }
+
   PanelRun run{"diagnosis"};
+  std::optional<TestProcess> holder;
 
  private:
   std::optional<LogViewerAssociation> viewer_;
 };
 
+// The box of a refused start names the holder and offers a free port; Нет changes nothing and
+// starts nothing.
 TEST_F(DiagnosisTest, PortHeldByAnotherProgramRefusesTheLaunchWithTheReason) {
   const uint16_t port = FreePort(18080);
   ASSERT_NE(port, 0);
   const std::string portText = std::to_string(port);
-  run.Bundle().WriteFile("apache\\conf\\httpd.conf",
-                         "ServerRoot \"apache\"\r\nListen 127.0.0.1:" + portText + "\r\n");
-  const std::string holderPath = run.Bundle().PlaceStandin("other\\server.exe");
-  run.Bundle().SetStandinOptions("other\\server.exe", {"listen=" + portText});
-  TestProcess holder(holderPath);
-  ASSERT_TRUE(holder.Started());
-  ASSERT_TRUE(WaitUntil([&] { return Listed(port); }, 10000)) << "the holder never listened";
+  const std::string httpd = "ServerRoot \"apache\"\r\nListen 127.0.0.1:" + portText + "\r\n";
+  run.Bundle().WriteFile("apache\\conf\\httpd.conf", httpd);
+  ASSERT_NO_FATAL_FAILURE(HoldPort(port));
+  const std::string holderPath = run.Bundle().Path("other\\server.exe");
 
   StartShown();
   ClickAsync(Button(kApacheRow));
@@ -165,12 +239,87 @@ TEST_F(DiagnosisTest, PortHeldByAnotherProgramRefusesTheLaunchWithTheReason) {
   EXPECT_EQ(box.title, "Ошибка");
   // Windows names the holder by its path; Wine gives every owner id as 0.
   const std::string head = "Не удалось запустить Apache Server\nПорт " + portText + " занят: ";
-  const std::string byPath = holderPath + " (PID " + std::to_string(holder.Pid()) + ")";
-  EXPECT_TRUE(box.text == head + byPath || box.text == head + "неизвестный процесс") << box.text;
-  ASSERT_TRUE(Answer(box, IDOK));
+  const std::string byPath = holderPath + " (PID " + std::to_string(holder->Pid()) + ")";
+  const uint16_t offered = OfferedPort(box.text, "Apache");
+  ASSERT_NE(offered, 0) << box.text;
+  EXPECT_NE(offered, port);
+  const std::string question =
+      "\n\nПеренести Apache на свободный порт " + std::to_string(offered) + " и запустить?";
+  EXPECT_TRUE(box.text == head + byPath + question ||
+              box.text == head + "неизвестный процесс" + question)
+      << box.text;
+  ASSERT_TRUE(Answer(box, IDNO));
   EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "отключен"; }, 5000));
+  EXPECT_TRUE(NoMessageBox(run.Pid(), 500)) << "Нет was followed by another box";
   EXPECT_TRUE(Starts(kApacheExe).empty()) << "Apache was launched all the same";
-  EXPECT_TRUE(ProcessAlive(holder.Pid())) << "the holder was touched";
+  EXPECT_EQ(run.Bundle().ReadFile("apache\\conf\\httpd.conf"), httpd);
+  EXPECT_FALSE(run.Bundle().Exists("apache\\conf\\httpd.conf.bak"));
+  EXPECT_FALSE(run.Bundle().Exists("ravelto.log"));
+  EXPECT_TRUE(ProcessAlive(holder->Pid())) << "the holder was touched";
+}
+
+// Да moves Apache in every line that names the held port, the included ones too, and starts it.
+TEST_F(DiagnosisTest, YesMovesApacheToTheFreePortAndStartsIt) {
+  const uint16_t port = FreePort(18080);
+  ASSERT_NE(port, 0);
+  const std::string held = std::to_string(port);
+  const std::string httpd = "ServerRoot \"apache\"\r\nListen 127.0.0.1:" + held +
+                            "\r\nServerName localhost:" + held +
+                            "\r\nInclude conf/extra/vhosts.conf\r\n";
+  run.Bundle().WriteFile("apache\\conf\\httpd.conf", httpd);
+  run.Bundle().WriteFile("conf\\extra\\vhosts.conf",
+                         "<VirtualHost *:" + held + ">\r\n</VirtualHost>\r\n");
+  ASSERT_NO_FATAL_FAILURE(HoldPort(port, "127.0.0.1"));
+
+  uint16_t offered = 0;
+  ASSERT_NO_FATAL_FAILURE(AnswerOffer(kApacheRow, "Apache", IDYES, offered));
+  const std::string moved = std::to_string(offered);
+  EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "работает"; }, 20000))
+      << Status(kApacheRow);
+  EXPECT_EQ(Starts(kApacheExe).size(), 1u) << "Apache was not launched";
+  EXPECT_EQ(run.Bundle().ReadFile("apache\\conf\\httpd.conf"),
+            "ServerRoot \"apache\"\r\nListen 127.0.0.1:" + moved + "\r\nServerName localhost:" +
+                moved + "\r\nInclude conf/extra/vhosts.conf\r\n");
+  EXPECT_EQ(run.Bundle().ReadFile("conf\\extra\\vhosts.conf"),
+            "<VirtualHost *:" + moved + ">\r\n</VirtualHost>\r\n");
+  ASSERT_TRUE(run.Bundle().Exists("apache\\conf\\httpd.conf.bak"));
+  EXPECT_EQ(run.Bundle().ReadFile("apache\\conf\\httpd.conf.bak"), httpd);
+  ASSERT_TRUE(run.Bundle().Exists("ravelto.log"));
+  EXPECT_NE(run.Bundle().ReadFile("ravelto.log").find("Apache: порт " + held + " → " + moved),
+            std::string::npos);
+  EXPECT_TRUE(ProcessAlive(holder->Pid())) << "the holder was touched";
+
+  // The links follow Apache to its new port.
+  run.Bundle().PlaceStandin(kViewerExe);
+  run.Bundle().SetStandinOptions(kViewerExe, {"exit=0"});
+  UrlViewerAssociation urls(run.Bundle().Path(kViewerExe));
+  ASSERT_TRUE(urls.Ok());
+  run.Command(panel::kCmdLocalhost);
+  EXPECT_TRUE(WaitUntil([&] { return ViewerOpened("http://localhost:" + moved + "/"); }, 10000))
+      << "the localhost address did not open on port " << moved;
+}
+
+// MySQL's port is moved in every group that names it, its clients' too.
+TEST_F(DiagnosisTest, YesMovesMySqlInEveryGroupAndStartsIt) {
+  const uint16_t port = FreePort(13306);
+  ASSERT_NE(port, 0);
+  const std::string held = std::to_string(port);
+  const auto myIni = [](const std::string& p) {
+    return "[client]\r\nport=" + p + "\r\n[mysqld]\r\nport=" + p + "\r\n[mariadb]\r\nport=" + p +
+           "\r\n";
+  };
+  run.Bundle().WriteFile("mysql\\my.ini", myIni(held));
+  ASSERT_NO_FATAL_FAILURE(HoldPort(port));
+
+  uint16_t offered = 0;
+  ASSERT_NO_FATAL_FAILURE(AnswerOffer(kMySqlRow, "MySQL", IDYES, offered));
+  EXPECT_GE(offered, 3307);
+  EXPECT_LE(offered, 3399);
+  EXPECT_TRUE(WaitUntil([&] { return !Starts(kMySqlExe).empty(); }, 20000))
+      << "MySQL was not launched";
+  EXPECT_EQ(run.Bundle().ReadFile("mysql\\my.ini"), myIni(std::to_string(offered)));
+  EXPECT_EQ(run.Bundle().ReadFile("mysql\\my.ini.bak"), myIni(held));
+  EXPECT_TRUE(ProcessAlive(holder->Pid())) << "the holder was touched";
 }
 
 // Apache's configuration against a holder of a port: {HELD} in the texts is the held port,
@@ -220,13 +369,7 @@ TEST_P(BusyPortTest, RefusesOnlyWhatWouldFail) {
   run.Bundle().WriteFile("apache\\conf\\httpd.conf", WithPorts(c.httpdConf, held, free));
   if (c.sslConf)
     run.Bundle().WriteFile("conf\\extra\\httpd-ssl.conf", WithPorts(c.sslConf, held, free));
-  const std::string holderPath = run.Bundle().PlaceStandin("other\\server.exe");
-  run.Bundle().SetStandinOptions(
-      "other\\server.exe",
-      {"listen=" + std::to_string(held), std::string("listen-address=") + c.holderAddress});
-  TestProcess holder(holderPath);
-  ASSERT_TRUE(holder.Started());
-  ASSERT_TRUE(WaitUntil([&] { return Listed(held); }, 10000)) << "the holder never listened";
+  ASSERT_NO_FATAL_FAILURE(HoldPort(held, c.holderAddress));
 
   StartShown();
   ClickAsync(Button(kApacheRow));
@@ -236,7 +379,8 @@ TEST_P(BusyPortTest, RefusesOnlyWhatWouldFail) {
     const std::string head =
         "Не удалось запустить Apache Server\nПорт " + std::to_string(held) + " занят: ";
     EXPECT_EQ(box.text.compare(0, head.size(), head), 0) << box.text;
-    ASSERT_TRUE(Answer(box, IDOK));
+    // A port the configuration names in a line of its own is offered to be moved: Нет.
+    ASSERT_TRUE(Answer(box, OfferedPort(box.text, "Apache") != 0 ? IDNO : IDOK));
     EXPECT_TRUE(WaitUntil([&] { return Status(kApacheRow) == "отключен"; }, 5000));
     EXPECT_TRUE(Starts(kApacheExe).empty()) << "Apache was launched all the same";
   } else {
@@ -244,7 +388,7 @@ TEST_P(BusyPortTest, RefusesOnlyWhatWouldFail) {
         << Status(kApacheRow);
     EXPECT_EQ(Starts(kApacheExe).size(), 1u) << "Apache was not launched";
   }
-  EXPECT_TRUE(ProcessAlive(holder.Pid())) << "the holder was touched";
+  EXPECT_TRUE(ProcessAlive(holder->Pid())) << "the holder was touched";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -69,6 +69,8 @@ struct RefusalCase {
   bool held = true;
   // The holder is no server, so a second table reads its path.
   bool holderRead = false;
+  // The box's question when the server can move to a free port; answered Нет.
+  std::string offer = {};
 };
 
 const RefusalCase kRefusals[] = {
@@ -83,19 +85,48 @@ const RefusalCase kRefusals[] = {
        b.Write("apache\\conf", "httpd.conf", "Listen 8080\r\nListen 127.0.0.1:443 https\r\n");
        b.platform.listeners = {{80, 1234}, {443, 4}};
      },
-     "Порт 443 занят: System (PID 4)"},
+     "Порт 443 занят: System (PID 4)", true, false,
+     "Перенести Apache на свободный порт 8081 и запустить?"},
     {"MySqlsConfiguredPortHeldByAnUnknownOwner", ServerId::MySql,
      [](Bundle& b) {
        b.Write("mysql", "my.ini", "[mysqld]\r\nport=3307\r\n");
        b.platform.listeners = {{3306, 1234}, {3307, 0}};
      },
-     "Порт 3307 занят: неизвестный процесс"},
+     "Порт 3307 занят: неизвестный процесс", true, false,
+     "Перенести MySQL на свободный порт 3308 и запустить?"},
     {"FtpPortHeldByAProcessThatCannotBeRead", ServerId::FtpServ,
      [](Bundle& b) {
        b.platform.processes = {{1500, "UNKNOWN"}};
        b.platform.listeners = {{21, 1500}};
      },
      "Порт 21 занят: неизвестный процесс (PID 1500)"},
+    // Windows' HTTP service holds the port for the services that need it, named through it;
+    // a service that needs one of those needs it too.
+    {"HttpServiceHolderNamedByTheServicesOnIt", ServerId::Apache,
+     [](Bundle& b) {
+       b.platform.listeners = {{80, 4}};
+       b.platform.services = {{{"W3SVC", "Служба веб-публикации"}, 900, {"HTTP", "WAS"}},
+                              {{"Spooler", "Диспетчер печати"}, 901, {"RPCSS"}},
+                              {{"WMSVC", ""}, 902, {"W3SVC"}}};
+     },
+     "Порт 80 занят: System (PID 4) — службы: Служба веб-публикации (W3SVC), WMSVC"},
+    {"SvchostHolderNamedByItsServices", ServerId::FtpServ,
+     [](Bundle& b) {
+       b.platform.processes = {{1500, "C:\\Windows\\System32\\svchost.exe"}};
+       b.platform.listeners = {{21, 1500}};
+       b.platform.services = {{{"ftpsvc", "Служба FTP"}, 1500, {}},
+                              {{"Other", "Другая служба"}, 1501, {}},
+                              {{"MSFTPSVC", "Публикация FTP"}, 1500, {}}};
+     },
+     "Порт 21 занят: C:\\Windows\\System32\\svchost.exe (PID 1500) — службы: Служба FTP "
+     "(ftpsvc), Публикация FTP (MSFTPSVC)",
+     true, true},
+    {"SvchostWithoutServicesAsToday", ServerId::FtpServ,
+     [](Bundle& b) {
+       b.platform.processes = {{1500, "C:\\Windows\\System32\\svchost.exe"}};
+       b.platform.listeners = {{21, 1500}};
+     },
+     "Порт 21 занят: C:\\Windows\\System32\\svchost.exe (PID 1500)", true, true},
     // The server's own process (started by hand) on its port: launched as ever.
     {"PortHeldByTheServerItself", ServerId::Apache,
      [](Bundle& b) {
@@ -128,8 +159,10 @@ TEST_P(PortRefusal, RefusesTheLaunchWithTheReasonOnTheSecondLine) {
     EXPECT_TRUE(b.control.IsRunning(c.server));
     EXPECT_EQ(b.control.ProcessId(c.server), 40);
   } else {
-    expected.push_back("box " + std::string(Info(c.server).launchFailure) + "\n" + c.reason +
-                       " [Ошибка, 0]");
+    // With a free port the one box asks whether to move there; Нет leaves it at the refusal.
+    const std::string box = "box " + std::string(Info(c.server).launchFailure) + "\n" + c.reason;
+    expected.push_back(c.offer.empty() ? box + " [Ошибка, 0]"
+                                       : box + "\n\n" + c.offer + " [Ошибка, 36]");
     // The rest of a failed launch as ever: for Apache the restore hook, the pause, the check
     // and the restore hook again.
     if (apache) expected.insert(expected.end(), {kRestore, "pause 500", "table", kRestore});

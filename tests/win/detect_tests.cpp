@@ -69,6 +69,14 @@ class RealTablePlatform : public Platform {
     ADD_FAILURE() << "detection looked at the ports";
     return {};
   }
+  std::vector<RunningService> RunningDependents(const std::string& name) override {
+    ADD_FAILURE() << "detection asked for the dependents of " << name;
+    return {};
+  }
+  std::vector<RunningService> ServicesInProcess(uint32_t id) override {
+    ADD_FAILURE() << "detection asked for the services of " << id;
+    return {};
+  }
   uint32_t TickCount() override {
     ADD_FAILURE() << "detection read the clock";
     return 0;

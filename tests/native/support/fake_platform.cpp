@@ -279,4 +279,25 @@ std::string Lines(const std::vector<std::string>& calls) {
   return text;
 }
 
+std::vector<RunningService> FakePlatform::RunningDependents(const std::string& name) {
+  std::vector<RunningService> found;
+  std::vector<std::string> needed{name};
+  for (size_t at = 0; at < needed.size(); ++at)
+    for (const Service& service : services)
+      for (const std::string& dependency : service.dependsOn)
+        if (EqualNoCase(dependency, needed[at]) &&
+            std::find(needed.begin(), needed.end(), service.names.name) == needed.end()) {
+          needed.push_back(service.names.name);
+          found.push_back(service.names);
+        }
+  return found;
+}
+
+std::vector<RunningService> FakePlatform::ServicesInProcess(uint32_t processId) {
+  std::vector<RunningService> found;
+  for (const Service& service : services)
+    if (service.pid == processId) found.push_back(service.names);
+  return found;
+}
+
 }  // namespace tarn::test

@@ -108,6 +108,16 @@ class FakePlatform : public Platform {
   // What UserTempFolder reports (not logged).
   std::optional<std::string> userTemp = "C:\\Users\\u\\AppData\\Local\\Temp\\";
   std::optional<std::string> UserTempFolder() override { return userTemp; }
+  // The services that run now (not logged): the process each runs in and the services it
+  // depends on, directly.
+  struct Service {
+    RunningService names;
+    uint32_t pid = 0;
+    std::vector<std::string> dependsOn;
+  };
+  std::vector<Service> services;
+  std::vector<RunningService> RunningDependents(const std::string& name) override;
+  std::vector<RunningService> ServicesInProcess(uint32_t processId) override;
 
  private:
   class Held;
