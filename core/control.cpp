@@ -166,7 +166,23 @@ std::shared_ptr<const TLpModuleInfoArray> ServerControl::TakeProcessTable(
 void ServerControl::RunHook(const settings::TextKey& key) {
   if (!initHostsEnabled_) return;
   const std::string command = settings_ ? settings::Read(*settings_, key) : key.def;
-  platform_.RunCommandAndWait(command, kStopTimeoutMs);
+  const uint32_t began = platform_.TickCount();
+  const bool ok = platform_.RunCommandAndWait(command, kStopTimeoutMs);
+  Tell(std::string("Команда ") + key.key + " (" + command + ") " +
+       (ok ? "выполнена, код выхода 0" : "завершилась с ошибкой") + ", " +
+       SecondsText(platform_.TickCount() - began));
+}
+
+void ServerControl::Tell(const std::string& text) {
+  if (events_) events_->Add(text);
+}
+
+int ServerControl::ShowBox(const std::string& text, const std::string& title, unsigned flags) {
+  const int answer = platform_.ShowMessageBox(text, title, flags);
+  std::string told = (flags & kMbIconQuestion ? "Вопрос «" : "Окно «") + title + "»: " + text;
+  if (flags & kMbYesNo) told += answer == kIdYes ? " — ответ: Да" : " — ответ: Нет";
+  Tell(told);
+  return answer;
 }
 
 void ServerControl::RestoreHosts() { RunHook(settings::kRestoreCommand); }
@@ -187,6 +203,7 @@ void ServerControl::Stop(ServerId id) {
 // after them, so this start's own result wins.
 void ServerControl::StartServer(ServerId id) {
   if (exiting_) return;
+  const uint32_t began = platform_.TickCount();
   ActivityScope activity(*this, id, ServerActivity::Starting);
   const ServerInfo& info = Info(id);
   Slot& slot = slots_[Index(id)];
@@ -223,7 +240,9 @@ void ServerControl::StartServer(ServerId id) {
   if (pid == -1) {
     std::string text = info.launchFailure;
     if (!conflict.empty()) text += "\n" + conflict;
-    platform_.ShowMessageBox(text, kErrorTitle, kMbOk);
+    Tell(conflict.empty() ? std::string(info.shownAs) + " не запустился"
+                          : "Запуск " + std::string(info.shownAs) + " отклонён: " + conflict);
+    ShowBox(text, kErrorTitle, kMbOk);
     slot.running = false;
     if (isApache) RunHook(settings::kRestoreCommand);
   } else {
@@ -233,6 +252,7 @@ void ServerControl::StartServer(ServerId id) {
     slot.ownStop = false;
     slot.launched = true;
     slot.launchedAt = platform_.TickCount();
+    Tell(std::string(info.shownAs) + " запущен, " + SecondsText(slot.launchedAt - began));
   }
 
   if (isApache) {
@@ -255,9 +275,8 @@ void ServerControl::OfferRelocation(ServerId id) {
   relocationAsked_ = true;
   const std::string configurator = appDir_ + "ravelto.exe";
   const bool found = FileExists(configurator);
-  if (platform_.ShowMessageBox(MovedText(move, found), "Tarnwick",
-                               found ? kMbYesNo | kMbIconQuestion : kMbOk | kMbIconInformation) ==
-      kIdYes)
+  if (ShowBox(MovedText(move, found), "Tarnwick",
+              found ? kMbYesNo | kMbIconQuestion : kMbOk | kMbIconInformation) == kIdYes)
     platform_.RunShownAndWait("\"" + configurator + "\" -a");
 }
 
@@ -275,6 +294,7 @@ void ServerControl::OfferRelocation(ServerId id) {
 // so is one whose image, read through the held handle, is not the server's (or cannot be read).
 void ServerControl::StopServer(ServerId id) {
   ActivityScope activity(*this, id, ServerActivity::Stopping);
+  const uint32_t began = platform_.TickCount();
   Slot& slot = slots_[Index(id)];
   slot.ownStop = true;
   slot.launched = false;
@@ -316,15 +336,27 @@ void ServerControl::StopServer(ServerId id) {
       platform_.WaitSlice(kStopSliceMs);
   }
 
+  bool terminated = false;
   for (Match& match : matches) {
     if (anySignalled && !match.process->Running()) {
       slot.running = false;  // ended by its own shutdown
       continue;
     }
-    if (match.process->Terminate() == 0) slot.running = false;
+    if (match.process->Terminate() == 0) {
+      slot.running = false;
+      terminated = true;
+    }
   }
 
   TakeProcessTable();
+  const std::string took = SecondsText(platform_.TickCount() - began);
+  const std::string name = Info(id).shownAs;
+  if (slot.running)
+    Tell("Не удалось остановить " + name + ", " + took);
+  else if (terminated && anySignalled)
+    Tell(name + " остановлен принудительно после ожидания, " + took);
+  else
+    Tell(name + " остановлен, " + took);
 }
 
 void ServerControl::StartAll() {
@@ -359,9 +391,13 @@ void ServerControl::Restart(ServerId id) {
   if (busy_) return;
   BusyScope busy(busy_);
   if (IsRunning(id)) {
+    const uint32_t began = platform_.TickCount();
     StopServer(id);
     platform_.Pause(kSettlePauseMs);
     StartServer(id);
+    const std::string name = Info(id).shownAs;
+    Tell((IsRunning(id) ? name + " перезапущен, " : "Не удалось перезапустить " + name + ", ") +
+         SecondsText(platform_.TickCount() - began));
   }
   ShowState(id);
 }
@@ -419,6 +455,7 @@ void ServerControl::ReportUnexpectedStops(const std::array<bool, 3>& wasRunning)
                        (justLaunched ? " не запустился" : " остановлен неожиданно");
     const std::string cause = StopCause(id);
     if (!cause.empty()) text += "\n" + cause;
+    Tell(ReplaceAll(text, "\n", ": "));
     display_->ReportServerStopped(id, text);
   }
 }
