@@ -51,6 +51,10 @@ class ServerControl {
   void ChooseConsoleFolder(const std::string& fallbackPrefix);
   // That file's path for a server; empty without a folder.
   std::string ConsolePath(ServerId id) const;
+  // A file of the panel's own in that folder, name behind the prefix; empty without a folder.
+  std::string OwnFilePath(const std::string& name) const {
+    return consoleFolder_.empty() ? std::string() : consoleFolder_ + consolePrefix_ + name;
+  }
   // A console file longer than this loses its oldest lines at the next poll, down to
   // kConsoleKeptBytes: a server that prints on and on fills no disk, and its last words stay.
   static constexpr uint64_t kConsoleCapBytes = 1024 * 1024;

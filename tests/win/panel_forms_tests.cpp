@@ -232,6 +232,7 @@ const Item kTrayMenu[] = {
      {"Открыть \"http://localhost\"", "Открыть \"/vhosts\"", nullptr, "Клиент MySQL",
       "phpMyAdmin", "Sypex Dumper", "Список сайтов", nullptr, "Создать виртуальный хост...",
       nullptr, "php.ini"}},
+    {"Журналы", false, {}},
     {nullptr, false, {}},
     {"Apache", true, {"Запустить", "Остановить", "Перезапустить", "Журнал ошибок",
                       "Настройки сервера"}},
@@ -496,12 +497,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the configuration files ----
 
-TEST_F(PanelFormsTest, ServerButtonsMenusOfferRestartAndTheServersTwoFiles) {
+TEST_F(PanelFormsTest, ServerButtonsMenusOfferRestartTheServersTwoFilesAndItsLogs) {
   StartPanel();
   for (ServerId id : kAllServers) {
     HMENU menu = Main().ServerButtonMenu(id).Handle();
-    EXPECT_EQ(GetMenuItemCount(menu), 3) << Info(id).shownAs;
-    ExpectItems(menu, {"Перезапустить", "Журнал ошибок", "Настройки сервера"}, Info(id).shownAs);
+    EXPECT_EQ(GetMenuItemCount(menu), 4) << Info(id).shownAs;
+    ExpectItems(menu, {"Перезапустить", "Журнал ошибок", "Настройки сервера", "Журналы"},
+                Info(id).shownAs);
   }
 }
 
