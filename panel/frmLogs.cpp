@@ -100,6 +100,9 @@ void TfLogs::FormDpiChanged() {
 
 void TfLogs::FormResize() { Layout(); }
 
+// After the layer's first placing (centred), before the window shows.
+void TfLogs::FormShow() { ReadPlace(); }
+
 void TfLogs::Layout() {
   const int width = ClientWidth(), height = ClientHeight();
   const int findLeft = width - kMargin - kFindWidth;
@@ -160,7 +163,6 @@ void TfLogs::Open(std::optional<tarn::ServerId> server) {
     filter_.SetSourceShown(i, shown);
   }
   if (!Visible()) {
-    ReadPlace();
     feed_ = std::make_unique<tarn::LogFeed>();
     list_ = std::make_unique<tarn::LogList>(feed_->Store());
     list_->Refilter(filter_);

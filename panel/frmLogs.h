@@ -49,6 +49,7 @@ class TfLogs : public ui::Form {
  protected:
   void CreateControls() override;
   void FormCreate() override;
+  void FormShow() override;
   void FormCloseQuery(bool& canClose) override;
   void FormResize() override;
   void FormDpiChanged() override;
