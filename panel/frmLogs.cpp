@@ -17,8 +17,8 @@ namespace {
 
 namespace settings = tarn::settings;
 
-constexpr int kClientWidth = 720;
-constexpr int kClientHeight = 420;
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 380;
 constexpr int kMargin = 8;
 constexpr int kSourceWidth = 84;
 constexpr int kFindWidth = 200;
@@ -78,7 +78,7 @@ void TfLogs::CreateControls() {
   edFind.SetLabel(lblFind);
   edFind.OnChange = [this] { FilterChanged(); };
   lvLines.Create(*this, ui::ControlArgs(kMargin, kListTop, 100, 100).TabStop(),
-                 {{"Время", 64}, {"Источник", 72}, {"Текст", 0}});
+                 {{"Время", 84}, {"Источник", 72}, {"Текст", 0}});
   lvLines.CellText = [this](size_t row, int column) { return CellText(row, column); };
   lvLines.RowImage = [this](size_t row) { return RowImage(row); };
   lvLines.RowColor = [this](size_t row) { return RowColor(row); };
@@ -191,9 +191,11 @@ void TfLogs::Poll() {
 }
 
 void TfLogs::ReadNew(bool first) {
-  if (feed_->Read(files_(), ClockText()) == 0 && !first) return;
+  // Taken before the read: the store may drop the lines the list still names.
   const bool following = lvLines.LastRowShown();
-  const uint64_t firstShown = list_->Size() ? list_->At(0)->number : 0;
+  const tarn::LogLine* top = list_->At(0);
+  const uint64_t firstShown = top ? top->number : 0;
+  if (feed_->Read(files_(), ClockText()) == 0 && !first) return;
   if (!list_->Update(filter_) && !first) return;
   // Rows dropped at the top move every row up: all of them are drawn again.
   const bool dropped = list_->Size() && list_->At(0)->number != firstShown;

@@ -99,7 +99,7 @@ void Screenshot(const std::string& name) {
 
 TEST(LogsWindow, TrayItemShowsApachesLiveLinesAndThePanelsOwnForCopying) {
   PanelRun run("logs");
-  run.Bundle().WriteFile("apache\\logs\\error.log", "[notice] before this run\r\n");
+  run.Bundle().WriteFile("apache\\logs\\error.log", "[error] before this run\r\n");
   run.Bundle().SetStandinOptions(kApacheExe,
                                  {"log-file=apache\\logs\\error.log", "log-every=500"});
   run.WriteConfig(kQuiet);
@@ -108,7 +108,9 @@ TEST(LogsWindow, TrayItemShowsApachesLiveLinesAndThePanelsOwnForCopying) {
   run.Command(panel::kCmdApacheStart);
   ASSERT_TRUE(WaitUntil([&] { return !run.Bundle().Records("start", kApacheExe).empty(); },
                         10000));
-  ASSERT_TRUE(run.WaitIdle());
+  // Answering once the start has ended (WaitIdle finds the buttons by their 96-dpi places, and
+  // this test also runs at 144 dpi for its picture).
+  ASSERT_TRUE(run.WaitAnswering());
 
   // The real tray menu: "Журналы", the eighth item, right after "Управление".
   run.TrayMouse(WM_RBUTTONUP);
@@ -138,7 +140,7 @@ TEST(LogsWindow, TrayItemShowsApachesLiveLinesAndThePanelsOwnForCopying) {
       panelStartedApache = true;
   }
   EXPECT_TRUE(panelStartedApache) << first;
-  EXPECT_NE(first.find("\tApache\t[notice] before this run\r\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("\tApache\t[error] before this run\r\n"), std::string::npos) << first;
 
   // Apache writes on; the window follows without being asked.
   Sleep(3000);

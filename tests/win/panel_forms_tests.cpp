@@ -546,6 +546,17 @@ TEST_F(PanelFormsTest, LogsWindowShowsAServersLinesLiveWhileOpenAndKeepsItsPlace
   Main().RunCommand(panel::kCmdLogs);
   EXPECT_EQ(ShownTexts(*fLogs).size(), 4u);
 
+  // More than the window keeps: the oldest go, in the list as in the store.
+  std::string many;
+  for (int i = 1; i <= 20000; ++i) many += "line " + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(tarn::AppendToFile(bundle_.Path("apache\\logs\\error.log"), many));
+  Main().MainTimerTimer();
+  const std::vector<std::string> kept = ShownTexts(*fLogs);
+  ASSERT_EQ(kept.size(), 20000u);
+  EXPECT_EQ(kept.front(), "line 1");
+  EXPECT_EQ(kept.back(), "line 20000");
+  EXPECT_EQ(ListView_GetItemCount(fLogs->List().Handle()), 20000);
+
   fLogs->Close();
   EXPECT_FALSE(fLogs->Visible());
   EXPECT_EQ(fLogs->Rows(), nullptr) << "a closed window keeps nothing";
