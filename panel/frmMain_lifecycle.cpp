@@ -50,7 +50,12 @@ void TfMain::FormCreate() {
   platform_.SetOwner(Handle());
   MainTrayIcon.SetIconVisible(true);
   MainTrayIcon.MinimizeToTray(Handle());
-  if (auto* app = ui::Application::Current()) app->OnMinimize = [this] { Hide(); };
+  if (auto* app = ui::Application::Current()) {
+    app->OnMinimize = [this] { Hide(); };
+    app->OnErrorBox = [this](const std::string& text) {
+      if (events_) events_->Add("Окно «Ошибка»: " + text);
+    };
+  }
   JvFormMagnet.Attach(Handle());
 
   MainTimer.SetEnabled(false);
@@ -182,6 +187,7 @@ void TfMain::FormDestroy() {
   }
   if (fLogs && fLogs->Visible()) fLogs->SavePlace();
   control_.SetEvents(nullptr);
+  if (auto* app = ui::Application::Current()) app->OnErrorBox = nullptr;
   settings::Write(*settings_, settings::kMainWindowLeft, Left());
   settings::Write(*settings_, settings::kMainWindowTop, Top());
   if (fToolbar) {
