@@ -20,8 +20,8 @@ namespace settings = tarn::settings;
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 380;
 constexpr int kMargin = 8;
-constexpr int kSourceWidth = 84;
-constexpr int kFindWidth = 200;
+constexpr int kSourceWidth = 76;
+constexpr int kFindWidth = 180;
 constexpr int kListTop = 34;
 
 // The pictures' places in the list's image list.
