@@ -375,24 +375,26 @@ long ResidentKiB(HANDLE process, int linuxPid) {
   return static_cast<long>(counters.WorkingSetSize / 1024);
 }
 
-// The main window of a process, once it exists; nullptr after timeoutMs.
+struct MainWindowSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindPanelMain(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<MainWindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, ARRAYSIZE(name));
+  if (owner == search->pid && std::wstring(name) == L"TTarnpanelMain") search->found = window;
+  return search->found == nullptr;
+}
+
+// The panel's main window, once it exists; nullptr after timeoutMs.
 HWND MainWindowOf(DWORD pid, int timeoutMs) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } search{pid, nullptr};
+  MainWindowSearch search{pid, nullptr};
   for (int waited = 0; waited <= timeoutMs; waited += 100) {
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(param);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          wchar_t name[64] = {};
-          GetClassNameW(window, name, ARRAYSIZE(name));
-          if (owner == s->pid && std::wstring(name) == L"TTarnpanelMain") s->found = window;
-          return s->found == nullptr;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    EnumWindows(FindPanelMain, reinterpret_cast<LPARAM>(&search));
     if (search.found) return search.found;
     Sleep(100);
   }
