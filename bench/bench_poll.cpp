@@ -3,8 +3,9 @@
 // project's Wine prefix:
 //
 //   scripts/wine-run build/win64/bench_poll.exe [stand-ins] [polls] [soak] [idle seconds]
+//                                               [logs seconds]
 //
-// (defaults 200, 200, 10000 and 60). It starts the stand-ins from this build's folder in a
+// (defaults 200, 200, 10000, 60 and 20). It starts the stand-ins from this build's folder in a
 // temporary folder, three of them placed as the servers, then times per poll, averaged:
 //   a  the panel's detection: its table (one snapshot, paths read only for the servers' file
 //      names) and the three server lookups
@@ -16,9 +17,14 @@
 // this program doing one snapshot walk a second; each one's CPU time over the same number of
 // seconds and their ratio (goal: 1.3 at most); under Wine also the Wine server's time meanwhile.
 // TARN_BENCH_INI adds lines to the panel's config.ini (say, "[MainWindow]\r\nHidden=1").
+// Then the logs window: the panel again, its logs window open while a stand-in appends 1,000
+// lines a second to Apache's error log, against a reference that reads the same appended bytes
+// once a second, each for the logs seconds (goal: 2 at most); and the panel's resident memory
+// as the lines go past the window's 20,000 (goal: flat once that many have come).
 // Last the soak, that many detections in a row, with this process's handle count before and
 // after. Everything it started is ended before it returns.
 #include <windows.h>
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -27,12 +33,14 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/log_tail.h"
 #include "core/platform_win32.h"
 #include "core/process_table_win32.h"
 #include "core/servers.h"
 #include "core/text.h"
 #include "core/wide_win32.h"
 #include "core/win32_handle.h"
+#include "panel/commands.h"
 #include "support/temp_dir.h"
 #include "support/test_env.h"
 
@@ -204,6 +212,30 @@ double CpuMs(HANDLE process, int linuxPid) {
   return ms(kernel) + ms(user);
 }
 
+// The reference of the logs run: the appended bytes of a log read once a second, and nothing
+// more.
+int ReadEachSecond(const std::string& path) {
+  uint64_t offset = 0;
+  std::string bytes;
+  for (;;) {
+    Sleep(1000);
+    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.Get(), &size)) continue;
+    const uint64_t end = static_cast<uint64_t>(size.QuadPart);
+    if (end <= offset) continue;
+    LARGE_INTEGER from{};
+    from.QuadPart = static_cast<LONGLONG>(offset);
+    SetFilePointerEx(file.Get(), from, nullptr, FILE_BEGIN);
+    bytes.resize(static_cast<size_t>(end - offset));
+    DWORD got = 0;
+    if (ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr))
+      offset += got;
+  }
+}
+
 // The reference of the idle run: the least a program that polls once a second can do.
 int SnapshotEachSecond() {
   for (;;) {
@@ -327,6 +359,123 @@ bool IdleRun(Crowd& crowd, int seconds) {
   return true;
 }
 
+// Resident memory of a Linux process in KiB (VmRSS), or -1.
+long LinuxResidentKiB(int pid) {
+  const std::string status = ReadWhole("Z:\\proc\\" + std::to_string(pid) + "\\status");
+  const size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+// Resident memory of a process in KiB: from /proc under Wine, else from the system.
+long ResidentKiB(HANDLE process, int linuxPid) {
+  if (linuxPid) return LinuxResidentKiB(linuxPid);
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return -1;
+  return static_cast<long>(counters.WorkingSetSize / 1024);
+}
+
+struct MainWindowSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindPanelMain(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<MainWindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, ARRAYSIZE(name));
+  if (owner == search->pid && std::wstring(name) == L"TTarnpanelMain") search->found = window;
+  return search->found == nullptr;
+}
+
+// The panel's main window, once it exists; nullptr after timeoutMs.
+HWND MainWindowOf(DWORD pid, int timeoutMs) {
+  MainWindowSearch search{pid, nullptr};
+  for (int waited = 0; waited <= timeoutMs; waited += 100) {
+    EnumWindows(FindPanelMain, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// The number of the last line the writing stand-in appended ("... standin line N").
+unsigned long LinesWritten(const std::string& log) {
+  const std::string last = tarn::LastLogLine(log);
+  const size_t at = last.rfind(' ');
+  return at == std::string::npos ? 0 : std::strtoul(last.c_str() + at + 1, nullptr, 10);
+}
+
+// The panel with its logs window open and a server that writes 1,000 lines a second, then the
+// reference reading the same appended bytes for as long; then the panel's memory while lines
+// come ten times as fast, up to 200,000. Needs IdleRun's panel and config.ini in the folder.
+bool LogsRun(Crowd& crowd, int seconds) {
+  const std::string panel = crowd.Dir() + "tarnpanel.exe";
+  const std::string log = crowd.Dir() + "apache\\logs\\error.log";
+  const std::string writer = crowd.Dir() + "writer\\w.exe";
+  if (!MakeFolders(crowd.Dir(), "apache\\logs\\error.log") ||
+      !crowd.Place(tarn::test::StandinPath(), "writer\\w.exe")) {
+    std::printf("cannot place the log writer\n");
+    return false;
+  }
+  const auto startWriter = [&](int linesPerTenth) {
+    return crowd.Launch(writer, "\"" + writer + "\" --standin-wait=21600000 --standin-log-file=" +
+                                    log + " --standin-log-every=100 --standin-log-lines=" +
+                                    std::to_string(linesPerTenth));
+  };
+  HANDLE process = crowd.Launch(panel, "\"" + panel + "\"");
+  if (!process) {
+    std::printf("could not start the panel (error %lu)\n", GetLastError());
+    return false;
+  }
+  HWND main = MainWindowOf(GetProcessId(process), 20000);
+  if (!main) {
+    std::printf("the panel's main window never came\n");
+    return false;
+  }
+  HANDLE slowWriter = startWriter(100);
+  Sleep(3000);
+  PostMessageW(main, WM_COMMAND, panel::kCmdLogs, 0);
+  Sleep(3000);  // the window's first read (the last 200 lines of each source) is not counted
+  const int linuxPid = LinuxPidOf(panel);
+  const double panel0 = CpuMs(process, linuxPid);
+  Sleep(static_cast<DWORD>(seconds) * 1000);
+  const double panelMs = CpuMs(process, linuxPid) - panel0;
+
+  wchar_t selfPath[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, selfPath, MAX_PATH);
+  const std::string self = Utf8(selfPath);
+  const std::string marker = "--read-each-second " + log;
+  HANDLE reference = crowd.Launch(self, "\"" + self + "\" " + marker);
+  Sleep(2000);
+  const int referencePid = LinuxPidOf(marker);
+  const double reference0 = CpuMs(reference, referencePid);
+  Sleep(static_cast<DWORD>(seconds) * 1000);
+  const double referenceMs = CpuMs(reference, referencePid) - reference0;
+  TerminateProcess(reference, 1);
+  TerminateProcess(slowWriter, 1);
+
+  std::printf("logs window open, a server writing 1000 lines a second, %d s each:\n", seconds);
+  std::printf("  panel                       %7.1f ms CPU\n", panelMs);
+  std::printf("  appended bytes read each s  %7.1f ms CPU\n", referenceMs);
+  std::printf("  panel/reference = %.2f (goal 2 at most)\n",
+              referenceMs > 0 ? panelMs / referenceMs : 0.0);
+
+  HANDLE fastWriter = startWriter(1000);
+  std::printf("the panel's resident memory as lines come (10000 a second):\n");
+  for (unsigned long next = 25000; next <= 200000; next += 25000) {
+    for (int waited = 0; waited < 120000 && LinesWritten(log) < next; waited += 200) Sleep(200);
+    Sleep(1500);  // the panel's poll has read them
+    std::printf("  %6lu lines  %7ld KiB\n", LinesWritten(log), ResidentKiB(process, linuxPid));
+  }
+  TerminateProcess(fastWriter, 1);
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, 10000);
+  return true;
+}
+
 size_t CountInside(const tarn::TLpModuleInfoArray& table, const std::string& dir) {
   size_t n = 0;
   const std::string inside = tarn::LowerAscii(dir);
@@ -338,10 +487,12 @@ size_t CountInside(const tarn::TLpModuleInfoArray& table, const std::string& dir
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--snapshot-each-second") return SnapshotEachSecond();
+  if (argc > 2 && std::string(argv[1]) == "--read-each-second") return ReadEachSecond(argv[2]);
   const int standins = argc > 1 ? std::atoi(argv[1]) : 200;
   const int polls = argc > 2 ? std::atoi(argv[2]) : 200;
   const int soak = argc > 3 ? std::atoi(argv[3]) : 10000;
   const int idleSeconds = argc > 4 ? std::atoi(argv[4]) : 60;
+  const int logsSeconds = argc > 5 ? std::atoi(argv[5]) : 20;
 
   const std::string standin = tarn::test::StandinPath();
   if (GetFileAttributesW(Wide(standin).c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -432,6 +583,7 @@ int main(int argc, char** argv) {
               ratio(d));
 
   if (idleSeconds > 0 && !IdleRun(crowd, idleSeconds)) return 1;
+  if (idleSeconds > 0 && logsSeconds > 0 && !LogsRun(crowd, logsSeconds)) return 1;
 
   const unsigned long before = tarn::test::OwnHandleCount();
   const double soakBegin = Now();

@@ -170,7 +170,23 @@ std::shared_ptr<const TLpModuleInfoArray> ServerControl::TakeProcessTable(
 void ServerControl::RunHook(const settings::TextKey& key) {
   if (!initHostsEnabled_) return;
   const std::string command = settings_ ? settings::Read(*settings_, key) : key.def;
-  platform_.RunCommandAndWait(command, kStopTimeoutMs);
+  const uint32_t began = platform_.TickCount();
+  const bool ok = platform_.RunCommandAndWait(command, kStopTimeoutMs);
+  Tell(std::string("Команда ") + key.key + " (" + command + ") " +
+       (ok ? "выполнена, код выхода 0" : "завершилась с ошибкой") + ", " +
+       SecondsText(platform_.TickCount() - began));
+}
+
+void ServerControl::Tell(const std::string& text) {
+  if (events_) events_->Add(text);
+}
+
+int ServerControl::ShowBox(const std::string& text, const std::string& title, unsigned flags) {
+  const int answer = platform_.ShowMessageBox(text, title, flags);
+  std::string told = (flags & kMbIconQuestion ? "Вопрос «" : "Окно «") + title + "»: " + text;
+  if (flags & kMbYesNo) told += answer == kIdYes ? " — ответ: Да" : " — ответ: Нет";
+  Tell(told);
+  return answer;
 }
 
 void ServerControl::RestoreHosts() { RunHook(settings::kRestoreCommand); }
@@ -191,6 +207,7 @@ void ServerControl::Stop(ServerId id) {
 // after them, so this start's own result wins.
 void ServerControl::StartServer(ServerId id) {
   if (exiting_) return;
+  const uint32_t began = platform_.TickCount();
   ActivityScope activity(*this, id, ServerActivity::Starting);
   const ServerInfo& info = Info(id);
   Slot& slot = slots_[Index(id)];
@@ -235,7 +252,9 @@ void ServerControl::StartServer(ServerId id) {
   if (pid == -1) {
     std::string text = info.launchFailure;
     if (!conflict.empty()) text += "\n" + conflict;
-    if (!told) platform_.ShowMessageBox(text, kErrorTitle, kMbOk);
+    Tell(conflict.empty() ? std::string(info.shownAs) + " не запустился"
+                          : "Запуск " + std::string(info.shownAs) + " отклонён: " + conflict);
+    if (!told) ShowBox(text, kErrorTitle, kMbOk);
     slot.running = false;
     if (isApache) RunHook(settings::kRestoreCommand);
   } else {
@@ -245,6 +264,7 @@ void ServerControl::StartServer(ServerId id) {
     slot.ownStop = false;
     slot.launched = true;
     slot.launchedAt = platform_.TickCount();
+    Tell(std::string(info.shownAs) + " запущен, " + SecondsText(slot.launchedAt - began));
   }
 
   if (isApache) {
@@ -267,9 +287,8 @@ void ServerControl::OfferRelocation(ServerId id) {
   relocationAsked_ = true;
   const std::string configurator = appDir_ + "ravelto.exe";
   const bool found = FileExists(configurator);
-  if (platform_.ShowMessageBox(MovedText(move, found), "Tarnwick",
-                               found ? kMbYesNo | kMbIconQuestion : kMbOk | kMbIconInformation) ==
-      kIdYes)
+  if (ShowBox(MovedText(move, found), "Tarnwick",
+              found ? kMbYesNo | kMbIconQuestion : kMbOk | kMbIconInformation) == kIdYes)
     platform_.RunShownAndWait("\"" + configurator + "\" -a");
 }
 
@@ -287,6 +306,7 @@ void ServerControl::OfferRelocation(ServerId id) {
 // so is one whose image, read through the held handle, is not the server's (or cannot be read).
 void ServerControl::StopServer(ServerId id) {
   ActivityScope activity(*this, id, ServerActivity::Stopping);
+  const uint32_t began = platform_.TickCount();
   Slot& slot = slots_[Index(id)];
   slot.ownStop = true;
   slot.launched = false;
@@ -328,15 +348,27 @@ void ServerControl::StopServer(ServerId id) {
       platform_.WaitSlice(kStopSliceMs);
   }
 
+  bool terminated = false;
   for (Match& match : matches) {
     if (anySignalled && !match.process->Running()) {
       slot.running = false;  // ended by its own shutdown
       continue;
     }
-    if (match.process->Terminate() == 0) slot.running = false;
+    if (match.process->Terminate() == 0) {
+      slot.running = false;
+      terminated = true;
+    }
   }
 
   TakeProcessTable();
+  const std::string took = SecondsText(platform_.TickCount() - began);
+  const std::string name = Info(id).shownAs;
+  if (slot.running)
+    Tell("Не удалось остановить " + name + ", " + took);
+  else if (terminated && anySignalled)
+    Tell(name + " остановлен принудительно после ожидания, " + took);
+  else
+    Tell(name + " остановлен, " + took);
 }
 
 void ServerControl::StartAll() {
@@ -371,9 +403,13 @@ void ServerControl::Restart(ServerId id) {
   if (busy_) return;
   BusyScope busy(busy_);
   if (IsRunning(id)) {
+    const uint32_t began = platform_.TickCount();
     StopServer(id);
     platform_.Pause(kSettlePauseMs);
     StartServer(id);
+    const std::string name = Info(id).shownAs;
+    Tell((IsRunning(id) ? name + " перезапущен, " : "Не удалось перезапустить " + name + ", ") +
+         SecondsText(platform_.TickCount() - began));
   }
   ShowState(id);
 }
@@ -431,6 +467,7 @@ void ServerControl::ReportUnexpectedStops(const std::array<bool, 3>& wasRunning)
                        (justLaunched ? " не запустился" : " остановлен неожиданно");
     const std::string cause = StopCause(id);
     if (!cause.empty()) text += "\n" + cause;
+    Tell(ReplaceAll(text, "\n", ": "));
     display_->ReportServerStopped(id, text);
   }
 }
@@ -497,8 +534,7 @@ ServerControl::PortMove ServerControl::OfferPortMove(ServerId id, const HeldPort
     return PortMove::NotOffered;
   const std::string text = std::string(Info(id).launchFailure) + "\n" + held.text + "\n\n" +
                            PortMoveQuestion(id, port);
-  if (platform_.ShowMessageBox(text, kErrorTitle, kMbYesNo | kMbIconQuestion) != kIdYes)
-    return PortMove::Declined;
+  if (ShowBox(text, kErrorTitle, kMbYesNo | kMbIconQuestion) != kIdYes) return PortMove::Declined;
   if (exiting_) return PortMove::Declined;
   try {
     // Planned again: the files may have changed while the box waited.
@@ -509,9 +545,11 @@ ServerControl::PortMove ServerControl::OfferPortMove(ServerId id, const HeldPort
     // The log is a record, not a condition of the move.
     AppendToLog(appDir_, RunLogText(plan, LocalTimeText()));
   } catch (const AppError& error) {
-    platform_.ShowMessageBox(error.what(), kErrorTitle, kMbOk | kMbIconError);
+    ShowBox(error.what(), kErrorTitle, kMbOk | kMbIconError);
     return PortMove::Failed;
   }
+  Tell(std::string(Info(id).shownAs) + " перенесён с порта " + std::to_string(held.port) +
+       " на порт " + std::to_string(port));
   return PortMove::Moved;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/event_log.h"
 #include "core/platform.h"
 #include "core/process_table.h"
 #include "core/profile.h"
@@ -30,6 +31,8 @@ class ServerControl {
   // its display. Neither is owned.
   void SetSettings(const ProfileFile* settings) { settings_ = settings; }
   void SetDisplay(StatusDisplay* display) { display_ = display; }
+  // Where what the operations did is told (not owned); none by default.
+  void SetEvents(PanelEvents* events) { events_ = events; }
 
   // Reads [Files] ApacheExe, MySQLExe and FTPServ once, with their defaults, and settles each
   // server's paths: the value joined to AppDir in its full form, and the final path of the file
@@ -49,6 +52,10 @@ class ServerControl {
   void ChooseConsoleFolder(const std::string& fallbackPrefix);
   // That file's path for a server; empty without a folder.
   std::string ConsolePath(ServerId id) const;
+  // A file of the panel's own in that folder, name behind the prefix; empty without a folder.
+  std::string OwnFilePath(const std::string& name) const {
+    return consoleFolder_.empty() ? std::string() : consoleFolder_ + consolePrefix_ + name;
+  }
   // A console file longer than this loses its oldest lines at the next poll, down to
   // kConsoleKeptBytes: a server that prints on and on fills no disk, and its last words stay.
   static constexpr uint64_t kConsoleCapBytes = 1024 * 1024;
@@ -136,6 +143,9 @@ class ServerControl {
   class ActivityScope;
   static constexpr size_t Index(ServerId id) { return static_cast<size_t>(id); }
   void RunHook(const settings::TextKey& key);
+  void Tell(const std::string& text);
+  // A message box, told with its answer.
+  int ShowBox(const std::string& text, const std::string& title, unsigned flags);
   // Before a start: when the server's settings name the bundle's folder as another one, asks
   // whether ravelto is to correct them, and runs it.
   void OfferRelocation(ServerId id);
@@ -164,6 +174,7 @@ class ServerControl {
   std::string appDir_;
   const ProfileFile* settings_ = nullptr;
   StatusDisplay* display_ = nullptr;
+  PanelEvents* events_ = nullptr;
   std::string consoleFolder_;
   std::string consolePrefix_;
   bool initHostsEnabled_ = true;

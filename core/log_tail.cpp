@@ -16,6 +16,33 @@ bool IsBlankInLog(char c) { return c == '\0' || IsBlank(c) || IsLineBreak(c); }
 
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
+// The UTF-16 LE units of text from byte start on, as UTF-8.
+std::string Utf8OfUtf16Bytes(std::string_view text, size_t start) {
+  if (start > text.size()) start = text.size();
+  std::u16string units((text.size() - start) / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(text[start + 2 * i]) |
+                                     static_cast<unsigned char>(text[start + 2 * i + 1]) << 8);
+  }
+  return Utf8FromUtf16(units);
+}
+
+// One record between its blanks, NULs dropped, as UTF-8: text decoded from UTF-16 already is,
+// else servers of today write UTF-8; older ones, and messages of the system, the ANSI code
+// page, whose text with letters beyond ASCII is hardly ever valid UTF-8 as well.
+std::string RecordText(std::string_view text, size_t begin, size_t end, bool fromUtf16) {
+  while (end > begin && IsBlankInLog(text[end - 1])) --end;
+  while (begin < end && IsBlankInLog(text[begin])) ++begin;
+  std::string line;
+  for (size_t i = begin; i < end; ++i) {
+    if (text[i] != '\0') line += text[i];
+  }
+  if (fromUtf16 || IsValidUtf8(line)) return line;
+  return Utf8FromAnsi(line);
+}
+
+}  // namespace
+
 // Where UTF-16 LE text starts in bytes: after a byte-order mark, else at the parity whose pairs
 // are mostly a byte and a NUL (Latin text, as servers log it); nothing for any other text. Pairs
 // of two NULs (padding) count for neither.
@@ -34,19 +61,11 @@ std::optional<size_t> Utf16Start(std::string_view bytes) {
   return std::nullopt;
 }
 
-}  // namespace
-
 std::string LastLine(std::string_view text, std::optional<size_t> utf16From) {
   const std::optional<size_t> utf16Start = utf16From ? utf16From : Utf16Start(text);
   std::string decoded;
   if (utf16Start) {
-    const size_t start = *utf16Start < text.size() ? *utf16Start : text.size();
-    std::u16string units((text.size() - start) / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i) {
-      units[i] = static_cast<char16_t>(static_cast<unsigned char>(text[start + 2 * i]) |
-                                       static_cast<unsigned char>(text[start + 2 * i + 1]) << 8);
-    }
-    decoded = Utf8FromUtf16(units);
+    decoded = Utf8OfUtf16Bytes(text, *utf16Start);
     text = decoded;
   }
   size_t end = text.size();
@@ -54,15 +73,27 @@ std::string LastLine(std::string_view text, std::optional<size_t> utf16From) {
   // A record ends at LF, CR LF or a bare CR (progress output rewrites its line with those).
   size_t begin = end;
   while (begin > 0 && !IsLineBreak(text[begin - 1])) --begin;
-  while (begin < end && IsBlankInLog(text[begin])) ++begin;
-  std::string line;
-  for (size_t i = begin; i < end; ++i) {
-    if (text[i] != '\0') line += text[i];
+  return RecordText(text, begin, end, utf16Start.has_value());
+}
+
+std::vector<std::string> LogRecords(std::string_view text, std::optional<size_t> utf16From) {
+  std::string decoded;
+  if (utf16From) {
+    decoded = Utf8OfUtf16Bytes(text, *utf16From);
+    // The mark itself, where the units were read from the file's start.
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    if (decoded.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0) decoded.erase(0, kUtf8Bom.size());
+    text = decoded;
   }
-  // Servers of today write UTF-8; older ones, and messages of the system, the ANSI code
-  // page, whose text with letters beyond ASCII is hardly ever valid UTF-8 as well.
-  if (utf16Start || IsValidUtf8(line)) return line;
-  return Utf8FromAnsi(line);
+  std::vector<std::string> records;
+  size_t begin = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !IsLineBreak(text[i])) continue;
+    std::string record = RecordText(text, begin, i, utf16From.has_value());
+    if (!record.empty()) records.push_back(std::move(record));
+    begin = i + 1;
+  }
+  return records;
 }
 
 size_t KeptFrom(std::string_view tail) {

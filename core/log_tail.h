@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fileio.h"
 #include "core/servers.h"
@@ -21,6 +22,15 @@ constexpr uint64_t kLogTailBytes = 64 * 1024;
 // of bytes are mostly a byte and a NUL, is read as UTF-16 LE; so is one whose file's mark lay
 // before it, its units beginning at byte utf16From (0 or 1). Empty when there is none.
 std::string LastLine(std::string_view text, std::optional<size_t> utf16From = std::nullopt);
+
+// Where a text's UTF-16 LE units begin (after its byte-order mark, else 0 or 1), judged as
+// LastLine judges it; nothing for 8-bit text.
+std::optional<size_t> Utf16Start(std::string_view bytes);
+
+// Every record of a text that holds anything but blanks, oldest first, each read as LastLine
+// reads the last one; the text is UTF-16 LE from byte utf16From when that is given (a
+// byte-order mark there is dropped), 8-bit otherwise.
+std::vector<std::string> LogRecords(std::string_view text, std::optional<size_t> utf16From);
 
 // A file's last bytes and its first ones, read through one handle.
 struct FileEnds {

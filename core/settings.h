@@ -34,6 +34,12 @@ constexpr IntKey kMainWindowLeft{"MainWindow", "Left", 0};
 constexpr IntKey kMainWindowTop{"MainWindow", "Top", 0};
 constexpr BoolKey kMainWindowHidden{"MainWindow", "Hidden", false};
 
+// [LogsWindow]: the logs window's place and size, saved as it closes; Width 0 means none saved.
+constexpr IntKey kLogsWindowLeft{"LogsWindow", "Left", 0};
+constexpr IntKey kLogsWindowTop{"LogsWindow", "Top", 0};
+constexpr IntKey kLogsWindowWidth{"LogsWindow", "Width", 0};
+constexpr IntKey kLogsWindowHeight{"LogsWindow", "Height", 0};
+
 // [Files]: the servers' executables; defaults come with the server table.
 TextKey ServerExeKey(ServerId id);
 

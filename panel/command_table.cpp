@@ -45,6 +45,7 @@ constexpr CommandRow kCommands[] = {
    &TfMain::N2Click},
   // No server: php.ini is the bundle's own.
   {kCmdPhpIni, "php.ini", 0, Enabled::SettingsFileExists, {}, kOther, &TfMain::mnuPhpIniClick},
+  {kCmdLogs, "Журналы", 0, Enabled::Always, {}, kOther, &TfMain::mnuLogsClick},
 
   {kCmdApacheStart, "Запустить", 0, Enabled::ServerStopped, kApache, kServerOperation,
    &TfMain::mnuApacheStartClick},
@@ -94,6 +95,9 @@ constexpr CommandRow kCommands[] = {
   {kCmdFtpServButtonRestart, "Перезапустить", 0, Enabled::Always, {}, kServerOperation,
    &TfMain::mnuFtpServRestartClick},
   {kCmdProjectSite, nullptr, 0, Enabled::Always, {}, kOther, &TfMain::lblQuorvelClick},
+  {kCmdApacheLogs, "Журналы", 0, Enabled::Always, {}, kOther, &TfMain::mnuApacheLogsClick},
+  {kCmdMySqlLogs, "Журналы", 0, Enabled::Always, {}, kOther, &TfMain::mnuMySqlLogsClick},
+  {kCmdFtpServLogs, "Журналы", 0, Enabled::Always, {}, kOther, &TfMain::mnuFtpServLogsClick},
 };
 
 constexpr MenuEntry Item(unsigned id) { return {MenuEntry::kItem, id, nullptr, 0}; }
@@ -120,6 +124,7 @@ constexpr MenuEntry kTrayMenu[] = {
     kSeparator,
     Item(kCmdPhpIni),
   kEndSubmenu,
+  Item(kCmdLogs),
   kSeparator,
   Submenu("Apache", IDB_MENU_APACHE),
     Item(kCmdApacheStart), Item(kCmdApacheStop), Item(kCmdApacheRestart), Item(kCmdApacheErrorLog),
@@ -140,10 +145,13 @@ constexpr MenuEntry kTrayMenu[] = {
 };
 
 // By ServerId.
-constexpr MenuEntry kServerButtonMenus[][3] = {
-  {Item(kCmdApacheButtonRestart), Item(kCmdApacheErrorLog), Item(kCmdApacheSettingsFile)},
-  {Item(kCmdMySqlButtonRestart), Item(kCmdMySqlErrorLog), Item(kCmdMySqlSettingsFile)},
-  {Item(kCmdFtpServButtonRestart), Item(kCmdFtpServErrorLog), Item(kCmdFtpServSettingsFile)},
+constexpr MenuEntry kServerButtonMenus[][4] = {
+  {Item(kCmdApacheButtonRestart), Item(kCmdApacheErrorLog), Item(kCmdApacheSettingsFile),
+   Item(kCmdApacheLogs)},
+  {Item(kCmdMySqlButtonRestart), Item(kCmdMySqlErrorLog), Item(kCmdMySqlSettingsFile),
+   Item(kCmdMySqlLogs)},
+  {Item(kCmdFtpServButtonRestart), Item(kCmdFtpServErrorLog), Item(kCmdFtpServSettingsFile),
+   Item(kCmdFtpServLogs)},
 };
 // clang-format on
 

@@ -46,6 +46,15 @@ enum LogCommand : unsigned {
   kCmdFtpServErrorLog,
 };
 
+// The logs window: the tray's "Журналы" (every source), and each server button's popup (that
+// server's lines).
+enum LogsCommand : unsigned {
+  kCmdLogs = 1221,
+  kCmdApacheLogs,
+  kCmdMySqlLogs,
+  kCmdFtpServLogs,
+};
+
 // The configuration files one click away: each server's "Настройки сервера", after its
 // "Журнал ошибок", and "php.ini" at the end of "Управление".
 enum SettingsFileCommand : unsigned {

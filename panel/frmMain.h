@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/event_log.h"
+#include "core/log_feed.h"
 #include "core/fileio.h"
 #include "core/platform_win32.h"
 #include "core/profile.h"
@@ -104,6 +106,10 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void N2Click();
   void mnuConfigClick();
   void mnuAboutClick();
+  void mnuLogsClick();
+  void mnuApacheLogsClick();
+  void mnuMySqlLogsClick();
+  void mnuFtpServLogsClick();
   void mnuRestoreHostsClick();
   void mnuExitClick();
   void lblQuorvelClick();
@@ -126,6 +132,12 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void ShowApacheState() { control_.ShowState(tarn::ServerId::Apache); }
   void ShowMySqlState() { control_.ShowState(tarn::ServerId::MySql); }
   void ShowFtpServState() { control_.ShowState(tarn::ServerId::FtpServ); }
+
+  // The files the logs window follows, where they are now.
+  std::vector<tarn::LogFile> LogFiles() const;
+  // Opens a file in the program the shell has for it, else in Notepad: the one way the logs
+  // and the configuration files open.
+  void OpenFile(const std::string& path);
 
   // The tray icon and its menu, as they stand.
   const ui::TrayIcon& Tray() const { return MainTrayIcon; }
@@ -177,9 +189,6 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   void ReadPosition();
   void LoadServerIcons();  // at the form's DPI
   void FitLink();
-  // Opens a file in the program the shell has for it, else in Notepad: the one way the logs
-  // and the configuration files open.
-  void OpenFile(const std::string& path);
   // Opens the server's error log (or its console file, when that is what it wrote last; see
   // ServerControl::LogToShow).
   void OpenErrorLog(tarn::ServerId id);
@@ -195,6 +204,8 @@ class TfMain : public ui::Form, public tarn::StatusDisplay {
   tarn::Win32Platform platform_;
   tarn::ServerControl control_;
   std::unique_ptr<tarn::ProfileFile> settings_;
+  // What the panel did, in temp\tarnpanel.log beside the servers' console files.
+  std::unique_ptr<tarn::EventLogFile> events_;
   bool accepting_ = false;   // commands: from the end of start-up to the confirmed exit
   bool shutDown_ = false;
   bool endingSession_ = false;  // Windows is logging off or shutting down

@@ -7,6 +7,7 @@
 #include "core/long_path_win32.h"
 #include "core/settings.h"
 #include "core/wide_win32.h"
+#include "panel/frmLogs.h"
 #include "panel/frmMain.h"
 #include "panel/frmToolbar.h"
 #include "panel/single_instance.h"
@@ -25,6 +26,16 @@ void ChooseConsoleFolder(tarn::ServerControl& control, const std::string& instan
   control.ChooseConsoleFolder(prefix + '.');
 }
 
+// When an event of the panel's own happened, as its file gives it.
+std::string EventTime() {
+  SYSTEMTIME now = {};
+  GetLocalTime(&now);
+  char text[32];
+  wsprintfA(text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+            now.wMinute, now.wSecond);
+  return text;
+}
+
 }  // namespace
 
 std::string TfMain::InstanceFolder() {
@@ -40,7 +51,12 @@ void TfMain::FormCreate() {
   platform_.SetOwner(Handle());
   MainTrayIcon.SetIconVisible(true);
   MainTrayIcon.MinimizeToTray(Handle());
-  if (auto* app = ui::Application::Current()) app->OnMinimize = [this] { Hide(); };
+  if (auto* app = ui::Application::Current()) {
+    app->OnMinimize = [this] { Hide(); };
+    app->OnErrorBox = [this](const std::string& text) {
+      if (events_) events_->Add("Окно «Ошибка»: " + text);
+    };
+  }
   JvFormMagnet.Attach(Handle());
 
   MainTimer.SetEnabled(false);
@@ -52,6 +68,8 @@ void TfMain::FormCreate() {
   ReadPosition();
   control_.ReadExecutables();
   ChooseConsoleFolder(control_, InstanceFolder());
+  events_ = std::make_unique<tarn::EventLogFile>(control_.OwnFilePath("tarnpanel.log"), EventTime);
+  control_.SetEvents(events_.get());
   HomeFolderCommand = settings::Read(*settings_, settings::kHomeFolderCommand);
   if (settings::Read(*settings_, settings::kMainWindowHidden)) {
     if (auto* app = ui::Application::Current()) {
@@ -98,7 +116,13 @@ void TfMain::StartupFinished() {
 void TfMain::MainTimerTimer() {
   control_.Poll();
   ShowTrayTooltip();
+  if (fLogs) fLogs->Poll();
 }
+
+std::vector<tarn::LogFile> TfMain::LogFiles() const {
+  return tarn::BundleLogFiles(control_, events_ ? events_->Path() : std::string());
+}
+
 
 // The tooltip follows every change the poll finds; the icon is told only when its text changes.
 void TfMain::ShowTrayTooltip() {
@@ -163,6 +187,9 @@ void TfMain::FormDestroy() {
       reason.emplace(Handle(), "Остановка серверов Tarnwick...");
     control_.StopAll();
   }
+  if (fLogs && fLogs->Visible()) fLogs->SavePlace();
+  control_.SetEvents(nullptr);
+  if (auto* app = ui::Application::Current()) app->OnErrorBox = nullptr;
   settings::Write(*settings_, settings::kMainWindowLeft, Left());
   settings::Write(*settings_, settings::kMainWindowTop, Top());
   if (fToolbar) {

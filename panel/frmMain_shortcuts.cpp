@@ -16,6 +16,7 @@
 #include "core/win32_handle.h"
 #include "panel/frmAbout.h"
 #include "panel/frmConfig.h"
+#include "panel/frmLogs.h"
 #include "panel/frmMain.h"
 #include "panel/frmNewHost.h"
 #include "panel/frmToolbar.h"
@@ -64,7 +65,10 @@ void ShowModalOrFront(Dialog* dialog) {
 // --- shortcuts ---
 
 bool TfMain::Require(bool running, const char* refusal) {
-  if (!running) platform_.ShowMessageBox(refusal, "Ошибка", tarn::kMbIconError | tarn::kMbOk);
+  if (!running) {
+    if (events_) events_->Add(std::string("Окно «Ошибка»: ") + refusal);
+    platform_.ShowMessageBox(refusal, "Ошибка", tarn::kMbIconError | tarn::kMbOk);
+  }
   return running;
 }
 
@@ -195,6 +199,19 @@ void TfMain::N2Click() { ShowModalOrFront(fNewHost); }
 void TfMain::mnuConfigClick() { ShowModalOrFront(fConfig); }
 
 void TfMain::mnuAboutClick() { ShowModalOrFront(fAbout); }
+
+void TfMain::mnuLogsClick() {
+  if (fLogs) fLogs->Open();
+}
+void TfMain::mnuApacheLogsClick() {
+  if (fLogs) fLogs->Open(ServerId::Apache);
+}
+void TfMain::mnuMySqlLogsClick() {
+  if (fLogs) fLogs->Open(ServerId::MySql);
+}
+void TfMain::mnuFtpServLogsClick() {
+  if (fLogs) fLogs->Open(ServerId::FtpServ);
+}
 
 void TfMain::mnuRestoreHostsClick() {
   if (platform_.ShowMessageBox("Восстановить хосты?", "Подтверждение",

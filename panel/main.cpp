@@ -10,6 +10,7 @@
 #include "core/wide_win32.h"
 #include "panel/frmAbout.h"
 #include "panel/frmConfig.h"
+#include "panel/frmLogs.h"
 #include "panel/frmMain.h"
 #include "panel/frmNewHost.h"
 #include "panel/frmToolbar.h"
@@ -42,6 +43,7 @@ int RunPanel() {
   auto about = CreateAbout();
   auto config = CreateConfig();
   auto newHost = CreateNewHost();
+  auto logs = CreateLogs();
   auto toolbar = CreateToolbar();
   fMain->StartupFinished();
   instance.Announce(fMain->Handle());
@@ -50,6 +52,7 @@ int RunPanel() {
 
   fMain->Shutdown();
   toolbar.reset();
+  logs.reset();
   newHost.reset();
   config.reset();
   about.reset();

@@ -168,6 +168,7 @@ void Application::Dispatch(MSG& msg) {
 }
 
 void Application::ShowException(const std::exception& error) {
+  if (OnErrorBox) OnErrorBox(tarn::WithFullStop(error.what()));
   HWND owner = BoxOwner();
   MessageBoxW(owner, tarn::Wide(tarn::WithFullStop(error.what())).c_str(),
               tarn::Wide(title_).c_str(), MB_ICONERROR | MB_OK | (owner ? 0 : MB_TASKMODAL));

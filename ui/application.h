@@ -58,6 +58,8 @@ class Application {
   // Runs when the application is minimised from its taskbar entry or the system (not from a
   // form's own minimise box when the main form has the taskbar button).
   std::function<void()> OnMinimize;
+  // Told the text of each error box ShowException shows, just before it shows.
+  std::function<void(const std::string&)> OnErrorBox;
   void Minimize();
   void Restore();
 

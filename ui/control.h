@@ -113,6 +113,11 @@ class Control {
   virtual HBRUSH CtlColor(HDC dc) { (void)dc; return nullptr; }
   virtual bool DrawItem(const DRAWITEMSTRUCT& item) { (void)item; return false; }
   virtual void ContextMenu(POINT screen) { (void)screen; }
+  // A common control's WM_NOTIFY; true when handled, with the answer in result.
+  virtual bool Notify(const NMHDR& header, LRESULT& result) {
+    (void)header; (void)result;
+    return false;
+  }
 
  protected:
   // Pictures, labels, bevels and group boxes (Graphic) lie under the other controls; among

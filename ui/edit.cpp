@@ -17,4 +17,8 @@ HBRUSH Edit::CtlColor(HDC dc) {
   return GetSysColorBrush(COLOR_WINDOW);
 }
 
+void Edit::Command(WORD notification) {
+  if (notification == EN_CHANGE && OnChange) OnChange();
+}
+
 }  // namespace ui

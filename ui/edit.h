@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "ui/control.h"
@@ -17,6 +18,9 @@ class Edit : public Control {
   std::string Text() const { return Caption(); }
   void SetText(const std::string& text) { SetCaption(text); }
   HBRUSH CtlColor(HDC dc) override;
+  void Command(WORD notification) override;
+
+  std::function<void()> OnChange;  // the text was changed, by the user or by SetText
 
  private:
   bool readOnly_ = false;

@@ -23,6 +23,8 @@ DWORD StyleOf(const FormArgs& args) {
       return WS_CAPTION | WS_SYSMENU;
     case BorderStyle::None:
       return WS_POPUP;
+    case BorderStyle::Sizeable:
+      return WS_OVERLAPPEDWINDOW;
   }
   return WS_CAPTION | WS_SYSMENU;
 }
@@ -301,8 +303,11 @@ void Form::SetClientSize(int width, int height) {
 void Form::ChangeDpi(int dpi, const RECT* suggested) {
   if (dpi <= 0 || !hwnd_) return;
   dpi_ = dpi;
-  clientWidth_ = args_.clientWidth;
-  clientHeight_ = args_.clientHeight;
+  // A size the user chose stays, in layout pixels.
+  if (args_.border != BorderStyle::Sizeable) {
+    clientWidth_ = args_.clientWidth;
+    clientHeight_ = args_.clientHeight;
+  }
   // The place Windows suggests, at the size the form asked for (WM_GETDPISCALEDSIZE).
   RECT now{};
   GetWindowRect(hwnd_, &now);

@@ -20,6 +20,7 @@ enum class BorderStyle {
   SingleMinimize,    // as Single, with a minimise box
   Dialog,            // fixed dialog frame, system menu and close box
   None,              // borderless popup: the window is its client area
+  Sizeable,          // a frame the user sizes, minimise and maximise boxes (FormResize)
 };
 
 enum class FormPosition {
@@ -160,6 +161,9 @@ class Form {
   // control back at its designed place for the new DPI; what a form fits to its texts is
   // fitted again here.
   virtual void FormDpiChanged() {}
+  // A Sizeable form's client area has a new size (ClientWidth/ClientHeight): its controls are
+  // placed for it here.
+  virtual void FormResize() {}
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -67,6 +67,21 @@ LRESULT Form::Message(UINT msg, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<LRESULT>(brush);
       }
       break;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      LRESULT result = 0;
+      if (Control* control = ControlOf(header->hwndFrom)) {
+        if (control->Notify(*header, result)) return result;
+      }
+      break;
+    }
+    case WM_SIZE:
+      if (args_.border == BorderStyle::Sizeable && wParam != SIZE_MINIMIZED) {
+        clientWidth_ = Unscale(LOWORD(lParam), dpi_);
+        clientHeight_ = Unscale(HIWORD(lParam), dpi_);
+        RunHandler([this] { FormResize(); });
+      }
+      break;
     case WM_DRAWITEM:
       if (DrawControl(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
       break;

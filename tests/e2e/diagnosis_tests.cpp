@@ -590,13 +590,13 @@ void PacedKey(WORD key) {
   Sleep(100);  // paces the keys for the menu's loop; nothing is asserted on time
 }
 
-// The real tray menu, by the keyboard: Apache (the eighth item) > "Журнал ошибок" (its
+// The real tray menu, by the keyboard: Apache (the ninth item) > "Журнал ошибок" (its
 // fourth). A greyed item is reached like any other, but Return does nothing on it.
 void ChooseApacheErrorLog(const PanelRun& run) {
   run.TrayMouse(WM_RBUTTONUP);
   HWND menu = OpenMenuOf(run.Pid(), 5000);
   ASSERT_NE(menu, nullptr) << "the tray menu did not open";
-  for (int i = 0; i < 8; ++i) PacedKey(VK_DOWN);
+  for (int i = 0; i < 9; ++i) PacedKey(VK_DOWN);
   PacedKey(VK_RIGHT);
   for (int i = 0; i < 3; ++i) PacedKey(VK_DOWN);
   PacedKey(VK_RETURN);

@@ -30,6 +30,10 @@
 //   write-handle=N  write a line through the handle of that value, as a handle its starter
 //                   had open would be if it had been inherited; logs "handle-written" or
 //                   "handle-refused" (before "start")
+//   log-file=PATH   while it runs, append "[time] [notice] standin line N" lines to PATH (from
+//                   its current folder when relative), as a server writes its error log:
+//   log-every=MS    every MS milliseconds (default 500),
+//   log-lines=N     N lines at a time in one write (default 1)
 #include <winsock2.h>
 #include <windows.h>
 
@@ -98,6 +102,61 @@ void Log(const Self& self, const char* event) {
     Sleep(10);  // a reader without write sharing holds it for a moment
   }
   if (held) ReleaseMutex(writers.Get());
+}
+
+// The lines a server writes to its log while it runs (log-file=).
+class LogWriter {
+ public:
+  LogWriter(const std::string& path, DWORD everyMs, unsigned lines)
+      : everyMs_(everyMs ? everyMs : 500), lines_(lines ? lines : 1) {
+    if (path.empty()) return;
+    file_.Reset(CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+  bool Writing() const { return static_cast<bool>(file_); }
+  DWORD EveryMs() const { return everyMs_; }
+  void Write() {
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    char time[32];
+    wsprintfA(time, "%02u:%02u:%02u.%03u", now.wHour, now.wMinute, now.wSecond,
+              now.wMilliseconds);
+    std::string text;
+    for (unsigned i = 0; i < lines_; ++i)
+      text += std::string("[") + time + "] [notice] standin line " + std::to_string(++written_) +
+              "\r\n";
+    DWORD done = 0;
+    WriteFile(file_.Get(), text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+  }
+
+ private:
+  Handle file_;
+  DWORD everyMs_;
+  unsigned lines_;
+  uint64_t written_ = 0;
+};
+
+// Waits up to waitMs (INFINITE: for ever) for event (none: only the time), writing the log
+// meanwhile; WAIT_OBJECT_0 when the event was set.
+DWORD WaitWriting(HANDLE event, DWORD waitMs, LogWriter& log) {
+  if (!log.Writing()) {
+    if (!event) {
+      Sleep(waitMs);
+      return WAIT_TIMEOUT;
+    }
+    return WaitForSingleObject(event, waitMs);
+  }
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    const ULONGLONG waited = GetTickCount64() - start;
+    if (waitMs != INFINITE && waited >= waitMs) return WAIT_TIMEOUT;
+    DWORD slice = log.EveryMs();
+    if (waitMs != INFINITE && waitMs - waited < slice) slice = static_cast<DWORD>(waitMs - waited);
+    const DWORD r = event ? WaitForSingleObject(event, slice) : (Sleep(slice), WAIT_TIMEOUT);
+    if (r != WAIT_TIMEOUT) return r;
+    log.Write();
+  }
 }
 
 std::string Trim(const std::string& s) {
@@ -332,15 +391,18 @@ int main() {
   Child child;
   if (Option(options, "child") == "1" && !StartChild(self, child)) Log(self, "child-failed");
 
+  LogWriter log(Option(options, "log-file"),
+                static_cast<DWORD>(std::strtoul(Option(options, "log-every").c_str(), nullptr, 10)),
+                static_cast<unsigned>(
+                    std::strtoul(Option(options, "log-lines").c_str(), nullptr, 10)));
   const bool listen = shutdown && Option(options, "ignore-event") != "1";
   if (!listen) {
-    Sleep(waitMs);
+    WaitWriting(nullptr, waitMs, log);
     EndChild(child);
     Log(self, "timed-exit");
     return 0;
   }
-  HANDLE waitOn[] = {shutdown.Get()};
-  DWORD r = WaitForMultipleObjects(1, waitOn, FALSE, waitMs);
+  DWORD r = WaitWriting(shutdown.Get(), waitMs, log);
   EndChild(child);
   Log(self, r == WAIT_OBJECT_0 ? "clean-exit" : "timed-exit");
   return 0;

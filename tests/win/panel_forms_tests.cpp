@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/event_log.h"
 #include "core/fileio.h"
 #include "core/platform_win32.h"
 #include "core/servers.h"
@@ -22,6 +23,7 @@
 #include "panel/commands.h"
 #include "panel/frmAbout.h"
 #include "panel/frmConfig.h"
+#include "panel/frmLogs.h"
 #include "panel/frmMain.h"
 #include "panel/frmNewHost.h"
 #include "panel/frmToolbar.h"
@@ -73,11 +75,13 @@ class PanelForms {
     about_ = CreateAbout();
     config_ = CreateConfig();
     newHost_ = CreateNewHost();
+    logs_ = CreateLogs();
     toolbar_ = CreateToolbar();
     fMain->StartupFinished();
   }
   ~PanelForms() {
     toolbar_.reset();
+    logs_.reset();
     newHost_.reset();
     config_.reset();
     about_.reset();
@@ -90,6 +94,7 @@ class PanelForms {
   std::unique_ptr<TfAbout> about_;
   std::unique_ptr<TfConfig> config_;
   std::unique_ptr<TfNewHost> newHost_;
+  std::unique_ptr<TfLogs> logs_;
   std::unique_ptr<TfToolbar> toolbar_;
 };
 
@@ -232,6 +237,7 @@ const Item kTrayMenu[] = {
      {"Открыть \"http://localhost\"", "Открыть \"/vhosts\"", nullptr, "Клиент MySQL",
       "phpMyAdmin", "Sypex Dumper", "Список сайтов", nullptr, "Создать виртуальный хост...",
       nullptr, "php.ini"}},
+    {"Журналы", false, {}},
     {nullptr, false, {}},
     {"Apache", true, {"Запустить", "Остановить", "Перезапустить", "Журнал ошибок",
                       "Настройки сервера"}},
@@ -496,13 +502,69 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the configuration files ----
 
-TEST_F(PanelFormsTest, ServerButtonsMenusOfferRestartAndTheServersTwoFiles) {
+TEST_F(PanelFormsTest, ServerButtonsMenusOfferRestartTheServersTwoFilesAndItsLogs) {
   StartPanel();
   for (ServerId id : kAllServers) {
     HMENU menu = Main().ServerButtonMenu(id).Handle();
-    EXPECT_EQ(GetMenuItemCount(menu), 3) << Info(id).shownAs;
-    ExpectItems(menu, {"Перезапустить", "Журнал ошибок", "Настройки сервера"}, Info(id).shownAs);
+    EXPECT_EQ(GetMenuItemCount(menu), 4) << Info(id).shownAs;
+    ExpectItems(menu, {"Перезапустить", "Журнал ошибок", "Настройки сервера", "Журналы"},
+                Info(id).shownAs);
   }
+}
+
+// ---- the logs window ----
+
+std::vector<std::string> ShownTexts(const TfLogs& logs) {
+  std::vector<std::string> texts;
+  for (size_t i = 0; logs.Rows() && i < logs.Rows()->Size(); ++i)
+    texts.push_back(logs.Rows()->At(i)->text);
+  return texts;
+}
+
+// A server button's item opens the window on that server's lines; the poll feeds it while it
+// shows and reads nothing once it is closed; its place is kept in config.ini.
+TEST_F(PanelFormsTest, LogsWindowShowsAServersLinesLiveWhileOpenAndKeepsItsPlace) {
+  bundle_.WriteFile("apache\\logs\\error.log", "[error] boom\r\n[warn] careful\r\n");
+  bundle_.WriteFile("ravelto.log", "moved\r\n");
+  // The panel's own events go to the bundle's temp folder, new for this test.
+  bundle_.WriteFile("temp\\placeholder", "");
+  StartPanel();
+  ASSERT_NE(fLogs, nullptr);
+  EXPECT_FALSE(fLogs->Visible());
+  Main().RunCommand(panel::kCmdApacheLogs);
+  ASSERT_TRUE(fLogs->Visible());
+  EXPECT_EQ(ShownTexts(*fLogs), (std::vector<std::string>{"[error] boom", "[warn] careful"}));
+  EXPECT_EQ(ListView_GetItemCount(fLogs->List().Handle()), 2);
+
+  ASSERT_TRUE(tarn::AppendToFile(bundle_.Path("apache\\logs\\error.log"), "[notice] later\r\n"));
+  Main().MainTimerTimer();
+  EXPECT_EQ(ShownTexts(*fLogs),
+            (std::vector<std::string>{"[error] boom", "[warn] careful", "[notice] later"}));
+  EXPECT_EQ(ListView_GetItemCount(fLogs->List().Handle()), 3);
+
+  // The tray's item: every source.
+  Main().RunCommand(panel::kCmdLogs);
+  EXPECT_EQ(ShownTexts(*fLogs).size(), 4u);
+
+  // More than the window keeps: the oldest go, in the list as in the store.
+  std::string many;
+  for (int i = 1; i <= 20000; ++i) many += "line " + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(tarn::AppendToFile(bundle_.Path("apache\\logs\\error.log"), many));
+  Main().MainTimerTimer();
+  const std::vector<std::string> kept = ShownTexts(*fLogs);
+  ASSERT_EQ(kept.size(), 20000u);
+  EXPECT_EQ(kept.front(), "line 1");
+  EXPECT_EQ(kept.back(), "line 20000");
+  EXPECT_EQ(ListView_GetItemCount(fLogs->List().Handle()), 20000);
+
+  fLogs->Close();
+  EXPECT_FALSE(fLogs->Visible());
+  EXPECT_EQ(fLogs->Rows(), nullptr) << "a closed window keeps nothing";
+  Main().MainTimerTimer();
+  EXPECT_EQ(fLogs->Rows(), nullptr) << "a closed window reads nothing";
+  const std::string ini = bundle_.ReadFile("config.ini");
+  EXPECT_NE(ini.find("[LogsWindow]"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("Width=0"), std::string::npos) << ini;
 }
 
 // The shell's "open" of .conf and .ini files runs a stand-in of the bundle for as long as the

@@ -12,22 +12,25 @@ namespace tarn::test {
 
 namespace {
 
-// A panel in a bundle without a temp folder keeps its servers' console files in the user's,
-// named by its instance. Test bundles come and go under the same names, so a file a past one
-// left would be taken for this bundle's servers' last words: they go before and after a run.
+// A panel in a bundle without a temp folder keeps its servers' console files, and its own
+// events, in the user's, named by its instance. Test bundles come and go under the same names,
+// so a file a past one left would be taken for this bundle's servers' last words (or its
+// panel's doings): they go before and after a run.
 void DeleteUserTempConsoleFiles(const std::string& panelExe) {
   Win32Platform platform;
   std::string prefix = panel::InstanceName(panel::BundleFolder(platform, panelExe));
   prefix.erase(0, prefix.rfind('\\') + 1);
   const std::optional<std::string> temp = platform.UserTempFolder();
   if (!temp) return;
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(Wide(*temp + prefix + ".*.console.log").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  const UniqueResource<HANDLE, &FindClose> closer(find);
-  do {
-    DeleteFileW((Wide(*temp) + found.cFileName).c_str());
-  } while (FindNextFileW(find, &found));
+  for (const char* pattern : {".*.console.log", ".tarnpanel.log"}) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(Wide(*temp + prefix + pattern).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) continue;
+    const UniqueResource<HANDLE, &FindClose> closer(find);
+    do {
+      DeleteFileW((Wide(*temp) + found.cFileName).c_str());
+    } while (FindNextFileW(find, &found));
+  }
 }
 
 }  // namespace
