@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <cstdio>
-
 #include "core/environment.h"
 #include "core/wide_win32.h"
 
@@ -27,8 +25,9 @@ std::string LocalTimeText() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
-                now.wDay, now.wHour, now.wMinute, now.wSecond);
+  // The system's own formatting: the C library's would bring its whole printf into the programs.
+  wsprintfA(text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+            now.wMinute, now.wSecond);
   return text;
 }
 

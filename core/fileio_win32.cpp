@@ -108,8 +108,11 @@ namespace {
 DWORD NewTemporaryFile(const std::wstring& folder, std::wstring& path) {
   const DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 8);
   for (DWORD attempt = 0; attempt < 0x10000; ++attempt) {
-    wchar_t name[16];
-    swprintf(name, 16, L"trn%04X.tmp", static_cast<unsigned>((seed + attempt) & 0xFFFF));
+    // Written out by hand: a wide printf would bring the C library's whole formatter along.
+    const unsigned number = (seed + attempt) & 0xFFFF;
+    std::wstring name = L"trn0000.tmp";
+    for (int digit = 0; digit < 4; ++digit)
+      name[6 - digit] = L"0123456789ABCDEF"[(number >> (4 * digit)) & 0xF];
     path = folder + name;
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));

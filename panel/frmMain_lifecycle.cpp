@@ -3,6 +3,7 @@
 // automatic stop, the saved positions).
 #include <optional>
 
+#include "core/environment.h"
 #include "core/fileio.h"
 #include "core/long_path_win32.h"
 #include "core/settings.h"
@@ -24,16 +25,6 @@ void ChooseConsoleFolder(tarn::ServerControl& control, const std::string& instan
   std::string prefix = panel::InstanceName(instanceFolder);
   prefix.erase(0, prefix.rfind('\\') + 1);
   control.ChooseConsoleFolder(prefix + '.');
-}
-
-// When an event of the panel's own happened, as its file gives it.
-std::string EventTime() {
-  SYSTEMTIME now = {};
-  GetLocalTime(&now);
-  char text[32];
-  wsprintfA(text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
-            now.wMinute, now.wSecond);
-  return text;
 }
 
 }  // namespace
@@ -68,7 +59,8 @@ void TfMain::FormCreate() {
   ReadPosition();
   control_.ReadExecutables();
   ChooseConsoleFolder(control_, InstanceFolder());
-  events_ = std::make_unique<tarn::EventLogFile>(control_.OwnFilePath("tarnpanel.log"), EventTime);
+  events_ = std::make_unique<tarn::EventLogFile>(control_.OwnFilePath("tarnpanel.log"),
+                                                 tarn::LocalTimeText);
   control_.SetEvents(events_.get());
   HomeFolderCommand = settings::Read(*settings_, settings::kHomeFolderCommand);
   if (settings::Read(*settings_, settings::kMainWindowHidden)) {
