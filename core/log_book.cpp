@@ -77,8 +77,7 @@ void LogStore::Add(std::string time, size_t source, size_t file, std::string tex
   line.file = file;
   line.level = LevelOf(text);
   line.text = std::move(text);
-  lines_.push_back(std::move(line));
-  while (lines_.size() > capacity_) lines_.pop_front();
+  lines_.push_back(std::move(line));  // the oldest goes when full
 }
 
 const LogLine* LogStore::Find(uint64_t number) const {

@@ -3,10 +3,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/bounded_queue.h"
 
 namespace tarn {
 
@@ -30,7 +31,7 @@ struct LogLine {
 class LogStore {
  public:
   static constexpr size_t kCapacity = 20000;
-  explicit LogStore(size_t capacity = kCapacity) : capacity_(capacity) {}
+  explicit LogStore(size_t capacity = kCapacity) : capacity_(capacity), lines_(capacity) {}
 
   void Add(std::string time, size_t source, size_t file, std::string text);
   size_t Size() const { return lines_.size(); }
@@ -39,11 +40,12 @@ class LogStore {
   uint64_t FirstNumber() const { return next_ - lines_.size(); }
   // The line of that number while it is kept; nullptr once dropped (or not yet added).
   const LogLine* Find(uint64_t number) const;
+  size_t Capacity() const { return capacity_; }
 
  private:
   size_t capacity_;
   uint64_t next_ = 0;
-  std::deque<LogLine> lines_;
+  BoundedQueue<LogLine> lines_;
 };
 
 // Which lines are shown: those of the sources switched on whose text holds the search text
@@ -65,7 +67,7 @@ class LogFilter {
 // The lines a filter shows, oldest first, kept up to date as the store grows.
 class LogList {
  public:
-  explicit LogList(const LogStore& store) : store_(store) {}
+  explicit LogList(const LogStore& store) : store_(store), numbers_(store.Capacity()) {}
   // Everything again, after the filter changed.
   void Refilter(const LogFilter& filter);
   // Takes in what was added since the last call and forgets what the store dropped; true when
@@ -77,7 +79,7 @@ class LogList {
 
  private:
   const LogStore& store_;
-  std::deque<uint64_t> numbers_;
+  BoundedQueue<uint64_t> numbers_;  // never more than the store holds
   uint64_t seen_ = 0;  // the store's NextNumber at the last update
 };
 
