@@ -575,9 +575,9 @@ TEST_F(DiagnosisTest, ServerThatDiesAtOnceWithAnOldLogGivesNoStaleCause) {
 
 TEST_F(DiagnosisTest, ErrorLogItemIsGreyedWithoutALogAndOpensIt) {
   ASSERT_NO_FATAL_FAILURE(StartWithViewer());
-  run.Command(panel::kCmdApacheErrorLog);
-  // Handled by now: a shell "open" would have started the viewer already.
-  ASSERT_TRUE(run.WaitAnswering());
+  // Handled before the log is written: a posted command could still wait behind the test's
+  // next message and then find the log.
+  ASSERT_TRUE(run.CommandHandled(panel::kCmdApacheErrorLog));
 
   const std::string log = run.Bundle().Path("apache\\logs\\error.log");
   run.Bundle().WriteFile("apache\\logs\\error.log", "[notice] started\r\n");

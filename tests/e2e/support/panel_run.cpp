@@ -105,6 +105,12 @@ HWND PanelRun::ControlAt(int x, int y, const char* className) const {
 
 void PanelRun::Command(unsigned id) const { PostMessageW(main_, WM_COMMAND, id, 0); }
 
+bool PanelRun::CommandHandled(unsigned id, int timeoutMs) const {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(main_, WM_COMMAND, id, 0, SMTO_BLOCK, static_cast<UINT>(timeoutMs),
+                             &ignored) != 0;
+}
+
 bool PanelRun::WaitAnswering(int timeoutMs) const {
   DWORD_PTR ignored = 0;
   return SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_BLOCK, static_cast<UINT>(timeoutMs),

@@ -57,8 +57,13 @@ class PanelRun {
   HWND Open(unsigned command, const char* className) const;
   // A tray menu command, posted as the menu would.
   void Command(unsigned id) const;
-  // Waits until the panel has handled everything sent or posted to it so far (the end of
-  // start-up included); false when it did not answer in time.
+  // The same command sent, so that it has been handled when this returns (for a command whose
+  // doing nothing is what a test asserts); false when it was not handled in time. Not for
+  // commands that open a modal window: they would hold it until the window closes.
+  bool CommandHandled(unsigned id, int timeoutMs = 20000) const;
+  // Waits until the panel has handled everything sent to it so far (the end of start-up
+  // included); false when it did not answer in time. A message posted before may still wait:
+  // the system hands a window what was sent to it before what was posted.
   bool WaitAnswering(int timeoutMs = 20000) const;
   // Waits until no server operation runs: the main window's three server buttons are enabled
   // again, which the panel does only as an operation ends. Commands given before that are
