@@ -441,9 +441,8 @@ TEST_P(LogCauseTest, ServerThatDiesAtOnceIsReportedWithTheLastLineOfItsLog) {
   run.Bundle().WriteFile("mysql\\data\\host.err", GetParam().log);
 
   const std::string needle = "MySQL не запустился";
-  std::string balloon;
-  ASSERT_TRUE(WaitUntil([&] { return !(balloon = BalloonText(needle)).empty(); }, 10000))
-      << "no balloon";
+  const std::string balloon = WaitForBalloonText(needle, 10000);
+  ASSERT_FALSE(balloon.empty()) << "no balloon";
   EXPECT_EQ(balloon.substr(balloon.find('\n') + 1), GetParam().line) << balloon;
   EXPECT_EQ(Status(kMySqlRow), "отключен");
 
@@ -529,9 +528,8 @@ TEST_P(ConsoleTest, ServerThatPrintsAnErrorAndEndsIsReportedWithItsWords) {
   ASSERT_TRUE(Click(Button(kApacheRow), 20000));
 
   const std::string needle = "Apache не запустился";
-  std::string balloon;
-  ASSERT_TRUE(WaitUntil([&] { return !(balloon = BalloonText(needle)).empty(); }, 10000))
-      << "no balloon";
+  const std::string balloon = WaitForBalloonText(needle, 10000);
+  ASSERT_FALSE(balloon.empty()) << "no balloon";
   EXPECT_EQ(balloon.substr(balloon.find('\n') + 1), words) << balloon;
 
   const std::string console = "Starting\r\n" + words + "\r\n";
@@ -563,9 +561,8 @@ TEST_F(DiagnosisTest, ServerThatDiesAtOnceWithAnOldLogGivesNoStaleCause) {
   ASSERT_TRUE(Click(Button(kMySqlRow), 20000));
 
   const std::string needle = "MySQL не запустился";
-  std::string balloon;
-  ASSERT_TRUE(WaitUntil([&] { return !(balloon = BalloonText(needle)).empty(); }, 10000))
-      << "no balloon";
+  const std::string balloon = WaitForBalloonText(needle, 10000);
+  ASSERT_FALSE(balloon.empty()) << "no balloon";
   EXPECT_EQ(balloon.find("old-option"), std::string::npos) << balloon;
   EXPECT_EQ(Status(kMySqlRow), "отключен");
   // Launched by the panel, a window program: in a console without a window.
@@ -662,9 +659,8 @@ TEST_F(DiagnosisTest, ChattyServersErrorAfterThreeMegabytesIsTheBalloonsLine) {
   ASSERT_TRUE(Click(Button(kApacheRow), 20000));
 
   const std::string needle = "Apache не запустился";
-  std::string balloon;
-  ASSERT_TRUE(WaitUntil([&] { return !(balloon = BalloonText(needle)).empty(); }, 10000))
-      << "no balloon";
+  const std::string balloon = WaitForBalloonText(needle, 10000);
+  ASSERT_FALSE(balloon.empty()) << "no balloon";
   EXPECT_EQ(balloon.substr(balloon.find('\n') + 1), words) << balloon;
 
   // The poll after the report cuts the file.

@@ -91,8 +91,8 @@ TEST_F(OtherCodePage, EveryWindowBoxAndTheBalloonReadsInRussian) {
   ASSERT_TRUE(run_.WaitAnswering());
 
   // The start-up balloon is the tray's tooltip: the state of every server.
-  std::string balloon;
-  EXPECT_TRUE(WaitUntil([&] { return !(balloon = BalloonText("Apache:")).empty(); }, 10000));
+  const std::string balloon = WaitForBalloonText("Apache:", 10000);
+  EXPECT_FALSE(balloon.empty());
   EXPECT_NE(balloon.find("Apache: отключен"), std::string::npos) << balloon;
   EXPECT_NE(balloon.find("MySQL: отключен"), std::string::npos) << balloon;
 

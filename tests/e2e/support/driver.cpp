@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/wide_win32.h"
+#include "support/test_env.h"
 #include "ui/gdi.h"
 
 namespace tarn::test {
@@ -295,6 +296,12 @@ std::string BalloonText(const std::string& needle) {
   TooltipQuery q{needle, {}};
   EnumWindows(&FindTooltip, reinterpret_cast<LPARAM>(&q));
   return q.found;
+}
+
+std::string WaitForBalloonText(const std::string& needle, int timeoutMs) {
+  std::string text;
+  WaitUntil([&] { return !(text = BalloonText(needle)).empty(); }, timeoutMs);
+  return text;
 }
 
 bool SaveScreenshot(const std::string& bmpPath) {

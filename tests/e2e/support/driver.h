@@ -94,6 +94,8 @@ COLORREF PixelColour(HWND window, int x, int y);
 // The text of a shown balloon (a tooltip of the shell's tray, not of the program) that holds
 // needle; empty when none shows.
 std::string BalloonText(const std::string& needle);
+// The same, waited for up to timeoutMs; empty when none showed by then.
+std::string WaitForBalloonText(const std::string& needle, int timeoutMs);
 
 // The whole screen as a 24-bit .bmp file.
 bool SaveScreenshot(const std::string& bmpPath);
